@@ -1,0 +1,85 @@
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/app/Options.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/KeyValueStore.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Resources.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Renderer.h"
+
+#ifndef CROWDBUS_DEFAULT_ASSETS
+#define CROWDBUS_DEFAULT_ASSETS "assets"
+#endif
+
+namespace {
+
+int CountObjects(const engine::GameObject& object) {
+    int n = 1;
+    for (const auto& child : object.Children()) n += CountObjects(*child);
+    return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const engine::ParseResult parsed = engine::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "crowdbus: %s\n%s", parsed.error.c_str(), engine::UsageText().c_str());
+        return 2;
+    }
+    const engine::Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(engine::UsageText().c_str(), stdout);
+        return 0;
+    }
+
+    engine::Paths::SetAssetsDirectory(options.assetsDir.empty() ? CROWDBUS_DEFAULT_ASSETS : options.assetsDir);
+    if (!options.dataDir.empty()) engine::Paths::SetDataDirectory(options.dataDir);
+    const std::string dataDir = engine::Paths::PersistentDataPath();
+    if (!engine::Paths::EnsureDirectory(dataDir)) return 1;
+    engine::Log::OpenFile(dataDir + "/crowdbus.log");
+    if (!std::filesystem::is_directory(engine::Paths::AssetsDirectory())) {
+        engine::Log::Error("The assets folder '" + engine::Paths::AssetsDirectory() + "' does not exist");
+        return 1;
+    }
+    engine::KeyValueStore::Device().Open(dataDir + "/prefs.json");
+
+    if (!options.headless) {
+        engine::Log::Warning("This build has no window backend yet; running headless");
+    }
+
+    const std::int64_t frames = options.frames >= 0 ? options.frames : 600;
+    const auto started = std::chrono::steady_clock::now();
+    int objects = 0;
+    {
+        engine::WorldConfig config;
+        config.seed = options.seed;
+        engine::World world(config);
+        engine::NullRenderer renderer;
+        world.SetRenderer(&renderer);
+        engine::SceneManager::SetBuildList({"Scenes/Boot"});
+        engine::SceneManager::LoadScene(0);
+        for (std::int64_t i = 0; i < frames; ++i) world.Step();
+        for (int s = 0; s < engine::SceneManager::sceneCount(); ++s) {
+            std::vector<engine::GameObject*> roots;
+            engine::SceneManager::GetSceneAt(s).GetRootGameObjects(roots);
+            for (const auto* r : roots) objects += CountObjects(*r);
+        }
+    }
+    engine::KeyValueStore::Device().Close();
+    const double wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    std::printf("crowdbus: %lld frames, %.2f s game time, %d objects, seed %u, %.1f ms wall\n",
+                static_cast<long long>(frames), static_cast<double>(frames) / 60.0, objects, options.seed, wallMs);
+    engine::Log::OpenFile("");
+    return 0;
+}

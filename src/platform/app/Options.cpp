@@ -1,0 +1,78 @@
+#include "platform/app/Options.h"
+
+#include <charconv>
+
+namespace engine {
+namespace {
+
+template <typename T>
+bool ParseNumber(const std::string& text, T& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "Usage: crowdbus [options]\n"
+           "  --headless        run without a window (fixed 1/60 s frames)\n"
+           "  --frames N        stop after N frames\n"
+           "  --seed S          seed of the game's random generator (default 1)\n"
+           "  --data-dir DIR    where saves and logs go (default $XDG_DATA_HOME/Crowdbus)\n"
+           "  --assets DIR      where the game's content is (default: the built-in assets folder)\n"
+           "  --help            show this text\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    ParseResult result;
+    Options& o = result.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                result.error = "option " + arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--frames") {
+            if (!value(text)) return result;
+            if (!ParseNumber(text, o.frames) || o.frames < 0) {
+                result.error = "--frames needs a whole number of frames, not '" + text + "'";
+                return result;
+            }
+        } else if (arg == "--seed") {
+            if (!value(text)) return result;
+            if (!ParseNumber(text, o.seed)) {
+                result.error = "--seed needs a whole number from 0 to 4294967295, not '" + text + "'";
+                return result;
+            }
+        } else if (arg == "--data-dir") {
+            if (!value(o.dataDir)) return result;
+            if (o.dataDir.empty()) {
+                result.error = "--data-dir needs a folder";
+                return result;
+            }
+        } else if (arg == "--assets") {
+            if (!value(o.assetsDir)) return result;
+            if (o.assetsDir.empty()) {
+                result.error = "--assets needs a folder";
+                return result;
+            }
+        } else {
+            result.error = "unknown option '" + arg + "'";
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace engine

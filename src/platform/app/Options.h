@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The executable's command line.
+struct Options {
+    bool headless = false;
+    bool help = false;
+    std::int64_t frames = -1;  // -1: until the game ends (windowed) or the default demo length
+    std::uint32_t seed = 1;
+    std::string dataDir;
+    std::string assetsDir;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line was good
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace engine

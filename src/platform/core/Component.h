@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/core/Object.h"
+#include "platform/core/RoutineHost.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class TypeInfo;
+class Collider;
+struct Collision;
+
+// A behaviour attached to a scene object. The engine calls, in order: Awake when the object is
+// first active in a loaded scene, OnEnable / OnDisable as it becomes active-and-enabled or stops
+// being so, Start before its first Update, Update / LateUpdate every frame, FixedUpdate every
+// fixed step, and OnDestroy at the end of the frame in which it was destroyed (OnDisable first).
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& gameObject() const { return *m_GameObject; }
+    Transform& transform() const;
+
+    bool Enabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled, on an object active in the hierarchy of a loaded scene, and not destroyed.
+    bool IsActiveAndEnabled() const { return m_Running; }
+
+    // The registered type, if any (every component made from content has one).
+    const TypeInfo* Type() const { return m_Type; }
+
+    // Routines owned by this component; they stop when it is destroyed or its object deactivated.
+    RoutineHandle StartCoroutine(Routine routine);
+    void StopCoroutine(RoutineHandle handle);
+    void StopAllCoroutines();
+
+protected:
+    Component() = default;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+public:
+    // Trigger contacts, delivered after the physics step (begin, persist, end).
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    // Application notices (focus lost/regained, paused/resumed).
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+
+private:
+    friend class GameObject;
+    friend class World;
+    friend class ContentLoader;
+
+    GameObject* m_GameObject = nullptr;
+    const TypeInfo* m_Type = nullptr;
+    bool m_Enabled = true;
+    bool m_Awoken = false;
+    bool m_Running = false;  // OnEnable has run and OnDisable not yet
+    bool m_Started = false;
+    bool m_StartQueued = false;
+    std::uint32_t m_BehaviourIndex = 0;
+};
+
+}  // namespace engine

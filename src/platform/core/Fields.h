@@ -1,0 +1,321 @@
+#pragma once
+
+// Serialised fields: how each member type is read from content and copied on instantiation.
+//
+//   CROWDBUS_REGISTER_COMPONENT(Korvane::Runner::PlayerController,
+//       CROWDBUS_FIELD(Korvane::Runner::PlayerController, m_PlayerSpeed),
+//       engine::MakeField<PlayerController>("speed", &PlayerController::m_Speed));
+//
+// Supported member types: bool, integers, float, double, std::string, Vector2/3/4, Quaternion
+// (euler degrees [x,y,z] or [x,y,z,w]), Color ("#RRGGBB[AA]" or [r,g,b,a]), registered enums
+// (name or number), Ref<T> ("@path/in/template", "res:Resource/Path", "asset:Asset/Path"),
+// std::vector of any of these, and structs that declare `static const FieldList& SerializedFields()`.
+
+#include <cmath>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/MathUtil.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/core/World.h"
+
+namespace engine {
+
+// Names of an enum's values in content. Specialise with CROWDBUS_ENUM.
+template <typename E>
+struct EnumNames {
+    static constexpr bool kDefined = false;
+};
+
+// Where a value is being read from; used for error messages and to resolve references.
+class LoadContext {
+public:
+    LoadContext(std::string file, GameObject* templateRoot) : m_File(std::move(file)), m_Root(templateRoot) {}
+
+    const std::string& File() const { return m_File; }
+    const std::string& Where() const { return m_Pointer; }
+    [[noreturn]] void Fail(const std::string& what) const { throw ContentError(m_File, m_Pointer, what); }
+
+    // Scoped descent into a key or index, for the JSON pointer in error messages.
+    class Scope {
+    public:
+        Scope(LoadContext& ctx, const std::string& key) : m_Ctx(ctx), m_Size(ctx.m_Pointer.size()) {
+            ctx.m_Pointer += "/" + key;
+        }
+        ~Scope() { m_Ctx.m_Pointer.resize(m_Size); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        LoadContext& m_Ctx;
+        std::size_t m_Size;
+    };
+
+    // "@a/b" inside the template being read; "res:Path" a template root; "asset:Path" an asset.
+    Object* ResolveObject(const std::string& text, bool wantComponent, const std::function<Object*(GameObject&)>& pick);
+    void SetRoot(GameObject* root) { m_Root = root; }
+    // In a scene file "@Root/Child" starts at a root object of the scene.
+    void SetSceneRoots(World::SceneData* scene) { m_SceneRoots = scene; }
+    void SetPointer(std::string pointer) { m_Pointer = std::move(pointer); }
+
+private:
+    std::string m_File;
+    std::string m_Pointer;
+    GameObject* m_Root;
+    World::SceneData* m_SceneRoots = nullptr;
+};
+
+// Maps objects of the original tree to their copies while instantiating.
+class CloneContext {
+public:
+    void Map(const Object* original, Object* copy) { m_Map[original] = copy; }
+    Object* Lookup(const Object* original) const {
+        auto it = m_Map.find(original);
+        return it == m_Map.end() ? nullptr : it->second;
+    }
+
+private:
+    std::map<const Object*, Object*> m_Map;
+};
+
+template <typename T, typename = void>
+struct HasSerializedFields : std::false_type {};
+template <typename T>
+struct HasSerializedFields<T, std::void_t<decltype(T::SerializedFields())>> : std::true_type {};
+
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T, typename A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <typename T>
+struct IsRef : std::false_type {};
+template <typename T>
+struct IsRef<Ref<T>> : std::true_type {};
+
+void ReadStruct(void* owner, const FieldList& fields, const nlohmann::json& value, LoadContext& ctx,
+                const std::string& typeName);
+Object* PickComponent(GameObject& object, const std::type_info& type, const std::function<bool(Object*)>& test);
+
+template <typename M>
+struct FieldTraits {
+    static void Read(M& out, const nlohmann::json& v, LoadContext& ctx) {
+        if constexpr (std::is_same_v<M, bool>) {
+            if (!v.is_boolean()) ctx.Fail("expected true or false");
+            out = v.get<bool>();
+        } else if constexpr (std::is_integral_v<M>) {
+            if (!v.is_number()) ctx.Fail("expected a number");
+            // Counts from floats round half to even, like the rest of the game.
+            out = v.is_number_integer() ? v.get<M>() : static_cast<M>(std::nearbyint(v.get<double>()));
+        } else if constexpr (std::is_floating_point_v<M>) {
+            if (!v.is_number()) ctx.Fail("expected a number");
+            out = v.get<M>();
+        } else if constexpr (std::is_same_v<M, std::string>) {
+            if (!v.is_string()) ctx.Fail("expected a string");
+            out = v.get<std::string>();
+        } else if constexpr (std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3> || std::is_same_v<M, Vector4>) {
+            constexpr int n = M::length();
+            if (!v.is_array() || static_cast<int>(v.size()) != n) ctx.Fail("expected an array of " + std::to_string(n) + " numbers");
+            for (int i = 0; i < n; ++i) {
+                if (!v[i].is_number()) ctx.Fail("expected an array of numbers");
+                out[i] = v[i].get<float>();
+            }
+        } else if constexpr (std::is_same_v<M, Quaternion>) {
+            if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number()) {
+                out = Quat::Euler(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+            } else if (v.is_array() && v.size() == 4) {
+                out = Quaternion(v[3].get<float>(), v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+            } else {
+                ctx.Fail("expected euler angles [x, y, z] or a quaternion [x, y, z, w]");
+            }
+        } else if constexpr (std::is_same_v<M, Color>) {
+            if (v.is_string()) {
+                bool ok = true;
+                out = Color::FromHex(v.get<std::string>(), Color{}, &ok);
+                if (!ok) ctx.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+            } else if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
+                out = Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+            } else {
+                ctx.Fail("expected a colour");
+            }
+        } else if constexpr (std::is_enum_v<M>) {
+            static_assert(EnumNames<M>::kDefined, "register the enum's names with CROWDBUS_ENUM");
+            if (v.is_number_integer()) {
+                out = static_cast<M>(v.get<int>());
+                return;
+            }
+            if (!v.is_string()) ctx.Fail("expected a name or a number");
+            const std::string name = v.get<std::string>();
+            for (const auto& [text, value] : EnumNames<M>::Values()) {
+                if (name == text) {
+                    out = value;
+                    return;
+                }
+            }
+            ctx.Fail("unknown value \"" + name + "\"");
+        } else if constexpr (IsRef<M>::value) {
+            using T = std::remove_pointer_t<decltype(std::declval<M>().Get())>;
+            if (v.is_null()) {
+                out = nullptr;
+                return;
+            }
+            if (!v.is_string()) ctx.Fail("expected a reference string (\"@path\", \"res:Path\" or \"asset:Path\")");
+            Object* target = nullptr;
+            if constexpr (std::is_base_of_v<Component, T>) {
+                target = ctx.ResolveObject(v.get<std::string>(), true, [](GameObject& o) -> Object* {
+                    return PickComponent(o, typeid(T), [](Object* c) { return dynamic_cast<T*>(c) != nullptr; });
+                });
+            } else {
+                target = ctx.ResolveObject(v.get<std::string>(), false, nullptr);
+            }
+            T* typed = dynamic_cast<T*>(target);
+            if (target != nullptr && typed == nullptr) ctx.Fail("reference \"" + v.get<std::string>() + "\" is of another type");
+            out = typed;
+        } else if constexpr (IsVector<M>::value) {
+            if (!v.is_array()) ctx.Fail("expected an array");
+            out.clear();
+            out.resize(v.size());
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                LoadContext::Scope scope(ctx, std::to_string(i));
+                if constexpr (std::is_same_v<M, std::vector<bool>>) {
+                    bool b = false;
+                    FieldTraits<bool>::Read(b, v[i], ctx);
+                    out[i] = b;
+                } else {
+                    FieldTraits<typename M::value_type>::Read(out[i], v[i], ctx);
+                }
+            }
+        } else if constexpr (HasSerializedFields<M>::value) {
+            ReadStruct(&out, M::SerializedFields(), v, ctx, typeid(M).name());
+        } else {
+            static_assert(sizeof(M) == 0, "this member type cannot be serialised");
+        }
+    }
+
+    static void Copy(M& dst, const M& src, CloneContext& ctx) {
+        if constexpr (IsRef<M>::value) {
+            using T = std::remove_pointer_t<decltype(std::declval<M>().Get())>;
+            T* target = src.Get();
+            Object* mapped = target != nullptr ? ctx.Lookup(target) : nullptr;
+            dst = mapped != nullptr ? static_cast<T*>(mapped) : target;
+        } else if constexpr (IsVector<M>::value && !std::is_same_v<M, std::vector<bool>>) {
+            dst.resize(src.size());
+            for (std::size_t i = 0; i < src.size(); ++i) FieldTraits<typename M::value_type>::Copy(dst[i], src[i], ctx);
+        } else if constexpr (HasSerializedFields<M>::value) {
+            for (const auto& f : M::SerializedFields()) f->Copy(&dst, &src, ctx);
+        } else {
+            dst = src;
+        }
+    }
+
+    static nlohmann::json Describe(const M& v) {
+        if constexpr (std::is_arithmetic_v<M> || std::is_same_v<M, std::string>) {
+            return v;
+        } else if constexpr (std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3> || std::is_same_v<M, Vector4>) {
+            nlohmann::json a = nlohmann::json::array();
+            for (int i = 0; i < M::length(); ++i) a.push_back(v[i]);
+            return a;
+        } else if constexpr (std::is_same_v<M, Quaternion>) {
+            const Vector3 e = Quat::EulerAngles(v);
+            return nlohmann::json::array({e.x, e.y, e.z});
+        } else if constexpr (std::is_same_v<M, Color>) {
+            return nlohmann::json::array({v.r, v.g, v.b, v.a});
+        } else if constexpr (std::is_enum_v<M>) {
+            for (const auto& [text, value] : EnumNames<M>::Values())
+                if (value == v) return text;
+            return static_cast<int>(v);
+        } else if constexpr (IsRef<M>::value) {
+            auto* t = v.Get();
+            return t != nullptr ? nlohmann::json(t->Name()) : nlohmann::json(nullptr);
+        } else if constexpr (IsVector<M>::value) {
+            nlohmann::json a = nlohmann::json::array();
+            for (const auto& e : v) a.push_back(FieldTraits<typename M::value_type>::Describe(e));
+            return a;
+        } else if constexpr (HasSerializedFields<M>::value) {
+            nlohmann::json o = nlohmann::json::object();
+            for (const auto& f : M::SerializedFields()) o[f->Name()] = f->Describe(&v);
+            return o;
+        } else {
+            return nullptr;
+        }
+    }
+};
+
+template <typename Owner, typename M>
+class Field final : public FieldBase {
+public:
+    Field(std::string name, M Owner::*member) : FieldBase(std::move(name)), m_Member(member) {}
+    void Read(void* owner, const nlohmann::json& value, LoadContext& ctx) const override {
+        FieldTraits<M>::Read(static_cast<Owner*>(owner)->*m_Member, value, ctx);
+    }
+    void Copy(void* dst, const void* src, CloneContext& ctx) const override {
+        FieldTraits<M>::Copy(static_cast<Owner*>(dst)->*m_Member, static_cast<const Owner*>(src)->*m_Member, ctx);
+    }
+    nlohmann::json Describe(const void* owner) const override {
+        return FieldTraits<M>::Describe(static_cast<const Owner*>(owner)->*m_Member);
+    }
+
+private:
+    M Owner::*m_Member;
+};
+
+// Owner is the registering class; members of its bases convert implicitly.
+template <typename Owner, typename M>
+std::shared_ptr<const FieldBase> MakeField(std::string name, M Owner::*member) {
+    return std::make_shared<Field<Owner, M>>(std::move(name), member);
+}
+
+template <typename T>
+void RegisterComponentType(const char* name, FieldList fields) {
+    auto info = std::make_unique<TypeInfo>(
+        name, TypeInfo::Kind::Component, [] { return std::unique_ptr<Object>(new T()); },
+        [](Object* o) -> void* { return static_cast<T*>(o); }, std::move(fields));
+    TypeRegistry::Instance().Bind(std::type_index(typeid(T)), info.get());
+    TypeRegistry::Instance().Add(std::move(info));
+}
+
+template <typename T>
+void RegisterAssetType(const char* name, FieldList fields) {
+    auto info = std::make_unique<TypeInfo>(
+        name, TypeInfo::Kind::Asset, [] { return std::unique_ptr<Object>(new T()); },
+        [](Object* o) -> void* { return static_cast<T*>(o); }, std::move(fields));
+    TypeRegistry::Instance().Bind(std::type_index(typeid(T)), info.get());
+    TypeRegistry::Instance().Add(std::move(info));
+}
+
+}  // namespace engine
+
+#define CROWDBUS_CONCAT_INNER(a, b) a##b
+#define CROWDBUS_CONCAT(a, b) CROWDBUS_CONCAT_INNER(a, b)
+
+// Registers a component type under its qualified C++ name, with its serialised fields.
+#define CROWDBUS_REGISTER_COMPONENT(Type, ...)                                         \
+    namespace {                                                                        \
+    const bool CROWDBUS_CONCAT(kRegistered_, __LINE__) = [] {                          \
+        ::engine::RegisterComponentType<Type>(#Type, ::engine::FieldList{__VA_ARGS__}); \
+        return true;                                                                   \
+    }();                                                                               \
+    }
+
+#define CROWDBUS_REGISTER_ASSET(Type, ...)                                         \
+    namespace {                                                                    \
+    const bool CROWDBUS_CONCAT(kRegistered_, __LINE__) = [] {                      \
+        ::engine::RegisterAssetType<Type>(#Type, ::engine::FieldList{__VA_ARGS__}); \
+        return true;                                                               \
+    }();                                                                           \
+    }
+
+// A field named after its member.
+#define CROWDBUS_FIELD(Type, member) ::engine::MakeField<Type>(#member, &Type::member)
+
+// Names an enum's values for content: CROWDBUS_ENUM(Side, {"None", Side::None}, {"Left", Side::Left})
+#define CROWDBUS_ENUM(Type, ...)                                                              \
+    template <>                                                                               \
+    struct engine::EnumNames<Type> {                                                          \
+        static constexpr bool kDefined = true;                                                \
+        static const std::vector<std::pair<std::string, Type>>& Values() {                    \
+            static const std::vector<std::pair<std::string, Type>> values{__VA_ARGS__};       \
+            return values;                                                                    \
+        }                                                                                     \
+    };

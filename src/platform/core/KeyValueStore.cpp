@@ -1,0 +1,476 @@
+#include "platform/core/KeyValueStore.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+
+#include <nlohmann/json.hpp>
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view kFormatTag = "crowdbus-kvstore";
+constexpr std::int64_t kFormatVersion = 1;
+// Far beyond any real store; a file this large is not ours and is not read into memory.
+constexpr off_t kMaxFileBytes = 64 * 1024 * 1024;
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t codePoint = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            codePoint = lead & 0x1Fu;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            codePoint = lead & 0x0Fu;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            codePoint = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            codePoint = (codePoint << 6) | (next & 0x3Fu);
+        }
+        constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+void WarnIfNotUtf8(std::string_view what, std::string_view key, std::string_view text) {
+    if (IsValidUtf8(text)) return;
+    Log::Warning("KeyValueStore: " + std::string(what) + " of key " + Quoted(key) +
+                 " is not valid UTF-8; the file keeps it with replacement characters");
+}
+
+// Finite floats are written as JSON numbers (float -> double is exact, and the shortest
+// round-trip double text reads back to the same bits); NaN and infinities, which JSON cannot
+// hold, as their bit pattern "0xXXXXXXXX".
+Json EncodeFloat(float value) {
+    if (std::isfinite(value)) return static_cast<double>(value);
+    char bits[16];
+    std::snprintf(bits, sizeof bits, "0x%08x", static_cast<unsigned>(std::bit_cast<std::uint32_t>(value)));
+    return std::string(bits);
+}
+
+bool DecodeFloatBits(const std::string& text, float& value) {
+    if (text.size() != 10 || text[0] != '0' || text[1] != 'x') return false;
+    std::uint32_t bits = 0;
+    for (std::size_t i = 2; i < text.size(); ++i) {
+        const char c = text[i];
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<std::uint32_t>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        } else {
+            return false;
+        }
+        bits = (bits << 4) | digit;
+    }
+    value = std::bit_cast<float>(bits);
+    return true;
+}
+
+template <typename Map, typename Value>
+std::string DecodeEntry(const std::string& key, const Json& entry, Map& out) {
+    const std::string where = "value " + Quoted(key);
+    if (!entry.is_object()) return where + " is not an object";
+    const auto type = entry.find("type");
+    const auto value = entry.find("value");
+    if (type == entry.end() || !type->is_string()) return where + " has no type";
+    if (value == entry.end()) return where + " has no value";
+    const std::string& typeName = type->get_ref<const std::string&>();
+
+    if (typeName == "int") {
+        if (!value->is_number_integer()) return where + " is not an integer";
+        const bool fits = value->is_number_unsigned()
+                              ? value->get<std::uint64_t>() <= std::numeric_limits<std::int32_t>::max()
+                              : value->get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                                    value->get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
+        if (!fits) return where + " is out of the 32-bit range";
+        out.emplace(key, Value(std::in_place_type<std::int32_t>, value->get<std::int32_t>()));
+        return {};
+    }
+    if (typeName == "float") {
+        float decoded = 0.0f;
+        if (value->is_number()) {
+            const double number = value->get<double>();
+            if (std::fabs(number) > std::numeric_limits<float>::max()) return where + " is out of the float range";
+            decoded = static_cast<float>(number);
+        } else if (!value->is_string() || !DecodeFloatBits(value->get_ref<const std::string&>(), decoded)) {
+            return where + " is not a float";
+        }
+        out.emplace(key, Value(std::in_place_type<float>, decoded));
+        return {};
+    }
+    if (typeName == "string") {
+        if (!value->is_string()) return where + " is not a string";
+        out.emplace(key, Value(std::in_place_type<std::string>, value->get_ref<const std::string&>()));
+        return {};
+    }
+    return where + " has unknown type " + Quoted(typeName);
+}
+
+// Fills out from the parsed document; returns what is wrong with it, or nothing.
+template <typename Map, typename Value>
+std::string Decode(const Json& root, Map& out) {
+    if (!root.is_object()) return "not a JSON object";
+    const auto format = root.find("format");
+    if (format == root.end() || !format->is_string()) return "no format tag";
+    if (format->get_ref<const std::string&>() != kFormatTag) {
+        return "format tag " + Quoted(format->get_ref<const std::string&>()) + " is not " + Quoted(kFormatTag);
+    }
+    const auto version = root.find("version");
+    if (version == root.end() || !version->is_number_integer()) return "no version";
+    if (version->get<std::int64_t>() != kFormatVersion) {
+        return "unsupported version " + std::to_string(version->get<std::int64_t>());
+    }
+    const auto values = root.find("values");
+    if (values == root.end() || !values->is_object()) return "no \"values\" object";
+    for (const auto& [key, entry] : values->items()) {
+        std::string problem = DecodeEntry<Map, Value>(key, entry, out);
+        if (!problem.empty()) return problem;
+    }
+    return {};
+}
+
+// nlohmann's messages start with "[json.exception.parse_error.101] ".
+std::string ParseErrorText(const char* what) {
+    const std::string_view text{what};
+    const std::size_t end = text.find("] ");
+    return std::string(end == std::string_view::npos ? text : text.substr(end + 2));
+}
+
+std::string DirectoryOf(const std::string& filePath) {
+    const std::string parent = std::filesystem::path(filePath).parent_path().string();
+    return parent.empty() ? std::string(".") : parent;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Writes tmpPath completely and durably, then renames it over filePath and syncs the directory
+// so the rename itself survives a power cut. Returns what failed, or nothing.
+std::string ReplaceFile(const std::string& filePath, const std::string& tmpPath, const std::string& text) {
+    const int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return "create " + Quoted(tmpPath) + ": " + ErrnoText(errno);
+    const auto fail = [&](const char* step) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(tmpPath.c_str());
+        return std::string(step) + " " + Quoted(tmpPath) + ": " + ErrnoText(error);
+    };
+    if (!WriteAll(fd, text)) return fail("write");
+    if (::fsync(fd) != 0) return fail("sync");
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(tmpPath.c_str());
+        return "close " + Quoted(tmpPath) + ": " + ErrnoText(error);
+    }
+    if (std::rename(tmpPath.c_str(), filePath.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(tmpPath.c_str());
+        return "rename over it: " + ErrnoText(error);
+    }
+    const std::string dir = DirectoryOf(filePath);
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return "open directory " + Quoted(dir) + ": " + ErrnoText(errno);
+    // Some file systems cannot sync a directory at all; that is not a failure of ours.
+    const bool synced = ::fsync(dirFd) == 0 || errno == EINVAL || errno == ENOTSUP;
+    const int error = errno;
+    ::close(dirFd);
+    if (!synced) return "sync directory " + Quoted(dir) + ": " + ErrnoText(error);
+    return {};
+}
+
+}  // namespace
+
+KeyValueStore& KeyValueStore::Device() {
+    static KeyValueStore* const store = new KeyValueStore();
+    return *store;
+}
+
+KeyValueStore::~KeyValueStore() { Close(); }
+
+bool KeyValueStore::Open(const std::string& filePath) {
+    Close();
+    if (filePath.empty()) {
+        Log::Error("KeyValueStore: cannot open an empty file path; keeping values in memory only");
+        return false;
+    }
+    m_FilePath = filePath;
+    const bool directoryReady = Paths::EnsureDirectory(DirectoryOf(filePath));
+    // A leftover from a write that never reached its rename; the file itself is authoritative.
+    std::error_code ignored;
+    std::filesystem::remove(filePath + ".tmp", ignored);
+    const bool loaded = Load();
+    return directoryReady && loaded;
+}
+
+bool KeyValueStore::Close() {
+    const bool flushed = FlushIfDirty();
+    m_Values.clear();
+    m_FilePath.clear();
+    m_Dirty = false;
+    m_LastWriteError.clear();
+    m_FailedWrites = 0;
+    return flushed;
+}
+
+bool KeyValueStore::Load() {
+    try {
+        const int fd = ::open(m_FilePath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT) return true;
+            SetAside("cannot be read: " + ErrnoText(errno));
+            return false;
+        }
+        std::string text;
+        struct stat info {};
+        std::string problem;
+        if (::fstat(fd, &info) != 0) {
+            problem = "cannot be read: " + ErrnoText(errno);
+        } else if (!S_ISREG(info.st_mode)) {
+            problem = "not a regular file";
+        } else if (info.st_size > kMaxFileBytes) {
+            problem = "too large (" + std::to_string(info.st_size) + " bytes)";
+        } else {
+            text.resize(static_cast<std::size_t>(info.st_size));
+            std::size_t done = 0;
+            while (done < text.size()) {
+                const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) {
+                    problem = "cannot be read: " + ErrnoText(errno);
+                    break;
+                }
+                if (got == 0) break;
+                done += static_cast<std::size_t>(got);
+            }
+            text.resize(done);
+        }
+        ::close(fd);
+        if (!problem.empty()) {
+            SetAside(problem);
+            return false;
+        }
+
+        Json root;
+        try {
+            root = Json::parse(text);
+        } catch (const Json::parse_error& error) {
+            SetAside("bad JSON: " + ParseErrorText(error.what()));
+            return false;
+        }
+        Map values;
+        problem = Decode<Map, Value>(root, values);
+        if (!problem.empty()) {
+            SetAside(problem);
+            return false;
+        }
+        m_Values = std::move(values);
+        return true;
+    } catch (const std::exception& error) {
+        m_Values.clear();
+        SetAside(std::string("cannot be read: ") + error.what());
+        return false;
+    }
+}
+
+void KeyValueStore::SetAside(const std::string& problem) {
+    const std::string damagedPath = m_FilePath + ".damaged";
+    if (std::rename(m_FilePath.c_str(), damagedPath.c_str()) == 0) {
+        Log::Error("KeyValueStore: " + Quoted(m_FilePath) + " is damaged (" + problem + "); moved aside to " +
+                   Quoted(damagedPath) + ", starting empty");
+        return;
+    }
+    Log::Error("KeyValueStore: " + Quoted(m_FilePath) + " is damaged (" + problem +
+               ") and could not be moved aside (" + ErrnoText(errno) + "), starting empty");
+}
+
+template <typename T>
+void KeyValueStore::SetNumber(std::string_view key, T value) {
+    const auto it = m_Values.find(key);
+    if (it == m_Values.end()) {
+        WarnIfNotUtf8("name", key, key);
+        m_Values.emplace(std::string(key), Value(std::in_place_type<T>, value));
+        m_Dirty = true;
+        return;
+    }
+    if (T* held = std::get_if<T>(&it->second)) {
+        // Bit comparison, so -0 replaces 0 and a NaN does not count as a change every frame.
+        if (std::bit_cast<std::uint32_t>(*held) == std::bit_cast<std::uint32_t>(value)) return;
+        *held = value;
+        m_Dirty = true;
+        return;
+    }
+    it->second.template emplace<T>(value);
+    m_Dirty = true;
+}
+
+void KeyValueStore::SetInt(std::string_view key, std::int32_t value) { SetNumber(key, value); }
+void KeyValueStore::SetFloat(std::string_view key, float value) { SetNumber(key, value); }
+
+void KeyValueStore::SetString(std::string_view key, std::string_view value) {
+    const auto it = m_Values.find(key);
+    if (it != m_Values.end()) {
+        if (std::string* held = std::get_if<std::string>(&it->second)) {
+            if (*held == value) return;
+            WarnIfNotUtf8("value", key, value);
+            held->assign(value);
+            m_Dirty = true;
+            return;
+        }
+        WarnIfNotUtf8("value", key, value);
+        it->second.emplace<std::string>(value);
+        m_Dirty = true;
+        return;
+    }
+    WarnIfNotUtf8("name", key, key);
+    WarnIfNotUtf8("value", key, value);
+    m_Values.emplace(std::string(key), Value(std::in_place_type<std::string>, value));
+    m_Dirty = true;
+}
+
+std::int32_t KeyValueStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+    const auto it = m_Values.find(key);
+    if (it == m_Values.end()) return defaultValue;
+    const std::int32_t* held = std::get_if<std::int32_t>(&it->second);
+    return held != nullptr ? *held : defaultValue;
+}
+
+float KeyValueStore::GetFloat(std::string_view key, float defaultValue) const {
+    const auto it = m_Values.find(key);
+    if (it == m_Values.end()) return defaultValue;
+    const float* held = std::get_if<float>(&it->second);
+    return held != nullptr ? *held : defaultValue;
+}
+
+std::string KeyValueStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    const auto it = m_Values.find(key);
+    if (it != m_Values.end()) {
+        if (const std::string* held = std::get_if<std::string>(&it->second)) return *held;
+    }
+    return std::string(defaultValue);
+}
+
+bool KeyValueStore::HasKey(std::string_view key) const { return m_Values.find(key) != m_Values.end(); }
+
+void KeyValueStore::DeleteKey(std::string_view key) {
+    const auto it = m_Values.find(key);
+    if (it == m_Values.end()) return;
+    m_Values.erase(it);
+    m_Dirty = true;
+}
+
+void KeyValueStore::DeleteAll() {
+    if (m_Values.empty()) return;
+    m_Values.clear();
+    m_Dirty = true;
+}
+
+bool KeyValueStore::Save() {
+    if (!IsOpen()) return true;
+    return Write();
+}
+
+bool KeyValueStore::FlushIfDirty() {
+    if (!m_Dirty || !IsOpen()) return true;
+    return Write();
+}
+
+bool KeyValueStore::Write() {
+    std::string problem;
+    try {
+        Json values = Json::object();
+        for (const auto& [key, value] : m_Values) {
+            Json entry = Json::object();
+            if (const auto* number = std::get_if<std::int32_t>(&value)) {
+                entry["type"] = "int";
+                entry["value"] = *number;
+            } else if (const auto* real = std::get_if<float>(&value)) {
+                entry["type"] = "float";
+                entry["value"] = EncodeFloat(*real);
+            } else {
+                entry["type"] = "string";
+                entry["value"] = std::get<std::string>(value);
+            }
+            values[key] = std::move(entry);
+        }
+        const Json root = {{"format", std::string(kFormatTag)}, {"version", kFormatVersion}, {"values", std::move(values)}};
+        const std::string text = root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+        problem = ReplaceFile(m_FilePath, m_FilePath + ".tmp", text);
+    } catch (const std::exception& error) {
+        problem = error.what();
+    }
+    if (!problem.empty()) {
+        // Also after a failed Save() of an unchanged store, so the end of the frame retries.
+        m_Dirty = true;
+        ReportWriteFailure(problem);
+        return false;
+    }
+    if (m_FailedWrites > 0) {
+        Log::Info("KeyValueStore: " + Quoted(m_FilePath) + " written again after " + std::to_string(m_FailedWrites) +
+                  " failed attempts");
+    }
+    m_Dirty = false;
+    m_FailedWrites = 0;
+    m_LastWriteError.clear();
+    return true;
+}
+
+void KeyValueStore::ReportWriteFailure(const std::string& reason) {
+    ++m_FailedWrites;
+    if (reason == m_LastWriteError) return;
+    m_LastWriteError = reason;
+    Log::Error("KeyValueStore: cannot write " + Quoted(m_FilePath) + " (" + reason +
+               "); changes stay in memory and the write is retried next frame");
+}
+
+}  // namespace engine

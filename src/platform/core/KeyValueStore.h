@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+// The device's key-value store: string keys, each holding one 32-bit integer, float or string.
+//
+// Flush policy: changes live in memory until a flush, and the engine calls FlushIfDirty() at the
+// end of every frame, so every change is on disk once the frame in which it was made has ended.
+// Save() flushes at once. A flush writes "<file>.tmp" beside the file, syncs it, renames it over
+// the file and syncs the directory: a crash or kill at any moment leaves either the previous or
+// the new content. A failed write is logged and the store stays dirty, so the next frame retries.
+//
+// A file that cannot be read or understood is moved aside to "<file>.damaged" with one error
+// line, and the store starts empty. Nothing here throws.
+//
+// Reading, and setting a key that already holds a number of the same type, allocate nothing.
+// Main thread only.
+class KeyValueStore {
+public:
+    // The process-wide store the game uses. It is never destroyed (it may outlive the log); the
+    // engine closes it at shutdown.
+    static KeyValueStore& Device();
+
+    KeyValueStore() = default;
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // Closes any open file, then loads filePath (a missing file is an empty store) and creates its
+    // directory if needed. Whatever the store held before is replaced. False when something was
+    // wrong and logged; the store is attached to filePath and usable either way.
+    bool Open(const std::string& filePath);
+    // Flushes pending changes, then detaches and empties the store. False when that flush failed.
+    bool Close();
+    bool IsOpen() const { return !m_FilePath.empty(); }
+    const std::string& FilePath() const { return m_FilePath; }
+
+    void SetInt(std::string_view key, std::int32_t value);
+    std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
+    void SetFloat(std::string_view key, float value);
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    void SetString(std::string_view key, std::string_view value);
+    std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
+
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Writes the file now, dirty or not. True when the content is on disk; without a file there
+    // is nothing to write and this returns true.
+    bool Save();
+    // The end-of-frame flush: writes only when something changed since the last write.
+    bool FlushIfDirty();
+    // Changes not yet on disk.
+    bool IsDirty() const { return m_Dirty; }
+
+private:
+    using Value = std::variant<std::int32_t, float, std::string>;
+    using Map = std::map<std::string, Value, std::less<>>;
+
+    template <typename T>
+    void SetNumber(std::string_view key, T value);
+    bool Load();
+    void SetAside(const std::string& problem);
+    bool Write();
+    void ReportWriteFailure(const std::string& reason);
+
+    Map m_Values;
+    std::string m_FilePath;
+    bool m_Dirty = false;
+    // Repeated identical write failures are logged once, not every frame.
+    std::string m_LastWriteError;
+    int m_FailedWrites = 0;
+};
+
+}  // namespace engine

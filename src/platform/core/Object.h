@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+namespace engine {
+
+class Object;
+
+namespace detail {
+// The slot table behind every safe reference. A slot's generation moves on when its object is
+// destroyed (marked), so old references read empty from that moment, before the memory is freed.
+struct ObjectSlots {
+    static std::uint32_t Acquire(Object* object, std::uint32_t& generation);
+    static void Invalidate(std::uint32_t slot);
+    static void Release(std::uint32_t slot);
+    static Object* Lookup(std::uint32_t slot, std::uint32_t generation);
+    static std::size_t Capacity();
+};
+}  // namespace detail
+
+// Base of everything the engine hands out references to: scene objects, components, assets.
+class Object {
+public:
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    const std::string& Name() const { return m_Name; }
+    void SetName(std::string name) { m_Name = std::move(name); }
+
+    // False once destruction has been asked for (the object reads as gone at once).
+    bool IsAlive() const { return !m_Destroyed; }
+    std::uint64_t InstanceId() const { return (static_cast<std::uint64_t>(m_Generation) << 32) | m_Slot; }
+
+protected:
+    Object();
+
+private:
+    template <typename T>
+    friend class Ref;
+    friend class World;
+    friend class GameObject;
+    friend class Component;
+
+    void MarkDestroyed();
+
+    std::string m_Name;
+    std::uint32_t m_Slot = 0;
+    std::uint32_t m_Generation = 0;
+    bool m_Destroyed = false;
+};
+
+// A safe reference: reads as empty once its target has been destroyed. This is what every stored
+// reference to a scene object, component or asset is; raw pointers live only within one call.
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+    Ref(T* target) { Reset(target); }  // NOLINT(google-explicit-constructor)
+    template <typename U, typename = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>
+    Ref(const Ref<U>& other) : m_Slot(other.m_Slot), m_Generation(other.m_Generation) {}  // NOLINT
+
+    T* Get() const {
+        if (m_Generation == 0) return nullptr;
+        Object* object = detail::ObjectSlots::Lookup(m_Slot, m_Generation);
+        return object != nullptr ? static_cast<T*>(object) : nullptr;
+    }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+
+    void Reset(T* target = nullptr) {
+        if (target == nullptr || !target->IsAlive()) {
+            m_Slot = 0;
+            m_Generation = 0;
+            return;
+        }
+        const Object* object = target;
+        m_Slot = object->m_Slot;
+        m_Generation = object->m_Generation;
+    }
+
+    // Identity, also for references that have gone empty.
+    bool operator==(const Ref& other) const { return m_Slot == other.m_Slot && m_Generation == other.m_Generation; }
+    bool operator==(const T* other) const { return Get() == other; }
+
+    // Downcast when the caller knows the dynamic type (checked).
+    template <typename U>
+    Ref<U> As() const {
+        return Ref<U>(dynamic_cast<U*>(Get()));
+    }
+
+private:
+    template <typename U>
+    friend class Ref;
+    std::uint32_t m_Slot = 0;
+    std::uint32_t m_Generation = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,163 @@
+#include "platform/core/SceneManager.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/core/Errors.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/core/World.h"
+
+namespace engine {
+namespace {
+std::vector<std::string> g_BuildList;
+int g_ExtraLatency = 0;
+
+bool IsUserScene(const World::SceneData& s, World& world) {
+    return s.loaded && !s.templates && s.handle != world.DontDestroyOnLoadHandle();
+}
+
+void UnloadNow(World& world, World::SceneData& scene) {
+    std::vector<GameObject*> roots;
+    for (auto& r : scene.roots) roots.push_back(r.get());
+    for (GameObject* r : roots) world.DestroyImmediate(r);
+    scene.loaded = false;
+    auto& scenes = world.Scenes();
+    scenes.erase(std::remove_if(scenes.begin(), scenes.end(), [&](const auto& p) { return p.get() == &scene; }), scenes.end());
+}
+}  // namespace
+
+void SceneManager::SetBuildList(std::vector<std::string> scenePaths) { g_BuildList = std::move(scenePaths); }
+const std::vector<std::string>& SceneManager::BuildList() { return g_BuildList; }
+void SceneManager::SetExtraLatencyFrames(int frames) { g_ExtraLatency = std::max(0, frames); }
+
+int SceneManager::BuildIndexOf(const std::string& path) {
+    auto it = std::find(g_BuildList.begin(), g_BuildList.end(), path);
+    return it == g_BuildList.end() ? -1 : static_cast<int>(it - g_BuildList.begin());
+}
+
+Scene SceneManager::GetActiveScene() { return Scene(World::Get().ActiveScene().handle); }
+
+bool SceneManager::SetActiveScene(Scene scene) {
+    World& world = World::Get();
+    World::SceneData* data = world.FindScene(scene.Handle());
+    if (data == nullptr || !data->loaded || data->templates) return false;
+    world.SetActiveSceneHandle(data->handle);
+    return true;
+}
+
+int SceneManager::sceneCount() {
+    World& world = World::Get();
+    int n = 0;
+    for (auto& s : world.Scenes())
+        if (IsUserScene(*s, world)) ++n;
+    return n;
+}
+
+Scene SceneManager::GetSceneAt(int index) {
+    World& world = World::Get();
+    int n = 0;
+    for (auto& s : world.Scenes()) {
+        if (!IsUserScene(*s, world)) continue;
+        if (n++ == index) return Scene(s->handle);
+    }
+    return Scene();
+}
+
+Scene SceneManager::GetSceneByName(const std::string& name) {
+    World& world = World::Get();
+    for (auto& s : world.Scenes())
+        if (IsUserScene(*s, world) && s->name == name) return Scene(s->handle);
+    return Scene();
+}
+
+Scene SceneManager::GetSceneByPath(const std::string& path) {
+    World& world = World::Get();
+    for (auto& s : world.Scenes())
+        if (IsUserScene(*s, world) && s->path == path) return Scene(s->handle);
+    return Scene();
+}
+
+Scene SceneManager::CreateScene(const std::string& name) {
+    World& world = World::Get();
+    for (auto& s : world.Scenes())
+        if (IsUserScene(*s, world) && s->name == name)
+            throw ArgumentError("A scene named '" + name + "' already exists");
+    World::SceneData& data = world.CreateSceneData(name, "", -1);
+    data.loaded = true;
+    return Scene(data.handle);
+}
+
+AsyncOperation SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(g_BuildList.size())) {
+        Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not in the build list");
+        auto state = std::make_shared<AsyncOperation::State>();
+        state->done = true;
+        state->failed = true;
+        return AsyncOperation(state);
+    }
+    return LoadSceneAsync(g_BuildList[static_cast<std::size_t>(buildIndex)], mode);
+}
+
+AsyncOperation SceneManager::LoadSceneAsync(const std::string& path, LoadSceneMode mode) {
+    auto state = std::make_shared<AsyncOperation::State>();
+    AsyncOperation op(state);
+    World& world = World::Get();
+    const std::int64_t due = world.Frame() + 1 + g_ExtraLatency;
+    world.QueueEndOfFrame([path, mode, op, due]() {
+        if (World::Get().Frame() < due) return false;
+        Finish(path, BuildIndexOf(path), mode, op);
+        return true;
+    });
+    return op;
+}
+
+void SceneManager::Finish(const std::string& path, int buildIndex, LoadSceneMode mode, AsyncOperation op) {
+    World& world = World::Get();
+    if (mode == LoadSceneMode::Single) {
+        std::vector<World::SceneData*> others;
+        for (auto& s : world.Scenes())
+            if (IsUserScene(*s, world)) others.push_back(s.get());
+        for (World::SceneData* s : others) UnloadNow(world, *s);
+    }
+    const std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    World::SceneData& data = world.CreateSceneData(name, path, buildIndex);
+    op.m_State->scene = data.handle;
+    const int previousActive = world.ActiveSceneHandle();
+    // Objects of the scene file are created inside it, inactive to the lifecycle until all exist.
+    const bool ok = Resources::LoadSceneInto(path, data);
+    data.loaded = true;
+    if (mode == LoadSceneMode::Single || world.FindScene(previousActive) == nullptr) world.SetActiveSceneHandle(data.handle);
+    for (std::size_t i = 0; i < data.roots.size(); ++i) world.OnHierarchyActivated(*data.roots[i]);
+    op.m_State->failed = !ok;
+    op.m_State->done = true;
+}
+
+AsyncOperation SceneManager::UnloadSceneAsync(Scene scene) {
+    auto state = std::make_shared<AsyncOperation::State>();
+    AsyncOperation op(state);
+    World& world = World::Get();
+    World::SceneData* data = world.FindScene(scene.Handle());
+    if (data == nullptr || !data->loaded || data->templates) {
+        Log::Error("Scene to unload is invalid");
+        state->done = true;
+        state->failed = true;
+        return op;
+    }
+    const int handle = data->handle;
+    const std::int64_t due = world.Frame() + 1 + g_ExtraLatency;
+    world.QueueEndOfFrame([handle, state, due]() {
+        World& w = World::Get();
+        if (w.Frame() < due) return false;
+        if (World::SceneData* d = w.FindScene(handle)) UnloadNow(w, *d);
+        state->done = true;
+        return true;
+    });
+    return op;
+}
+
+void SceneManager::LoadScene(int buildIndex) { LoadSceneAsync(buildIndex, LoadSceneMode::Single); }
+void SceneManager::LoadScene(const std::string& path) { LoadSceneAsync(path, LoadSceneMode::Single); }
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/Errors.h"
+#include "platform/core/Object.h"
+
+namespace engine {
+
+class Component;
+class GameObject;
+class Asset;
+class LoadContext;
+class CloneContext;
+
+// One serialised field: read from content, copied when an object is instantiated. Declared once
+// per member in a table beside the class; the loader, the cloner and the inspector all walk it.
+class FieldBase {
+public:
+    explicit FieldBase(std::string name) : m_Name(std::move(name)) {}
+    virtual ~FieldBase() = default;
+    const std::string& Name() const { return m_Name; }
+    virtual void Read(void* owner, const nlohmann::json& value, LoadContext& ctx) const = 0;
+    virtual void Copy(void* dst, const void* src, CloneContext& ctx) const = 0;
+    virtual nlohmann::json Describe(const void* owner) const = 0;
+
+private:
+    std::string m_Name;
+};
+
+using FieldList = std::vector<std::shared_ptr<const FieldBase>>;
+
+// A registered component or asset type: its name in content, how to make one, its fields.
+class TypeInfo {
+public:
+    enum class Kind { Component, Asset };
+    TypeInfo(std::string name, Kind kind, std::function<std::unique_ptr<Object>()> factory,
+             void* (*toOwner)(Object*), FieldList fields)
+        : m_Name(std::move(name)), m_Kind(kind), m_Factory(std::move(factory)), m_ToOwner(toOwner),
+          m_Fields(std::move(fields)) {}
+
+    const std::string& Name() const { return m_Name; }
+    Kind GetKind() const { return m_Kind; }
+    std::unique_ptr<Object> Create() const { return m_Factory(); }
+    void* Owner(Object* object) const { return m_ToOwner(object); }
+    const void* Owner(const Object* object) const { return m_ToOwner(const_cast<Object*>(object)); }
+    const FieldList& Fields() const { return m_Fields; }
+    const FieldBase* FindField(std::string_view name) const;
+
+private:
+    std::string m_Name;
+    Kind m_Kind;
+    std::function<std::unique_ptr<Object>()> m_Factory;
+    void* (*m_ToOwner)(Object*);
+    FieldList m_Fields;
+};
+
+// Name -> type. Each type registers itself in its own source file (see CROWDBUS_REGISTER_*).
+class TypeRegistry {
+public:
+    static TypeRegistry& Instance();
+    void Add(std::unique_ptr<TypeInfo> type);
+    const TypeInfo* Find(std::string_view name) const;
+    // The registered type of a live object (by its dynamic type), or null.
+    const TypeInfo* TypeOf(const Object& object) const;
+    std::vector<const TypeInfo*> All() const;
+
+    template <typename T>
+    const TypeInfo* Of() const {
+        auto it = m_ByTypeId.find(std::type_index(typeid(T)));
+        return it == m_ByTypeId.end() ? nullptr : it->second;
+    }
+    void Bind(std::type_index id, const TypeInfo* type) { m_ByTypeId[id] = type; }
+
+private:
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> m_ByName;
+    std::map<std::type_index, const TypeInfo*> m_ByTypeId;
+};
+
+}  // namespace engine

@@ -1,0 +1,537 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/KeyValueStore.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/input/Input.h"
+#include "platform/render/Renderer.h"
+
+namespace engine {
+namespace {
+World* g_World = nullptr;
+
+std::string TypeNameOf(const Component& c) {
+    if (const TypeInfo* t = c.Type()) return t->Name();
+    if (const TypeInfo* t = TypeRegistry::Instance().TypeOf(c)) return t->Name();
+    return typeid(c).name();
+}
+
+template <typename Fn>
+void ForEachDepthFirst(GameObject& object, Fn&& fn) {
+    fn(object);
+    // By index: handlers may add children while we walk.
+    for (std::size_t i = 0; i < object.Children().size(); ++i) ForEachDepthFirst(*object.Children()[i], fn);
+}
+}  // namespace
+
+World::World(WorldConfig config) : m_Config(config) {
+    if (g_World != nullptr) throw InvalidOperation("a World already exists");
+    g_World = this;
+    Time::Reset();
+    Input::Reset();
+    Random::InitState(config.seed);
+    m_Behaviours.reserve(4096);
+    m_PendingStart.reserve(1024);
+    m_StartScratch.reserve(1024);
+    m_DestroyQueue.reserve(1024);
+    SceneData& first = CreateSceneData("Untitled", "", -1);
+    first.loaded = true;
+    m_ActiveScene = first.handle;
+}
+
+World::~World() {
+    m_ShuttingDown = true;
+    DestroyAll();
+    m_Routines.StopAll();
+    KeyValueStore::Device().FlushIfDirty();
+    Input::Reset();
+    g_World = nullptr;
+}
+
+World& World::Get() {
+    if (g_World == nullptr) throw InvalidOperation("no World exists");
+    return *g_World;
+}
+
+bool World::Exists() { return g_World != nullptr; }
+
+template <typename Fn>
+void World::Guard(const char* what, Component& c, Fn&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::Error("Exception in " + TypeNameOf(c) + "." + what + " on '" + c.gameObject().Name() + "': " + e.what());
+    } catch (...) {
+        Log::Error("Exception in " + TypeNameOf(c) + "." + what + " on '" + c.gameObject().Name() + "'");
+    }
+}
+
+// ---- frame loop ----
+
+void World::Step(float realDelta) {
+    ++m_Frame;
+    const float unscaled = realDelta < 0 ? m_Config.headlessFrameDelta : realDelta;
+    Time::s_FrameCount = m_Frame;
+    Time::s_UnscaledDeltaTime = unscaled;
+    Time::s_UnscaledTime += unscaled;
+    Time::s_DeltaTime = unscaled * Time::s_TimeScale;
+    Time::s_Time += Time::s_DeltaTime;
+    const float delta = Time::s_DeltaTime;
+
+    Input::BeginFrame(m_Input, m_Frame);
+
+    RunStarts();
+    RunFixedSteps(delta);
+
+    RunStarts();
+    m_Routines.Step();
+    const std::size_t count = m_Behaviours.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = m_Behaviours[i];
+        if (c == nullptr || !c->m_Started || !c->IsAlive()) continue;
+        Guard("Update", *c, [&] { c->Update(); });
+    }
+    for (std::size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->OnUpdate(delta);
+
+    const std::size_t lateCount = m_Behaviours.size();
+    for (std::size_t i = 0; i < lateCount; ++i) {
+        Component* c = m_Behaviours[i];
+        if (c == nullptr || !c->m_Started || !c->IsAlive()) continue;
+        Guard("LateUpdate", *c, [&] { c->LateUpdate(); });
+    }
+    for (std::size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->OnLateUpdate(delta);
+
+    EndOfFrame();
+    if (m_Renderer != nullptr) m_Renderer->Render(*this);
+}
+
+bool World::StepUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        Step();
+    }
+    return done();
+}
+
+void World::RunFixedSteps(float scaledDelta) {
+    m_FixedAccumulator += scaledDelta;
+    // Guard against a spiral after a long stall: at most 10 fixed steps per frame.
+    int steps = 0;
+    while (m_FixedAccumulator >= Time::kFixedDeltaTime && steps < 10) {
+        m_FixedAccumulator -= Time::kFixedDeltaTime;
+        ++steps;
+        Time::s_InFixed = true;
+        const float frameDelta = Time::s_DeltaTime;
+        Time::s_DeltaTime = Time::kFixedDeltaTime;
+        Time::s_FixedTime += Time::kFixedDeltaTime;
+        const std::size_t count = m_Behaviours.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* c = m_Behaviours[i];
+            if (c == nullptr || !c->m_Started || !c->IsAlive()) continue;
+            Guard("FixedUpdate", *c, [&] { c->FixedUpdate(); });
+        }
+        for (std::size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->OnFixedStep(Time::kFixedDeltaTime);
+        Time::s_DeltaTime = frameDelta;
+        Time::s_InFixed = false;
+    }
+    if (steps == 10) m_FixedAccumulator = 0;
+}
+
+void World::RunStarts() {
+    if (m_PendingStart.empty()) return;
+    m_StartScratch.swap(m_PendingStart);
+    for (const Ref<Component>& ref : m_StartScratch) {
+        Component* c = ref.Get();
+        if (c == nullptr) continue;
+        c->m_StartQueued = false;
+        if (!c->m_Running || c->m_Started) continue;  // queued again when next enabled
+        c->m_Started = true;
+        Guard("Start", *c, [&] { c->Start(); });
+    }
+    m_StartScratch.clear();
+}
+
+void World::EndOfFrame() {
+    if (!m_Delayed.empty()) {
+        for (std::size_t i = 0; i < m_Delayed.size();) {
+            if (m_Delayed[i].due > Time::time()) {
+                ++i;
+                continue;
+            }
+            Object* target = m_Delayed[i].target.Get();
+            m_Delayed.erase(m_Delayed.begin() + static_cast<std::ptrdiff_t>(i));
+            Destroy(target);
+        }
+    }
+    // Handlers may destroy more; run until nothing is left.
+    for (std::size_t i = 0; i < m_DestroyQueue.size(); ++i) {
+        Object* object = m_DestroyQueue[i];
+        if (auto* go = dynamic_cast<GameObject*>(object)) {
+            RunDestroyHandlers(*go);
+            FreeDestroyed(*go);
+        } else if (auto* c = dynamic_cast<Component*>(object)) {
+            RunDestroyHandlers(*c);
+            GameObject& owner = c->gameObject();
+            auto& list = owner.m_Components;
+            list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }), list.end());
+        }
+    }
+    m_DestroyQueue.clear();
+
+    for (std::size_t i = 0; i < m_EndOfFrameOps.size();) {
+        // Copy out: an operation may queue another.
+        auto op = std::move(m_EndOfFrameOps[i]);
+        const bool done = op();
+        if (done) {
+            m_EndOfFrameOps.erase(m_EndOfFrameOps.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            m_EndOfFrameOps[i] = std::move(op);
+            ++i;
+        }
+    }
+
+    for (std::size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->OnEndOfFrame();
+
+    if (m_BehavioursHaveHoles) {
+        std::size_t out = 0;
+        for (Component* c : m_Behaviours) {
+            if (c == nullptr) continue;
+            c->m_BehaviourIndex = static_cast<std::uint32_t>(out);
+            m_Behaviours[out++] = c;
+        }
+        m_Behaviours.resize(out);
+        m_BehavioursHaveHoles = false;
+    }
+
+    // The store's flush policy: whatever changed in this frame is on disk once it ends.
+    KeyValueStore::Device().FlushIfDirty();
+}
+
+void World::QueueEndOfFrame(std::function<bool()> operation) { m_EndOfFrameOps.push_back(std::move(operation)); }
+
+void World::AddSystem(EngineSystem* system) {
+    if (std::find(m_Systems.begin(), m_Systems.end(), system) == m_Systems.end()) m_Systems.push_back(system);
+}
+
+void World::RemoveSystem(EngineSystem* system) {
+    m_Systems.erase(std::remove(m_Systems.begin(), m_Systems.end(), system), m_Systems.end());
+}
+
+void World::NotifyApplicationFocus(bool focused) {
+    for (std::size_t i = 0; i < m_Behaviours.size(); ++i) {
+        Component* c = m_Behaviours[i];
+        if (c != nullptr && c->IsAlive()) Guard("OnApplicationFocus", *c, [&] { c->OnApplicationFocus(focused); });
+    }
+}
+
+void World::NotifyApplicationPause(bool paused) {
+    for (std::size_t i = 0; i < m_Behaviours.size(); ++i) {
+        Component* c = m_Behaviours[i];
+        if (c != nullptr && c->IsAlive()) Guard("OnApplicationPause", *c, [&] { c->OnApplicationPause(paused); });
+    }
+}
+
+// ---- lifecycle ----
+
+bool World::IsLive(const GameObject& object) const {
+    for (const auto& s : m_Scenes)
+        if (s->handle == object.m_SceneHandle) return s->loaded && !s->templates;
+    return false;
+}
+
+void World::Awake(Component& c) {
+    c.m_Awoken = true;
+    Guard("Awake", c, [&] { c.Awake(); });
+}
+
+void World::Enable(Component& c) {
+    c.m_Running = true;
+    c.m_BehaviourIndex = static_cast<std::uint32_t>(m_Behaviours.size());
+    m_Behaviours.push_back(&c);
+    if (!c.m_Started && !c.m_StartQueued && c.IsAlive()) {
+        c.m_StartQueued = true;
+        m_PendingStart.emplace_back(&c);
+    }
+    Guard("OnEnable", c, [&] { c.OnEnable(); });
+}
+
+void World::Disable(Component& c) {
+    if (!c.m_Running) return;
+    c.m_Running = false;
+    if (c.m_BehaviourIndex < m_Behaviours.size() && m_Behaviours[c.m_BehaviourIndex] == &c) {
+        m_Behaviours[c.m_BehaviourIndex] = nullptr;
+        m_BehavioursHaveHoles = true;
+    }
+    Guard("OnDisable", c, [&] { c.OnDisable(); });
+}
+
+void World::OnHierarchyActivated(GameObject& root) {
+    if (!IsLive(root) || !root.ActiveInHierarchy()) return;
+    auto activate = [&](auto& self, GameObject& object) -> void {
+        if (!object.m_ActiveSelf) return;
+        for (std::size_t i = 0; i < object.m_Components.size(); ++i) {
+            Component& c = *object.m_Components[i];
+            if (!c.m_Awoken) Awake(c);
+            // An Awake may have switched the object off again.
+            if (c.m_Enabled && !c.m_Running && object.ActiveInHierarchy()) Enable(c);
+        }
+        for (std::size_t i = 0; i < object.m_Children.size(); ++i) self(self, *object.m_Children[i]);
+    };
+    activate(activate, root);
+}
+
+void World::OnHierarchyDeactivated(GameObject& root) {
+    ForEachDepthFirst(root, [&](GameObject& object) {
+        for (std::size_t i = 0; i < object.m_Components.size(); ++i) {
+            Component& c = *object.m_Components[i];
+            if (c.m_Running) {
+                m_Routines.StopAllOwnedBy(&c);
+                Disable(c);
+            }
+        }
+    });
+}
+
+void World::OnComponentAdded(Component& c) {
+    GameObject& object = c.gameObject();
+    if (!IsLive(object) || !object.ActiveInHierarchy()) return;
+    Awake(c);
+    if (c.m_Enabled && !c.m_Running && object.ActiveInHierarchy()) Enable(c);
+}
+
+void World::OnComponentEnabledChanged(Component& c) {
+    GameObject& object = c.gameObject();
+    if (!c.IsAlive() || !IsLive(object) || !object.ActiveInHierarchy()) return;
+    if (c.m_Enabled && !c.m_Running) {
+        if (!c.m_Awoken) Awake(c);
+        Enable(c);
+    } else if (!c.m_Enabled && c.m_Running) {
+        Disable(c);
+    }
+}
+
+void World::Destroy(Object* object) {
+    if (object == nullptr || !object->IsAlive()) return;
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        ForEachDepthFirst(*go, [](GameObject& o) {
+            o.MarkDestroyed();
+            for (auto& c : o.m_Components) c->MarkDestroyed();
+        });
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        if (dynamic_cast<Transform*>(c) != nullptr) {
+            Log::Error("Destroying the Transform of '" + c->gameObject().Name() + "' is not allowed; destroy the object instead");
+            return;
+        }
+        c->MarkDestroyed();
+    } else {
+        object->MarkDestroyed();
+        return;  // assets are kept by their cache until the world ends
+    }
+    m_DestroyQueue.push_back(object);
+}
+
+void World::Destroy(Object* object, float delay) {
+    if (delay <= 0) {
+        Destroy(object);
+        return;
+    }
+    if (object == nullptr || !object->IsAlive()) return;
+    m_Delayed.push_back({Ref<Object>(object), Time::time() + delay});
+}
+
+void World::DestroyImmediate(Object* object) {
+    if (object == nullptr) return;
+    // Marked earlier in this frame: finish it now instead of at the end of the frame.
+    auto queued = std::find(m_DestroyQueue.begin(), m_DestroyQueue.end(), object);
+    if (queued == m_DestroyQueue.end()) {
+        if (!object->IsAlive()) return;
+        Destroy(object);
+        queued = std::find(m_DestroyQueue.begin(), m_DestroyQueue.end(), object);
+        if (queued == m_DestroyQueue.end()) return;
+    }
+    m_DestroyQueue.erase(queued);
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        RunDestroyHandlers(*go);
+        FreeDestroyed(*go);
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        RunDestroyHandlers(*c);
+        auto& list = c->gameObject().m_Components;
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }), list.end());
+    }
+}
+
+void World::RunDestroyHandlers(Component& c) {
+    m_Routines.StopAllOwnedBy(&c);
+    Disable(c);
+    if (c.m_Awoken) {
+        c.m_Awoken = false;
+        Guard("OnDestroy", c, [&] { c.OnDestroy(); });
+    }
+}
+
+void World::RunDestroyHandlers(GameObject& root) {
+    // Every disable handler of the tree runs before any destroy handler.
+    ForEachDepthFirst(root, [&](GameObject& o) {
+        for (std::size_t i = 0; i < o.m_Components.size(); ++i) {
+            Component& c = *o.m_Components[i];
+            m_Routines.StopAllOwnedBy(&c);
+            Disable(c);
+        }
+    });
+    ForEachDepthFirst(root, [&](GameObject& o) {
+        for (std::size_t i = 0; i < o.m_Components.size(); ++i) {
+            Component& c = *o.m_Components[i];
+            if (!c.m_Awoken) continue;
+            c.m_Awoken = false;
+            Guard("OnDestroy", c, [&] { c.OnDestroy(); });
+        }
+    });
+}
+
+void World::FreeDestroyed(GameObject& object) {
+    // Objects queued inside this subtree (destroyed by its handlers) go with it.
+    ForEachDepthFirst(object, [&](GameObject& o) {
+        for (std::size_t i = 0; i < m_DestroyQueue.size(); ++i) {
+            if (m_DestroyQueue[i] == &o) m_DestroyQueue[i] = nullptr;
+            for (auto& c : o.m_Components)
+                if (m_DestroyQueue[i] == c.get()) m_DestroyQueue[i] = nullptr;
+        }
+    });
+    std::unique_ptr<GameObject> owned = Detach(object);
+    owned.reset();
+}
+
+void World::DestroyAll() {
+    for (auto& scene : m_Scenes) {
+        if (scene->templates) continue;
+        for (auto& root : scene->roots) {
+            if (root->IsAlive()) {
+                ForEachDepthFirst(*root, [](GameObject& o) {
+                    o.MarkDestroyed();
+                    for (auto& c : o.m_Components) c->MarkDestroyed();
+                });
+            }
+            RunDestroyHandlers(*root);
+        }
+    }
+    m_DestroyQueue.clear();
+    for (auto& scene : m_Scenes) scene->roots.clear();
+    m_Scenes.clear();
+    m_Behaviours.clear();
+    m_PendingStart.clear();
+}
+
+// ---- scenes and ownership ----
+
+World::SceneData* World::FindScene(int handle) {
+    for (auto& s : m_Scenes)
+        if (s->handle == handle) return s.get();
+    return nullptr;
+}
+
+World::SceneData& World::CreateSceneData(std::string name, std::string path, int buildIndex, bool templates) {
+    auto data = std::make_unique<SceneData>();
+    data->handle = m_NextSceneHandle++;
+    data->name = std::move(name);
+    data->path = std::move(path);
+    data->buildIndex = buildIndex;
+    data->templates = templates;
+    m_Scenes.push_back(std::move(data));
+    return *m_Scenes.back();
+}
+
+World::SceneData& World::ActiveScene() {
+    SceneData* s = FindScene(m_ActiveScene);
+    if (s == nullptr || !s->loaded) {
+        // The active scene went away: fall back to the first loaded one, or a fresh one.
+        for (auto& candidate : m_Scenes) {
+            if (candidate->loaded && !candidate->templates && candidate->handle != m_DontDestroyScene) {
+                m_ActiveScene = candidate->handle;
+                return *candidate;
+            }
+        }
+        SceneData& fresh = CreateSceneData("Untitled", "", -1);
+        fresh.loaded = true;
+        m_ActiveScene = fresh.handle;
+        return fresh;
+    }
+    return *s;
+}
+
+World::SceneData& World::DontDestroyOnLoadScene() {
+    if (SceneData* s = FindScene(m_DontDestroyScene)) return *s;
+    SceneData& s = CreateSceneData("DontDestroyOnLoad", "", -1);
+    s.loaded = true;
+    m_DontDestroyScene = s.handle;
+    return s;
+}
+
+World::SceneData& World::TemplateScene() {
+    if (SceneData* s = FindScene(m_TemplateScene)) return *s;
+    SceneData& s = CreateSceneData("Templates", "", -1, true);
+    s.loaded = true;
+    m_TemplateScene = s.handle;
+    return s;
+}
+
+std::unique_ptr<GameObject> World::Detach(GameObject& object) {
+    std::vector<std::unique_ptr<GameObject>>* list = nullptr;
+    if (object.m_Parent != nullptr) {
+        list = &object.m_Parent->m_Children;
+    } else if (SceneData* s = FindScene(object.m_SceneHandle)) {
+        list = &s->roots;
+    }
+    std::unique_ptr<GameObject> owned;
+    if (list != nullptr) {
+        auto it = std::find_if(list->begin(), list->end(), [&](const auto& p) { return p.get() == &object; });
+        if (it != list->end()) {
+            owned = std::move(*it);
+            list->erase(it);
+        }
+    }
+    if (object.m_Parent != nullptr) object.m_Parent = nullptr;
+    return owned;
+}
+
+void World::AttachRoot(std::unique_ptr<GameObject> object, SceneData& scene) {
+    GameObject* raw = object.get();
+    raw->m_Parent = nullptr;
+    ForEachDepthFirst(*raw, [&](GameObject& o) { o.m_SceneHandle = scene.handle; });
+    scene.roots.push_back(std::move(object));
+    raw->m_Transform->MarkWorldDirty();
+}
+
+void World::AttachChild(std::unique_ptr<GameObject> object, GameObject& parent, int index) {
+    GameObject* raw = object.get();
+    raw->m_Parent = &parent;
+    ForEachDepthFirst(*raw, [&](GameObject& o) { o.m_SceneHandle = parent.m_SceneHandle; });
+    auto& children = parent.m_Children;
+    if (index < 0 || index >= static_cast<int>(children.size())) {
+        children.push_back(std::move(object));
+    } else {
+        children.insert(children.begin() + index, std::move(object));
+    }
+    raw->m_Transform->MarkWorldDirty();
+}
+
+// ---- free functions ----
+
+void Destroy(Object* object, float delay) { World::Get().Destroy(object, delay); }
+void DestroyImmediate(Object* object) { World::Get().DestroyImmediate(object); }
+
+void DontDestroyOnLoad(GameObject* object) {
+    if (object == nullptr || !object->IsAlive()) return;
+    World& world = World::Get();
+    GameObject* root = &object->transform().Root().gameObject();
+    World::SceneData& target = world.DontDestroyOnLoadScene();
+    if (root->GetScene().Handle() == target.handle) return;
+    world.AttachRoot(world.Detach(*root), target);
+}
+
+}  // namespace engine

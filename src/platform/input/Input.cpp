@@ -1,0 +1,139 @@
+#include "platform/input/Input.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+
+namespace engine {
+
+bool Input::GetKeyDown(KeyCode key) { return std::find(s_KeysDown.begin(), s_KeysDown.end(), key) != s_KeysDown.end(); }
+bool Input::GetKeyUp(KeyCode key) { return std::find(s_KeysUp.begin(), s_KeysUp.end(), key) != s_KeysUp.end(); }
+bool Input::GetKey(KeyCode key) { return std::find(s_KeysHeld.begin(), s_KeysHeld.end(), key) != s_KeysHeld.end(); }
+
+int Input::AddAnyButtonListener(ButtonListener listener) {
+    const int token = s_NextToken++;
+    s_ButtonListeners.emplace_back(token, std::move(listener));
+    return token;
+}
+
+void Input::RemoveAnyButtonListener(int token) {
+    auto& l = s_ButtonListeners;
+    l.erase(std::remove_if(l.begin(), l.end(), [&](const auto& p) { return p.first == token; }), l.end());
+}
+
+void Input::Reset() {
+    s_Touches.clear();
+    s_Previous.clear();
+    s_KeysDown.clear();
+    s_KeysUp.clear();
+    s_KeysHeld.clear();
+    s_PointerDown = s_PointerHeld = s_PointerUp = false;
+    s_PointerPosition = {0, 0};
+    s_Frame = InputFrame{};
+    s_ButtonListeners.clear();
+}
+
+void Input::BeginFrame(InputSource* source, std::int64_t frame) {
+    s_Frame.Clear();
+    if (source != nullptr) source->Poll(frame, s_Frame);
+    Apply(s_Frame);
+}
+
+void Input::Apply(const InputFrame& frame) {
+    s_Touches.assign(frame.touches.begin(), frame.touches.end());
+    s_KeysDown.assign(frame.keysDown.begin(), frame.keysDown.end());
+    s_KeysUp.assign(frame.keysUp.begin(), frame.keysUp.end());
+    for (KeyCode k : s_KeysDown)
+        if (std::find(s_KeysHeld.begin(), s_KeysHeld.end(), k) == s_KeysHeld.end()) s_KeysHeld.push_back(k);
+    for (KeyCode k : s_KeysUp) s_KeysHeld.erase(std::remove(s_KeysHeld.begin(), s_KeysHeld.end(), k), s_KeysHeld.end());
+
+    // The primary pointer is the first touch in the list (the oldest finger).
+    s_PointerDown = s_PointerUp = false;
+    s_PointerHeld = false;
+    if (!s_Touches.empty()) {
+        const Touch& t = s_Touches.front();
+        s_PointerPosition = t.position;
+        s_PointerDown = t.phase == TouchPhase::Began;
+        s_PointerUp = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        s_PointerHeld = !s_PointerUp;
+    }
+    for (const std::string& control : frame.buttonsPressed) {
+        // By index: a listener may add or remove listeners.
+        for (std::size_t i = 0; i < s_ButtonListeners.size(); ++i) {
+            try {
+                s_ButtonListeners[i].second(control);
+            } catch (const std::exception& e) {
+                Log::Error(std::string("Exception in an any-button listener: ") + e.what());
+            }
+        }
+    }
+}
+
+void ScriptedInput::Add(Event e) {
+    // Keep events sorted by frame; same-frame events stay in the order they were scripted.
+    auto it = std::upper_bound(m_Events.begin() + static_cast<std::ptrdiff_t>(m_Next), m_Events.end(), e.frame,
+                               [](std::int64_t f, const Event& ev) { return f < ev.frame; });
+    m_Events.insert(it, std::move(e));
+}
+
+void ScriptedInput::Press(std::int64_t frame, Vector2 position, int finger) {
+    Add({frame, Kind::Press, finger, position, KeyCode::None, {}});
+}
+void ScriptedInput::Move(std::int64_t frame, Vector2 position, int finger) {
+    Add({frame, Kind::Move, finger, position, KeyCode::None, {}});
+}
+void ScriptedInput::Release(std::int64_t frame, int finger) { Add({frame, Kind::Release, finger, {}, KeyCode::None, {}}); }
+void ScriptedInput::Tap(std::int64_t frame, Vector2 position, int holdFrames, int finger) {
+    Press(frame, position, finger);
+    Release(frame + std::max(1, holdFrames), finger);
+}
+void ScriptedInput::KeyDown(std::int64_t frame, KeyCode key) { Add({frame, Kind::KeyDown, 0, {}, key, {}}); }
+void ScriptedInput::KeyUp(std::int64_t frame, KeyCode key) { Add({frame, Kind::KeyUp, 0, {}, key, {}}); }
+void ScriptedInput::Button(std::int64_t frame, std::string control) {
+    Add({frame, Kind::Button, 0, {}, KeyCode::None, std::move(control)});
+}
+
+bool ScriptedInput::Idle(std::int64_t frame) const {
+    return m_Next >= m_Events.size() || m_Events[m_Next].frame > frame;
+}
+
+void ScriptedInput::Poll(std::int64_t frame, InputFrame& out) {
+    // Last frame's ended touches are gone; the rest are stationary until an event says otherwise.
+    auto& touches = out.touches;
+    touches.erase(std::remove_if(touches.begin(), touches.end(),
+                                 [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+                  touches.end());
+    for (Touch& t : touches) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {0, 0};
+    }
+    while (m_Next < m_Events.size() && m_Events[m_Next].frame <= frame) {
+        const Event& e = m_Events[m_Next++];
+        auto touch = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
+        switch (e.kind) {
+            case Kind::Press:
+                if (touch == touches.end()) touches.push_back(Touch{e.finger, e.position, {0, 0}, TouchPhase::Began});
+                break;
+            case Kind::Move:
+                if (touch != touches.end()) {
+                    touch->deltaPosition += e.position - touch->position;
+                    touch->position = e.position;
+                    if (touch->phase != TouchPhase::Began) touch->phase = TouchPhase::Moved;
+                }
+                break;
+            case Kind::Release:
+                if (touch != touches.end()) touch->phase = TouchPhase::Ended;
+                break;
+            case Kind::KeyDown: out.keysDown.push_back(e.key); break;
+            case Kind::KeyUp: out.keysUp.push_back(e.key); break;
+            case Kind::Button: out.buttonsPressed.push_back(e.control); break;
+        }
+    }
+    // Drop consumed events now and then so a long autoplay run stays bounded.
+    if (m_Next > 256 && m_Next * 2 > m_Events.size()) {
+        m_Events.erase(m_Events.begin(), m_Events.begin() + static_cast<std::ptrdiff_t>(m_Next));
+        m_Next = 0;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/MathUtil.h"
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position{0, 0};  // pixels, y from the bottom of the screen
+    Vector2 deltaPosition{0, 0};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class KeyCode : int {
+    None = 0,
+    A = 'a', B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0 = '0', Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    Space = ' ', Return = '\r', Escape = 27, Backspace = 8, Tab = '\t',
+    F1 = 282, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    UpArrow = 273, DownArrow, RightArrow, LeftArrow,
+};
+
+// What a source reports for one frame: the touches as they are now, and the key edges.
+struct InputFrame {
+    std::vector<Touch> touches;
+    std::vector<KeyCode> keysDown;
+    std::vector<KeyCode> keysUp;
+    std::vector<std::string> buttonsPressed;  // named controls (the any-button notice)
+    void Clear() {
+        keysDown.clear();
+        keysUp.clear();
+        buttonsPressed.clear();
+    }
+};
+
+// Feeds the input state once per frame: a scripted source in headless runs and tests, the window
+// backend's events otherwise.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // Called at the start of a frame. The touches in `frame` still hold last frame's; the source
+    // updates them (phases are recomputed by the input state).
+    virtual void Poll(std::int64_t frame, InputFrame& out) = 0;
+};
+
+// The per-frame input the game reads. The primary pointer is touch 0 or the mouse.
+class Input {
+public:
+    static int touchCount() { return static_cast<int>(s_Touches.size()); }
+    static const Touch& GetTouch(int index) { return s_Touches.at(static_cast<std::size_t>(index)); }
+    static const std::vector<Touch>& touches() { return s_Touches; }
+
+    // Primary pointer (mouse button 0 or the first finger).
+    static bool GetMouseButtonDown(int button) { return button == 0 && s_PointerDown; }
+    static bool GetMouseButton(int button) { return button == 0 && s_PointerHeld; }
+    static bool GetMouseButtonUp(int button) { return button == 0 && s_PointerUp; }
+    static Vector2 mousePosition() { return s_PointerPosition; }
+
+    static bool GetKeyDown(KeyCode key);
+    static bool GetKey(KeyCode key);
+    static bool GetKeyUp(KeyCode key);
+    static bool anyKeyDown() { return !s_KeysDown.empty() || s_PointerDown; }
+
+    // The any-button notice: called once per press of a named control, with its name.
+    using ButtonListener = std::function<void(std::string_view control)>;
+    static int AddAnyButtonListener(ButtonListener listener);
+    static void RemoveAnyButtonListener(int token);
+
+    // Called by the frame loop.
+    static void BeginFrame(InputSource* source, std::int64_t frame);
+    static void Reset();
+
+private:
+    static void Apply(const InputFrame& frame);
+
+    static inline std::vector<Touch> s_Touches;
+    static inline std::vector<Touch> s_Previous;
+    static inline std::vector<KeyCode> s_KeysDown;
+    static inline std::vector<KeyCode> s_KeysUp;
+    static inline std::vector<KeyCode> s_KeysHeld;
+    static inline bool s_PointerDown = false;
+    static inline bool s_PointerHeld = false;
+    static inline bool s_PointerUp = false;
+    static inline Vector2 s_PointerPosition{0, 0};
+    static inline InputFrame s_Frame;
+    static inline std::vector<std::pair<int, ButtonListener>> s_ButtonListeners;
+    static inline int s_NextToken = 1;
+};
+
+// A scripted finger and keyboard: what to press, move and release at which frame. Used by tests
+// and by the autoplay bot, so both go through the same path a real finger does.
+class ScriptedInput final : public InputSource {
+public:
+    void Press(std::int64_t frame, Vector2 position, int finger = 0);
+    void Move(std::int64_t frame, Vector2 position, int finger = 0);
+    void Release(std::int64_t frame, int finger = 0);
+    // Press at `frame`, release `holdFrames` later at the same spot.
+    void Tap(std::int64_t frame, Vector2 position, int holdFrames = 1, int finger = 0);
+    void KeyDown(std::int64_t frame, KeyCode key);
+    void KeyUp(std::int64_t frame, KeyCode key);
+    void KeyPress(std::int64_t frame, KeyCode key) {
+        KeyDown(frame, key);
+        KeyUp(frame + 1, key);
+    }
+    void Button(std::int64_t frame, std::string control);
+    void Clear() { m_Events.clear(); }
+    bool Idle(std::int64_t frame) const;
+
+    void Poll(std::int64_t frame, InputFrame& out) override;
+
+private:
+    enum class Kind { Press, Move, Release, KeyDown, KeyUp, Button };
+    struct Event {
+        std::int64_t frame;
+        Kind kind;
+        int finger;
+        Vector2 position;
+        KeyCode key;
+        std::string control;
+    };
+    void Add(Event e);
+    std::vector<Event> m_Events;  // sorted by frame, stable
+    std::size_t m_Next = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace engine {
+
+class World;
+
+// Draws the live scenes once per frame. The null renderer draws nothing (headless runs).
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void Render(World& world) = 0;
+};
+
+class NullRenderer final : public Renderer {
+public:
+    void Render(World& /*world*/) override { ++m_Frames; }
+    long Frames() const { return m_Frames; }
+
+private:
+    long m_Frames = 0;
+};
+
+}  // namespace engine
