@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+#include "flow/events/AbstractGameEvent.h"
+
+namespace Korvane::Gameplay {
+
+class LevelCompletedEvent final : public Korvane::Core::AbstractGameEvent {
+public:
+    void Reset() override {}
+};
+
+}  // namespace Korvane::Gameplay
