@@ -261,9 +261,11 @@ private:
 };
 
 // Owner is the registering class; members of its bases convert implicitly.
-template <typename Owner, typename M>
-std::shared_ptr<const FieldBase> MakeField(std::string name, M Owner::*member) {
-    return std::make_shared<Field<Owner, M>>(std::move(name), member);
+template <typename Owner, typename M, typename Base>
+std::shared_ptr<const FieldBase> MakeField(std::string name, M Base::*member) {
+    static_assert(std::is_base_of_v<Base, Owner>, "the member must belong to the type or one of its bases");
+    M Owner::*own = member;
+    return std::make_shared<Field<Owner, M>>(std::move(name), own);
 }
 
 template <typename T>

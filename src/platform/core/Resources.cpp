@@ -461,6 +461,10 @@ Asset* Resources::LoadAsset(const std::string& path) {
     return nullptr;
 }
 
+bool Resources::SceneExists(const std::string& path) {
+    return !path.empty() && std::filesystem::is_regular_file(Paths::AssetsDirectory() + "/" + path + ".json");
+}
+
 bool Resources::LoadSceneInto(const std::string& path, World::SceneData& scene) {
     const std::string file = Paths::AssetsDirectory() + "/" + path + ".json";
     nlohmann::json json;

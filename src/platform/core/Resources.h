@@ -25,6 +25,7 @@ public:
 
     // A scene file ("Scenes/Boot" is assets/Scenes/Boot.json) built into a scene.
     static bool LoadSceneInto(const std::string& path, World::SceneData& scene);
+    static bool SceneExists(const std::string& path);
 
     // Builds a template from JSON text (tests, tools); `file` names it in errors.
     static GameObject* TemplateFromJson(const nlohmann::json& node, const std::string& file);

@@ -103,6 +103,13 @@ AsyncOperation SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) 
 AsyncOperation SceneManager::LoadSceneAsync(const std::string& path, LoadSceneMode mode) {
     auto state = std::make_shared<AsyncOperation::State>();
     AsyncOperation op(state);
+    if (!Resources::SceneExists(path)) {
+        // No load starts for a scene that does not exist; the operation reads done and failed.
+        Log::Error("Scene '" + path + "' couldn't be loaded: there is no scene file " + path + ".json under the assets");
+        state->done = true;
+        state->failed = true;
+        return op;
+    }
     World& world = World::Get();
     const std::int64_t due = world.Frame() + 1 + g_ExtraLatency;
     world.QueueEndOfFrame([path, mode, op, due]() {
