@@ -1,9 +1,8 @@
 #include "platform/core/KeyValueStore.h"
 
-#include "platform/core/Log.h"
-#include "platform/core/Paths.h"
-
-#include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
@@ -12,11 +11,11 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 namespace engine {
 namespace {
@@ -26,11 +25,15 @@ using Json = nlohmann::json;
 constexpr std::string_view kFormatTag = "crowdbus-kvstore";
 constexpr std::int64_t kFormatVersion = 1;
 // Far beyond any real store; a file this large is not ours and is not read into memory.
-constexpr off_t kMaxFileBytes = 64 * 1024 * 1024;
+constexpr off_t kMaxFileBytes = off_t{64} * 1024 * 1024;
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
 
 bool IsValidUtf8(std::string_view text) {
     std::size_t i = 0;
@@ -60,7 +63,8 @@ bool IsValidUtf8(std::string_view text) {
             codePoint = (codePoint << 6) | (next & 0x3Fu);
         }
         constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        if (codePoint < kSmallest[length] || codePoint > 0x10FFFF ||
+            (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
             return false;
         }
         i += length;
@@ -129,7 +133,8 @@ std::string DecodeEntry(const std::string& key, const Json& entry, Map& out) {
         float decoded = 0.0f;
         if (value->is_number()) {
             const double number = value->get<double>();
-            if (std::fabs(number) > std::numeric_limits<float>::max()) return where + " is out of the float range";
+            if (std::fabs(number) > std::numeric_limits<float>::max())
+                return where + " is out of the float range";
             decoded = static_cast<float>(number);
         } else if (!value->is_string() || !DecodeFloatBits(value->get_ref<const std::string&>(), decoded)) {
             return where + " is not a float";
@@ -152,7 +157,8 @@ std::string Decode(const Json& root, Map& out) {
     const auto format = root.find("format");
     if (format == root.end() || !format->is_string()) return "no format tag";
     if (format->get_ref<const std::string&>() != kFormatTag) {
-        return "format tag " + Quoted(format->get_ref<const std::string&>()) + " is not " + Quoted(kFormatTag);
+        return "format tag " + Quoted(format->get_ref<const std::string&>()) + " is not " +
+               Quoted(kFormatTag);
     }
     const auto version = root.find("version");
     if (version == root.end() || !version->is_number_integer()) return "no version";
@@ -236,7 +242,9 @@ KeyValueStore& KeyValueStore::Device() {
     return *store;
 }
 
-KeyValueStore::~KeyValueStore() { Close(); }
+KeyValueStore::~KeyValueStore() {
+    Close();
+}
 
 bool KeyValueStore::Open(const std::string& filePath) {
     Close();
@@ -354,8 +362,12 @@ void KeyValueStore::SetNumber(std::string_view key, T value) {
     m_Dirty = true;
 }
 
-void KeyValueStore::SetInt(std::string_view key, std::int32_t value) { SetNumber(key, value); }
-void KeyValueStore::SetFloat(std::string_view key, float value) { SetNumber(key, value); }
+void KeyValueStore::SetInt(std::string_view key, std::int32_t value) {
+    SetNumber(key, value);
+}
+void KeyValueStore::SetFloat(std::string_view key, float value) {
+    SetNumber(key, value);
+}
 
 void KeyValueStore::SetString(std::string_view key, std::string_view value) {
     const auto it = m_Values.find(key);
@@ -400,7 +412,9 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view defa
     return std::string(defaultValue);
 }
 
-bool KeyValueStore::HasKey(std::string_view key) const { return m_Values.find(key) != m_Values.end(); }
+bool KeyValueStore::HasKey(std::string_view key) const {
+    return m_Values.find(key) != m_Values.end();
+}
 
 void KeyValueStore::DeleteKey(std::string_view key) {
     const auto it = m_Values.find(key);
@@ -443,7 +457,8 @@ bool KeyValueStore::Write() {
             }
             values[key] = std::move(entry);
         }
-        const Json root = {{"format", std::string(kFormatTag)}, {"version", kFormatVersion}, {"values", std::move(values)}};
+        const Json root = {
+            {"format", std::string(kFormatTag)}, {"version", kFormatVersion}, {"values", std::move(values)}};
         const std::string text = root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
         problem = ReplaceFile(m_FilePath, m_FilePath + ".tmp", text);
     } catch (const std::exception& error) {
@@ -456,8 +471,8 @@ bool KeyValueStore::Write() {
         return false;
     }
     if (m_FailedWrites > 0) {
-        Log::Info("KeyValueStore: " + Quoted(m_FilePath) + " written again after " + std::to_string(m_FailedWrites) +
-                  " failed attempts");
+        Log::Info("KeyValueStore: " + Quoted(m_FilePath) + " written again after " +
+                  std::to_string(m_FailedWrites) + " failed attempts");
     }
     m_Dirty = false;
     m_FailedWrites = 0;

@@ -1,9 +1,8 @@
 #include "platform/core/MathUtil.h"
 
-#include <glm/gtx/quaternion.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/gtx/quaternion.hpp>
 
 namespace engine {
 namespace {
@@ -77,9 +76,15 @@ float Round(float value) {
     return std::fmod(floor, 2.0f) == 0.0f ? floor : floor + 1.0f;
 }
 
-int RoundToInt(float value) { return SaturatingToInt(Round(value)); }
-int CeilToInt(float value) { return SaturatingToInt(std::ceil(value)); }
-int FloorToInt(float value) { return SaturatingToInt(std::floor(value)); }
+int RoundToInt(float value) {
+    return SaturatingToInt(Round(value));
+}
+int CeilToInt(float value) {
+    return SaturatingToInt(std::ceil(value));
+}
+int FloorToInt(float value) {
+    return SaturatingToInt(std::floor(value));
+}
 
 bool Approximately(float a, float b) {
     const float tolerance = std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), Epsilon * 8.0f);
@@ -98,10 +103,16 @@ int Clamp(int value, int min, int max) {
     return value;
 }
 
-float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
+float Clamp01(float value) {
+    return Clamp(value, 0.0f, 1.0f);
+}
 
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 float InverseLerp(float a, float b, float value) {
     if (a == b) return 0.0f;
@@ -137,8 +148,12 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     return output;
 }
 
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Clamp01(t); }
-Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
+Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) {
+    return a + (b - a) * t;
+}
 
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDistanceDelta) {
     const Vector3 delta = target - current;
@@ -173,7 +188,9 @@ Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& veloc
     return output;
 }
 
-float Sign(float value) { return value >= 0.0f ? 1.0f : -1.0f; }
+float Sign(float value) {
+    return value >= 0.0f ? 1.0f : -1.0f;
+}
 
 float Repeat(float t, float length) {
     if (!(length > 0.0f)) return 0.0f;
@@ -190,7 +207,9 @@ float PingPong(float t, float length) {
 
 namespace Quat {
 
-Quaternion Identity() { return glm::identity<Quaternion>(); }
+Quaternion Identity() {
+    return glm::identity<Quaternion>();
+}
 
 Quaternion Normalized(const Quaternion& q) {
     const float lengthSquared = glm::dot(q, q);
@@ -211,7 +230,9 @@ Quaternion Euler(float x, float y, float z) {
     return qy * qx * qz;
 }
 
-Quaternion Euler(const Vector3& degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
+Quaternion Euler(const Vector3& degrees) {
+    return Euler(degrees.x, degrees.y, degrees.z);
+}
 
 Vector3 EulerAngles(const Quaternion& q) {
     // For R = Ry * Rx * Rz: R[1][2] = -sin x, R[0][2] = sin y cos x, R[2][2] = cos y cos x,
@@ -229,7 +250,8 @@ Vector3 EulerAngles(const Quaternion& q) {
         // Gimbal lock: with z = 0, R[0][0] = cos y and R[2][0] = -sin y.
         y = std::atan2(-m[0][2], m[0][0]);
     }
-    return {WrapDegrees(x * Mathf::Rad2Deg), WrapDegrees(y * Mathf::Rad2Deg), WrapDegrees(z * Mathf::Rad2Deg)};
+    return {WrapDegrees(x * Mathf::Rad2Deg), WrapDegrees(y * Mathf::Rad2Deg),
+            WrapDegrees(z * Mathf::Rad2Deg)};
 }
 
 Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
@@ -262,7 +284,9 @@ Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float max
     return SlerpUnclamped(from, to, std::min(1.0f, maxDegreesDelta / angle));
 }
 
-Vector3 Rotate(const Quaternion& q, const Vector3& v) { return Normalized(q) * v; }
+Vector3 Rotate(const Quaternion& q, const Vector3& v) {
+    return Normalized(q) * v;
+}
 
 }  // namespace Quat
 

@@ -7,10 +7,9 @@
 // q = qY * qX * qZ (roll about Z first, then pitch about X, then yaw about Y), and a rotation's
 // forward axis is +Z, its up axis +Y.
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-
-#include <cstdint>
 #include <limits>
 #include <string_view>
 

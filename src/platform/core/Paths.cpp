@@ -1,10 +1,10 @@
 #include "platform/core/Paths.h"
 
-#include "platform/core/Log.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/core/Log.h"
 
 namespace engine {
 namespace {
@@ -40,20 +40,30 @@ std::string DefaultDataDirectory() {
 
 }  // namespace
 
-std::string Paths::ProductName() { return std::string(kProductName); }
+std::string Paths::ProductName() {
+    return std::string(kProductName);
+}
 
-void Paths::SetAssetsDirectory(std::string_view dir) { State().assets = std::string(dir); }
+void Paths::SetAssetsDirectory(std::string_view dir) {
+    State().assets = std::string(dir);
+}
 
 std::string Paths::AssetsDirectory() {
     const std::string& assets = State().assets;
     return assets.empty() ? std::string(kDefaultAssets) : assets;
 }
 
-std::string Paths::DataPath() { return AssetsDirectory(); }
+std::string Paths::DataPath() {
+    return AssetsDirectory();
+}
 
-std::string Paths::StreamingAssetsPath() { return Join(AssetsDirectory(), "StreamingAssets"); }
+std::string Paths::StreamingAssetsPath() {
+    return Join(AssetsDirectory(), "StreamingAssets");
+}
 
-void Paths::SetDataDirectory(std::string_view dir) { State().data = std::string(dir); }
+void Paths::SetDataDirectory(std::string_view dir) {
+    State().data = std::string(dir);
+}
 
 std::string Paths::PersistentDataPath() {
     const std::string& data = State().data;

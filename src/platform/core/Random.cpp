@@ -6,7 +6,9 @@
 namespace engine {
 namespace {
 
-constexpr std::uint32_t RotateLeft(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+constexpr std::uint32_t RotateLeft(std::uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 
 // Spreads one 32-bit seed over the four state words (a Weyl sequence through the murmur3
 // finaliser), so nearby seeds give unrelated streams.
@@ -29,9 +31,13 @@ constinit Random::State g_State = StateFromSeed(Random::kDefaultSeed);
 
 }  // namespace
 
-void Random::InitState(std::uint32_t seed) { g_State = StateFromSeed(seed); }
+void Random::InitState(std::uint32_t seed) {
+    g_State = StateFromSeed(seed);
+}
 
-Random::State Random::GetState() { return g_State; }
+Random::State Random::GetState() {
+    return g_State;
+}
 
 void Random::SetState(const State& state) {
     g_State = state.words == std::array<std::uint32_t, 4>{} ? StateFromSeed(kDefaultSeed) : state;
@@ -70,7 +76,8 @@ int Random::Range(int minInclusive, int maxExclusive) {
             low = static_cast<std::uint32_t>(product);
         }
     }
-    return static_cast<int>(static_cast<std::int64_t>(minInclusive) + static_cast<std::int64_t>(product >> 32));
+    return static_cast<int>(static_cast<std::int64_t>(minInclusive) +
+                            static_cast<std::int64_t>(product >> 32));
 }
 
 float Random::Range(float min, float max) {
@@ -81,7 +88,9 @@ float Random::Range(float min, float max) {
     return std::clamp(value, std::min(min, max), std::max(min, max));
 }
 
-float Random::Value() { return UnitFromBits(NextUInt()); }
+float Random::Value() {
+    return UnitFromBits(NextUInt());
+}
 
 Vector3 Random::InsideUnitSphere() {
     // Rejection from the cube stays uniform and uses no library transcendentals, which may

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/core/MathUtil.h"
-
 #include <array>
 #include <cstdint>
+
+#include "platform/core/MathUtil.h"
 
 namespace engine {
 

@@ -1,0 +1,525 @@
+#include "platform/core/KeyValueStore.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cfloat>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "AllocationCounter.h"
+#include "TempDir.h"
+#include "platform/core/Log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using leaves_test::ReadWholeFile;
+using leaves_test::WriteWholeFile;
+
+class KeyValueStoreTest : public ::testing::Test {
+protected:
+    std::string StorePath() const { return m_Temp.File("prefs.json"); }
+    bool Exists(const std::string& path) const { return fs::exists(path); }
+
+    leaves_test::TempDir m_Temp;
+};
+
+// Runs body in a forked child, which must end by killing itself; returns the signal that ended it.
+template <typename Body>
+int RunChildUntilKilled(Body body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(20);  // A child that goes astray must not outlive the test.
+        Log::SetConsoleEnabled(false);
+        body();
+        ::_exit(99);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -WEXITSTATUS(status);
+}
+
+TEST_F(KeyValueStoreTest, TypedValuesWorkInMemoryWithoutAFile) {
+    KeyValueStore store;
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_EQ(store.GetInt("GuideIndexKey", 0), 0);
+    EXPECT_EQ(store.GetInt("MusicEnable", 1), 1);
+    EXPECT_EQ(store.GetString("Name", "none"), "none");
+
+    store.SetInt("GuideIndexKey", 3);
+    store.SetFloat("Volume", 0.25f);
+    store.SetString("Name", "bus");
+    EXPECT_EQ(store.GetInt("GuideIndexKey"), 3);
+    EXPECT_EQ(store.GetFloat("Volume"), 0.25f);
+    EXPECT_EQ(store.GetString("Name"), "bus");
+    EXPECT_TRUE(store.HasKey("Name"));
+    EXPECT_TRUE(store.IsDirty());
+    EXPECT_TRUE(store.Save());
+    EXPECT_TRUE(store.FlushIfDirty());
+}
+
+TEST_F(KeyValueStoreTest, EachKeyHoldsOneTypedValue) {
+    KeyValueStore store;
+    store.SetInt("Money", 50);
+    EXPECT_EQ(store.GetFloat("Money", -1.0f), -1.0f);
+    EXPECT_EQ(store.GetString("Money", "x"), "x");
+
+    store.SetString("Money", "fifty");
+    EXPECT_EQ(store.GetInt("Money", 7), 7);
+    EXPECT_EQ(store.GetString("Money"), "fifty");
+
+    store.SetFloat("Money", 1.5f);
+    EXPECT_EQ(store.GetString("Money", "gone"), "gone");
+    EXPECT_EQ(store.GetFloat("Money"), 1.5f);
+
+    store.DeleteKey("Money");
+    EXPECT_FALSE(store.HasKey("Money"));
+    EXPECT_EQ(store.GetFloat("Money", 2.0f), 2.0f);
+
+    store.SetInt("a", 1);
+    store.SetInt("b", 2);
+    store.DeleteAll();
+    EXPECT_FALSE(store.HasKey("a"));
+    EXPECT_FALSE(store.HasKey("b"));
+}
+
+TEST_F(KeyValueStoreTest, ValuesSurviveARestart) {
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(StorePath()));
+        store.SetInt("Level", 12);
+        store.SetInt("Money", -2147483647 - 1);
+        store.SetFloat("Volume", 0.1f);
+        store.SetString("AudioSettings", R"({"EnableMusic":true,"EnableSfx":true,"MasterVolume":0.25})");
+        store.SetString("Unicode", "\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8 \"quoted\"\n");
+        store.SetString("Empty", "");
+        ASSERT_TRUE(store.Close());
+    }
+    KeyValueStore store;
+    LogCapture log;
+    ASSERT_TRUE(store.Open(StorePath()));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    EXPECT_EQ(store.GetInt("Level"), 12);
+    EXPECT_EQ(store.GetInt("Money"), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(store.GetFloat("Volume"), 0.1f);
+    EXPECT_EQ(store.GetString("AudioSettings"),
+              R"({"EnableMusic":true,"EnableSfx":true,"MasterVolume":0.25})");
+    EXPECT_EQ(store.GetString("Unicode"), "\xE4\xB8\x8D\xE5\xAD\x98\xE5\x9C\xA8 \"quoted\"\n");
+    EXPECT_TRUE(store.HasKey("Empty"));
+    // Types survive too: the integer does not come back as a float.
+    EXPECT_EQ(store.GetFloat("Level", -1.0f), -1.0f);
+    EXPECT_FALSE(store.IsDirty());
+}
+
+std::string FloatKey(std::size_t index) {
+    std::string key = "f";
+    key += std::to_string(index);
+    return key;
+}
+
+TEST_F(KeyValueStoreTest, FloatsRoundTripBitForBit) {
+    const float values[] = {
+        0.1f,
+        1.0f / 3.0f,
+        -0.0f,
+        0.0f,
+        std::numeric_limits<float>::denorm_min(),
+        -std::numeric_limits<float>::denorm_min(),
+        FLT_MIN,
+        FLT_MAX,
+        std::numeric_limits<float>::lowest(),
+        16777215.0f,
+        123456.789f,
+        std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN(),
+        std::bit_cast<float>(0x7FC01234u),
+        std::bit_cast<float>(0xFFC00001u),
+    };
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(StorePath()));
+        for (std::size_t i = 0; i < std::size(values); ++i) store.SetFloat(FloatKey(i), values[i]);
+        ASSERT_TRUE(store.Close());
+    }
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(StorePath()));
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        const float back = store.GetFloat(FloatKey(i), 42.0f);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(back), std::bit_cast<std::uint32_t>(values[i]))
+            << "value " << i << " = " << values[i];
+    }
+}
+
+TEST_F(KeyValueStoreTest, FlushWritesOnlyChangesAndLeavesNoTemporaryFile) {
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(StorePath()));
+    EXPECT_FALSE(store.IsDirty());
+    EXPECT_TRUE(store.FlushIfDirty());
+    EXPECT_FALSE(Exists(StorePath()));
+
+    store.SetInt("Level", 1);
+    EXPECT_TRUE(store.IsDirty());
+    EXPECT_TRUE(store.FlushIfDirty());
+    EXPECT_FALSE(store.IsDirty());
+    EXPECT_TRUE(Exists(StorePath()));
+    EXPECT_FALSE(Exists(StorePath() + ".tmp"));
+
+    // Writing a value the key already holds is not a change.
+    store.SetInt("Level", 1);
+    EXPECT_FALSE(store.IsDirty());
+    store.SetFloat("NotANumber", std::numeric_limits<float>::quiet_NaN());
+    store.FlushIfDirty();
+    store.SetFloat("NotANumber", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE(store.IsDirty());
+    store.SetFloat("Zero", 0.0f);
+    store.FlushIfDirty();
+    store.SetFloat("Zero", -0.0f);
+    EXPECT_TRUE(store.IsDirty());
+
+    store.DeleteKey("missing");
+    store.FlushIfDirty();
+    store.DeleteKey("missing");
+    EXPECT_FALSE(store.IsDirty());
+}
+
+TEST_F(KeyValueStoreTest, FileIsTaggedVersionedAndSortedForStableOutput) {
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(StorePath()));
+    store.SetString("c", "three");
+    store.SetFloat("a", 0.5f);
+    store.SetInt("b", 2);
+    ASSERT_TRUE(store.Save());
+    const std::string first = ReadWholeFile(StorePath());
+
+    const nlohmann::json root = nlohmann::json::parse(first);
+    EXPECT_EQ(root.at("format"), "crowdbus-kvstore");
+    EXPECT_EQ(root.at("version"), 1);
+    EXPECT_EQ(root.at("values").at("b").at("type"), "int");
+    EXPECT_EQ(root.at("values").at("a").at("type"), "float");
+    EXPECT_EQ(root.at("values").at("c").at("type"), "string");
+    EXPECT_LT(first.find("\"a\""), first.find("\"b\""));
+    EXPECT_LT(first.find("\"b\""), first.find("\"c\""));
+
+    ASSERT_TRUE(store.Close());
+    KeyValueStore other;
+    ASSERT_TRUE(other.Open(StorePath()));
+    other.SetInt("b", 2);
+    ASSERT_TRUE(other.Save());
+    EXPECT_EQ(ReadWholeFile(StorePath()), first);
+}
+
+TEST_F(KeyValueStoreTest, DamagedFileIsSetAsideWithOneErrorAndStoreStartsEmpty) {
+    struct Case {
+        const char* content;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"", "bad JSON"},
+        {"{\"format\": \"crowdbus-kvstore\", \"version\": 1, \"values\": {", "bad JSON"},
+        {"\x89PNG\r\n\x1a\n", "bad JSON"},
+        {"[1, 2, 3]", "not a JSON object"},
+        {R"({"version": 1, "values": {}})", "no format tag"},
+        {R"({"format": "other-store", "version": 1, "values": {}})", "format tag \"other-store\""},
+        {R"({"format": "crowdbus-kvstore", "version": 7, "values": {}})", "unsupported version 7"},
+        {R"({"format": "crowdbus-kvstore", "version": 1})", "no \"values\" object"},
+        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"Level": 3}})",
+         "value \"Level\" is not an object"},
+        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"Level": {"type": "int", "value": 1.5}}})",
+         "value \"Level\" is not an integer"},
+        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"Level": {"type": "int", "value": "3"}}})",
+         "value \"Level\" is not an integer"},
+        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"Level": {"type": "int", "value": 4294967296}}})",
+         "value \"Level\" is out of the 32-bit range"},
+        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"V": {"type": "float", "value": "loud"}}})",
+         "value \"V\" is not a float"},
+        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"V": {"type": "float", "value": 1e300}}})",
+         "value \"V\" is out of the float range"},
+        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"S": {"type": "string", "value": 5}}})",
+         "value \"S\" is not a string"},
+        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"S": {"type": "bool", "value": true}}})",
+         "value \"S\" has unknown type \"bool\""},
+        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"S": {"value": "x"}}})",
+         "value \"S\" has no type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        WriteWholeFile(StorePath(), c.content);
+        KeyValueStore store;
+        LogCapture log;
+        EXPECT_FALSE(store.Open(StorePath()));
+        ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+        const std::string& line = log.Entries().front().text;
+        EXPECT_NE(line.find(StorePath()), std::string::npos) << line;
+        EXPECT_NE(line.find(c.problem), std::string::npos) << line;
+
+        EXPECT_FALSE(Exists(StorePath()));
+        EXPECT_EQ(ReadWholeFile(StorePath() + ".damaged"), c.content);
+        EXPECT_FALSE(store.HasKey("Level"));
+        EXPECT_FALSE(store.HasKey("V"));
+        EXPECT_FALSE(store.HasKey("S"));
+        EXPECT_FALSE(store.IsDirty());
+
+        // The store is usable at once and its next write is a healthy file again.
+        store.SetInt("Level", 4);
+        ASSERT_TRUE(store.Close());
+        KeyValueStore reopened;
+        EXPECT_TRUE(reopened.Open(StorePath()));
+        EXPECT_EQ(reopened.GetInt("Level"), 4);
+        reopened.Close();
+        fs::remove(StorePath());
+    }
+}
+
+TEST_F(KeyValueStoreTest, UnreadableFileIsSetAsideToo) {
+    fs::create_directory(StorePath());
+    KeyValueStore store;
+    LogCapture log;
+    EXPECT_FALSE(store.Open(StorePath()));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "not a regular file"));
+    EXPECT_TRUE(fs::is_directory(StorePath() + ".damaged"));
+    store.SetInt("Level", 2);
+    EXPECT_TRUE(store.FlushIfDirty());
+}
+
+TEST_F(KeyValueStoreTest, NewerDamageReplacesAnOlderDamagedCopy) {
+    WriteWholeFile(StorePath() + ".damaged", "old damage");
+    WriteWholeFile(StorePath(), "new damage");
+    KeyValueStore store;
+    LogCapture log;
+    EXPECT_FALSE(store.Open(StorePath()));
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_EQ(ReadWholeFile(StorePath() + ".damaged"), "new damage");
+}
+
+TEST_F(KeyValueStoreTest, StaleTemporaryFileIsIgnoredAndRemoved) {
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(StorePath()));
+        store.SetInt("Level", 5);
+    }
+    WriteWholeFile(StorePath() + ".tmp", "{\"half\": ");
+    KeyValueStore store;
+    LogCapture log;
+    EXPECT_TRUE(store.Open(StorePath()));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    EXPECT_EQ(store.GetInt("Level"), 5);
+    EXPECT_FALSE(Exists(StorePath() + ".tmp"));
+}
+
+TEST_F(KeyValueStoreTest, FailedWriteIsLoggedOnceStaysDirtyAndRetries) {
+    const std::string blocker = m_Temp.File("blocker");
+    WriteWholeFile(blocker, "a file where the directory should be");
+    const std::string path = blocker + "/prefs.json";
+
+    KeyValueStore store;
+    {
+        LogCapture log;
+        EXPECT_FALSE(store.Open(path));
+    }
+    EXPECT_TRUE(store.IsOpen());
+
+    LogCapture log;
+    store.SetInt("Money", 300);
+    EXPECT_FALSE(store.FlushIfDirty());
+    EXPECT_TRUE(store.IsDirty());
+    ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, path));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Not a directory"));
+
+    // The same failure every frame is not logged every frame.
+    EXPECT_FALSE(store.FlushIfDirty());
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_EQ(store.GetInt("Money"), 300);
+
+    fs::remove(blocker);
+    fs::create_directory(blocker);
+    EXPECT_TRUE(store.FlushIfDirty());
+    EXPECT_FALSE(store.IsDirty());
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "written again"));
+    store.Close();
+
+    KeyValueStore reopened;
+    EXPECT_TRUE(reopened.Open(path));
+    EXPECT_EQ(reopened.GetInt("Money"), 300);
+}
+
+TEST_F(KeyValueStoreTest, FailedSaveOfAnUnchangedStoreIsRetriedAtTheEndOfTheFrame) {
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(StorePath()));
+    store.SetInt("Level", 1);
+    ASSERT_TRUE(store.FlushIfDirty());
+    fs::remove(StorePath());
+    fs::create_directory(StorePath());
+    fs::create_directory(StorePath() + "/occupied");  // rename cannot replace a non-empty directory
+    LogCapture log;
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(store.IsDirty());
+    fs::remove_all(StorePath());
+    EXPECT_TRUE(store.FlushIfDirty());
+    EXPECT_TRUE(Exists(StorePath()));
+    EXPECT_FALSE(Exists(StorePath() + ".tmp"));
+}
+
+TEST_F(KeyValueStoreTest, OpeningAnotherFileFlushesTheFirst) {
+    const std::string other = m_Temp.File("saves/other.json");
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(StorePath()));
+    store.SetInt("Level", 9);
+    ASSERT_TRUE(store.Open(other));
+    EXPECT_FALSE(store.HasKey("Level"));
+    EXPECT_TRUE(fs::is_directory(m_Temp.File("saves")));
+
+    KeyValueStore first;
+    ASSERT_TRUE(first.Open(StorePath()));
+    EXPECT_EQ(first.GetInt("Level"), 9);
+}
+
+TEST_F(KeyValueStoreTest, ChangeFlushedAtTheEndOfItsFrameSurvivesSigkill) {
+    const std::string path = StorePath();
+    const int signal = RunChildUntilKilled([&] {
+        KeyValueStore store;
+        store.Open(path);
+        store.SetInt("Money", 777);
+        store.SetFloat("Volume", 0.3f);
+        store.FlushIfDirty();
+        std::raise(SIGKILL);
+    });
+    ASSERT_EQ(signal, SIGKILL);
+
+    KeyValueStore store;
+    LogCapture log;
+    ASSERT_TRUE(store.Open(path));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    EXPECT_EQ(store.GetInt("Money"), 777);
+    EXPECT_EQ(store.GetFloat("Volume"), 0.3f);
+}
+
+TEST_F(KeyValueStoreTest, KillBeforeTheFlushLeavesThePreviousContentIntact) {
+    const std::string path = StorePath();
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(path));
+        store.SetInt("Money", 100);
+        store.SetString("Name", "before");
+        ASSERT_TRUE(store.Close());
+    }
+    const std::string before = ReadWholeFile(path);
+    const int signal = RunChildUntilKilled([&] {
+        KeyValueStore store;
+        store.Open(path);
+        store.SetInt("Money", 200);
+        store.SetString("Name", "after");
+        store.DeleteAll();
+        std::raise(SIGKILL);
+    });
+    ASSERT_EQ(signal, SIGKILL);
+
+    EXPECT_EQ(ReadWholeFile(path), before);
+    KeyValueStore store;
+    LogCapture log;
+    ASSERT_TRUE(store.Open(path));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    EXPECT_FALSE(Exists(path + ".damaged"));
+    EXPECT_EQ(store.GetInt("Money"), 100);
+    EXPECT_EQ(store.GetString("Name"), "before");
+}
+
+TEST_F(KeyValueStoreTest, KillInTheMiddleOfWritingLeavesOldOrNewContent) {
+    const std::string path = StorePath();
+    // Each write stores a counter and a large value derived from it; a torn or mixed file would
+    // show as damage or as a mismatch between the two.
+    const auto payload = [](int counter) {
+        return std::string(20000 + counter % 7, static_cast<char>('a' + counter % 26));
+    };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::alarm(20);
+            Log::SetConsoleEnabled(false);
+            ::close(fds[0]);
+            KeyValueStore store;
+            store.Open(path);
+            const int start = store.GetInt("Counter");
+            for (int counter = start + 1;; ++counter) {
+                store.SetInt("Counter", counter);
+                store.SetString("Payload", payload(counter));
+                store.FlushIfDirty();
+                if (counter == start + 1) {
+                    const char ready = 'r';
+                    if (::write(fds[1], &ready, 1) != 1) ::_exit(98);
+                }
+            }
+        }
+        ::close(fds[1]);
+        char ready = 0;
+        ASSERT_EQ(::read(fds[0], &ready, 1), 1);
+        ::close(fds[0]);
+        ::usleep(static_cast<useconds_t>(round * 700));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        KeyValueStore store;
+        LogCapture log;
+        ASSERT_TRUE(store.Open(path));
+        ASSERT_EQ(log.Count(LogLevel::Error), 0u);
+        const int counter = store.GetInt("Counter");
+        EXPECT_GE(counter, round + 1);
+        EXPECT_EQ(store.GetString("Payload"), payload(counter));
+    }
+}
+
+TEST_F(KeyValueStoreTest, FrameLoopReadsAndNumberWritesDoNotAllocate) {
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(StorePath()));
+    store.SetInt("Money", 1);
+    store.SetFloat("MasterVolume", 0.5f);
+    store.SetString("AudioSettings", "a fairly long string value that does not fit inline");
+    ASSERT_TRUE(store.FlushIfDirty());
+
+    const std::size_t probeStart = leaves_test::AllocationCount();
+    const auto probe = std::make_unique<std::string>(100, 'x');
+    ASSERT_GT(leaves_test::AllocationCount(), probeStart) << "the allocation counter is not counting";
+
+    std::int64_t sum = 0;
+    const std::size_t before = leaves_test::AllocationCount();
+    for (int frame = 0; frame < 100; ++frame) {
+        store.SetInt("Money", frame);
+        store.SetFloat("MasterVolume", static_cast<float>(frame) * 0.01f);
+        sum += store.GetInt("Money") + store.GetInt("Missing", 2);
+        sum += static_cast<std::int64_t>(store.GetFloat("MasterVolume"));
+        sum += store.HasKey("AudioSettings") ? 1 : 0;
+        store.SetString("AudioSettings", "a fairly long string value that does not fit inline");
+    }
+    const std::size_t after = leaves_test::AllocationCount();
+    EXPECT_EQ(after - before, 0u);
+    EXPECT_GT(sum, 0);
+    EXPECT_TRUE(store.IsDirty());
+}
+
+TEST_F(KeyValueStoreTest, DeviceIsOneProcessWideStore) {
+    KeyValueStore& device = KeyValueStore::Device();
+    EXPECT_EQ(&device, &KeyValueStore::Device());
+    device.SetInt("KeyValueStoreTest.Device", 5);
+    EXPECT_EQ(KeyValueStore::Device().GetInt("KeyValueStoreTest.Device"), 5);
+    device.DeleteKey("KeyValueStoreTest.Device");
+}
+
+}  // namespace
+}  // namespace engine
