@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+
+#include "flow/game/GameState.h"
+#include "framework/singleton/Singleton.h"
+#include "platform/core/Delegate.h"
+
+namespace MOLVE::Manager {
+
+// The framework's general game-state switch. The game's flow runs on its state machine, so
+// nothing switches this one in play and it stays None.
+class GameManager final : public Singleton<GameManager> {
+public:
+    static GameState State() { return s_State; }
+    static bool IsStateEqual(std::initializer_list<GameState> states);
+
+    void Switch(GameState state);
+    // Tokens identify registrations for removal (C++ callables have no identity of their own).
+    int RegistStateAction(GameState state, std::function<void()> action);
+    void RemoveStateAction(GameState state, int token);
+    int RegistOnStateChangeAction(std::function<void(GameState)> handler);
+    void RemoveOnStateChangeAction(int token);
+
+private:
+    friend class Singleton<GameManager>;
+    GameManager();
+
+    static inline GameState s_State = GameState::None;
+    std::map<GameState, engine::Delegate<>> StateActionMap;
+    engine::Delegate<GameState> onStateChange;
+};
+
+}  // namespace MOLVE::Manager
