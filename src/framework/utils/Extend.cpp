@@ -1,14 +1,84 @@
 #include "framework/utils/Extend.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+engine::GameObject* Extend::DontDestory(engine::GameObject* go) {
+    engine::DontDestroyOnLoad(go);
+    return go;
+}
+
+engine::GameObject* Extend::Instantiate(const engine::GameObject& obj) {
+    engine::GameObject* copy = engine::Instantiate(obj);
+    copy->SetName(obj.Name());
+    return copy;
+}
+
+engine::GameObject* Extend::Instantiate(const engine::GameObject& obj, const engine::Vector3& position,
+                                        const engine::Quaternion& rotation) {
+    engine::GameObject* copy = engine::Instantiate(obj, position, rotation);
+    copy->SetName(obj.Name());
+    return copy;
+}
+
+void Extend::Destory(engine::GameObject* obj, float time) {
+    if (obj != nullptr) engine::Destroy(obj, time);
+}
+
+engine::GameObject* Extend::SetParent(engine::GameObject* child, engine::Transform* parent, bool isUI) {
+    if (child != nullptr) child->transform().SetParent(parent, !isUI);
+    return child;
+}
+
 std::string Extend::Colorful(std::string_view str, const engine::Color& color) {
-    auto channel = [](float v) {
-        const float clamped = v < 0 ? 0 : (v > 1 ? 1 : v);
-        return static_cast<int>(std::lround(clamped * 255.0f));
-    };
+    auto channel = [](float v) { return engine::Mathf::RoundToInt(engine::Mathf::Clamp01(v) * 255.0f); };
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02X%02X%02X", channel(color.r), channel(color.g), channel(color.b));
     return Colorful(str, std::string_view(hex));
 }
+
+std::string Extend::GetPath(const engine::GameObject& obj) {
+    std::string path = obj.Name();
+    for (const engine::GameObject* p = obj.Parent(); p != nullptr; p = p->Parent()) path = p->Name() + "/" + path;
+    return path;
+}
+
+std::vector<int> Extend::GetLayerValue(int mask) {
+    std::vector<int> layers;
+    // A negative mask (bit 31) is not positive: nothing to read.
+    long long v = mask;
+    while (v > 0) {
+        const int index = static_cast<int>(std::log2(static_cast<float>(v)));
+        layers.push_back(index);
+        v -= 1LL << index;
+    }
+    return layers;
+}
+
+namespace {
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+}  // namespace
+
+int Extend::TryParseInt(std::string_view value) {
+    value = Trim(value);
+    if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+    int out = 0;
+    const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
+    return ec == std::errc() && ptr == value.data() + value.size() && !value.empty() ? out : 0;
+}
+
+float Extend::TryParseFloat(std::string_view value) {
+    // Always with "." as the decimal point, whatever the machine's locale.
+    value = Trim(value);
+    if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+    float out = 0;
+    const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), out);
+    return ec == std::errc() && ptr == value.data() + value.size() && !value.empty() ? out : 0.0f;
+}
+
+std::string Extend::GetIdentifier(const engine::Component& com) { return GetPath(com.gameObject()); }

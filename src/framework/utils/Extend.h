@@ -2,20 +2,92 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/MathUtil.h"
+#include "platform/core/Resources.h"
+#include "platform/core/World.h"
 
-// The one way the game writes its log, and its rich-text helpers.
+// Short, uniform access to the engine for the rest of the game: object life, lookup, the log and
+// its rich text, coordinates and small conversions.
 class Extend {
 public:
+    // ---- scene object life ----
+    static engine::GameObject* DontDestory(engine::GameObject* go);
+    template <typename T>
+    static T* Load(const std::string& path) {
+        return engine::Resources::Load<T>(path);
+    }
+    // A copy at the top level of the active scene, named exactly like its source.
+    static engine::GameObject* Instantiate(const engine::GameObject& obj);
+    static engine::GameObject* Instantiate(const engine::GameObject& obj, const engine::Vector3& position,
+                                           const engine::Quaternion& rotation);
+    // The copy keeps the engine's default copy name.
+    template <typename T>
+    static T* Instantiate(const T& com) {
+        return engine::Instantiate(com);
+    }
+    template <typename T>
+    static T* Instantiate(const T& com, const engine::Vector3& position, const engine::Quaternion& rotation) {
+        T* copy = engine::Instantiate(com);
+        copy->transform().Root().SetPositionAndRotation(position, rotation);
+        return copy;
+    }
+    static void Destory(engine::GameObject* obj, float time = 0);
+    template <typename T>
+    static void Destory(T* com, float time = 0) {
+        if (com != nullptr) Destory(&com->gameObject(), time);
+    }
+    // isUI false keeps the world pose, true keeps the local one.
+    static engine::GameObject* SetParent(engine::GameObject* child, engine::Transform* parent, bool isUI = false);
+    template <typename T>
+    static T* SetParent(T* child, engine::Transform* parent, bool isUI = false) {
+        if (child != nullptr) SetParent(&child->gameObject(), parent, isUI);
+        return child;
+    }
+
+    // ---- component lookup ----
+    template <typename T>
+    static T* GetComponent(const engine::GameObject& parent, std::string_view path) {
+        const engine::Transform* at = path.empty() ? &parent.transform() : parent.transform().Find(path);
+        return at != nullptr ? at->gameObject().GetComponent<T>() : nullptr;
+    }
+    template <typename T>
+    static T* GetComponent(const engine::Component& parent, std::string_view path) {
+        return GetComponent<T>(parent.gameObject(), path);
+    }
+    template <typename T>
+    static std::vector<T*> GetChildrenComponents(const engine::GameObject& parent) {
+        std::vector<T*> out;
+        for (const auto& child : parent.Children()) {
+            if (!child->IsAlive()) continue;
+            if (T* c = child->GetComponent<T>()) out.push_back(c);
+        }
+        return out;
+    }
+
+    // ---- the log and rich text ----
     static void Log(std::string_view message) { engine::Log::Info(message); }
     static void Warn(std::string_view message) { engine::Log::Warning(message); }
     static void Error(std::string_view message) { engine::Log::Error(message); }
-
     // "<color=#RRGGBB>str</color>", each channel clamped to 0..1, times 255, rounded.
     static std::string Colorful(std::string_view str, const engine::Color& color);
     static std::string Colorful(std::string_view str, std::string_view color) {
         return "<color=" + std::string(color) + ">" + std::string(str) + "</color>";
     }
+    static std::string Size(std::string_view str, int size) {
+        return "<size=" + std::to_string(size) + ">" + std::string(str) + "</size>";
+    }
+
+    // ---- geometry, hierarchy, conversions ----
+    // Names from the top-level ancestor down to the object, joined with "/".
+    static std::string GetPath(const engine::GameObject& obj);
+    // The layers of a mask, highest first; a mask with bit 31 set gives none.
+    static std::vector<int> GetLayerValue(int mask);
+    static int TryParseInt(std::string_view value);
+    static float TryParseFloat(std::string_view value);
+    // An identifier from a component's object name and its ancestors' names.
+    static std::string GetIdentifier(const engine::Component& com);
 };
