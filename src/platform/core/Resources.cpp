@@ -532,30 +532,16 @@ GameObject* Instantiate(const GameObject& original, const Vector3& position, con
 }
 
 Component* InstantiateComponent(const Component& original, Transform* parent) {
-    // Find the component's place (path of child indices, component index) and take the same one.
-    std::vector<int> path;
-    const GameObject* object = &original.gameObject();
-    for (const GameObject* o = object; o->Parent() != nullptr; o = o->Parent()) {
-        // Counted among live siblings only: the copy leaves destroyed ones out.
-        int alive = 0;
-        for (const auto& sibling : o->Parent()->Children()) {
-            if (sibling.get() == o) break;
-            if (sibling->IsAlive()) ++alive;
-        }
-        path.insert(path.begin(), alive);
-    }
+    // The component's own object (with its children) is copied; the copy's matching component is
+    // the one at the same place among the live components.
+    const GameObject& object = original.gameObject();
     std::size_t componentIndex = 0;
-    for (const auto& c : object->Components()) {
+    for (const auto& c : object.Components()) {
         if (c.get() == &original) break;
         if (c->IsAlive()) ++componentIndex;
     }
-    const GameObject& root = original.transform().Root().gameObject();
-    GameObject* copy = Instantiate(root, parent, false);
-    GameObject* target = copy;
-    for (int index : path) {
-        target = target->Children()[static_cast<std::size_t>(index)].get();
-    }
-    return componentIndex < target->Components().size() ? target->Components()[componentIndex].get() : nullptr;
+    GameObject* copy = Instantiate(object, parent, false);
+    return componentIndex < copy->Components().size() ? copy->Components()[componentIndex].get() : nullptr;
 }
 
 }  // namespace engine
