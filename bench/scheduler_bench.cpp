@@ -1,0 +1,74 @@
+// One pass of the stepped scheduler over 1,000 timers: time per pass and heap allocations per pass
+// (global operator new is counted below). Steady-state passes must allocate nothing.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "framework/coroutine/CoroutineManager.h"
+#include "framework/timer/TimeHelp.h"
+
+namespace {
+
+std::uint64_t g_Allocations = 0;
+
+using MOLVE::Coroutine::CoroutineManager;
+
+constexpr int kTimers = 1000;
+
+void DropAll() {
+    CoroutineManager::Instance()->StopAll();
+    CoroutineManager::Instance()->UpdateCoroutine();
+}
+
+template <typename Fill>
+void RunPasses(benchmark::State& state, Fill fill) {
+    DropAll();
+    fill();
+    CoroutineManager& manager = *CoroutineManager::Instance();
+    manager.UpdateCoroutine();  // every timer takes its first step and parks
+    const std::uint64_t before = g_Allocations;
+    for (auto _ : state) manager.UpdateCoroutine();
+    const std::uint64_t allocations = g_Allocations - before;
+    state.counters["allocs_per_pass"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["timers"] = static_cast<double>(manager.Count());
+    DropAll();
+}
+
+// Every timer waits the whole time (a delay far longer than the run).
+void BM_PassOverWaitingTimers(benchmark::State& state) {
+    RunPasses(state, [] {
+        for (int i = 0; i < kTimers; ++i) TimeHelp::Delay(nullptr, [] {}, 1.0e6f);
+    });
+}
+BENCHMARK(BM_PassOverWaitingTimers);
+
+// Endless repeats with intervals of 1 to 50 steps, so that about 90 of them act in each pass.
+void BM_PassOverRepeatingTimers(benchmark::State& state) {
+    static int calls = 0;
+    RunPasses(state, [] {
+        for (int i = 0; i < kTimers; ++i) {
+            TimeHelp::Repeat(nullptr, [] { ++calls; }, true, 0.02f * static_cast<float>(1 + i % 50));
+        }
+    });
+    benchmark::DoNotOptimize(calls);
+}
+BENCHMARK(BM_PassOverRepeatingTimers);
+
+}  // namespace
+
+// GCC flags free() inside a replacement operator delete as a mismatch once both are inlined here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    ++g_Allocations;
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
+
+BENCHMARK_MAIN();
