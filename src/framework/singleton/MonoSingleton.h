@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/TypeName.h"
@@ -9,35 +11,53 @@ namespace MOLVE::Manager {
 
 // A component with one registered instance. Instance() makes it on a new object named "[Type]"
 // that survives scene changes; a copy placed in a scene registers itself at creation, and a
-// duplicate destroys its own object.
+// duplicate destroys its own object (silently).
+//
+// Deriving classes that override Awake, OnDisable or OnDestroy call the base handler first.
 template <typename T>
 class MonoSingleton : public engine::Component {
 public:
     static T* Instance() {
-        if (T* existing = s_Instance.Get()) return existing;
-        engine::GameObject* object = engine::GameObject::Create("[" + engine::ShortTypeName<T>() + "]");
+        if (T* existing = instance.Get()) return existing;
+        engine::GameObject* object = engine::GameObject::Create(BracketName());
         T* component = object->AddComponent<T>();
-        s_Instance = component;
+        instance = component;
         engine::DontDestroyOnLoad(object);
         return component;
     }
+
+    // True once any T component has been disabled; the application is then shutting down (or a
+    // duplicate removed itself), and nothing should bring a new T into being.
     static bool IsApplicationOut() { return s_IsApplicationOut; }
 
 protected:
+    MonoSingleton() = default;
+
     void Awake() override {
-        if (s_Instance.Get() != nullptr && s_Instance.Get() != this) {
+        T* const registered = instance.Get();
+        if (registered != nullptr && registered != this) {
             engine::Destroy(&gameObject());
             return;
         }
-        s_Instance = static_cast<T*>(this);
+        instance = static_cast<T*>(this);
     }
+
     void OnDisable() override { s_IsApplicationOut = true; }
-    // The registered reference reads empty from the moment its object is destroyed, so there is
-    // nothing left to clear here; deriving classes still call it first.
+
+    // A stored reference reads empty from the moment its target is destroyed, so the registration
+    // of this component is already gone here, and a newer one is left alone.
     void OnDestroy() override {}
 
 private:
-    static inline engine::Ref<T> s_Instance;
+    // Appended piece by piece: "[" + name + "]" trips a false -Wrestrict in optimised GCC 12 builds.
+    static std::string BracketName() {
+        std::string name(1, '[');
+        name += engine::ShortTypeName<T>();
+        name += ']';
+        return name;
+    }
+
+    static inline engine::Ref<T> instance;
     static inline bool s_IsApplicationOut = false;
 };
 

@@ -1,38 +1,66 @@
 #pragma once
 
-#include <memory>
 #include <mutex>
+#include <string>
 #include <type_traits>
+
+#include "platform/core/Errors.h"
+#include "platform/core/TypeName.h"
 
 namespace MOLVE::Manager {
 
-// One plain instance per type, made on first use through the type's non-public parameterless
-// constructor (the deriving class befriends Singleton<T>). The check that no public constructor
-// exists is made at compile time.
+// True when T can only be made by a friend: no public parameterless constructor. A public one would
+// let callers make a second instance behind Instance()'s back.
+template <typename T>
+inline constexpr bool kHasNoPublicDefaultConstructor = !std::is_default_constructible_v<T>;
+
+// One plain instance per type for the life of the process, made on first use through the type's
+// non-public parameterless constructor. The deriving class keeps that constructor private or
+// protected and writes `friend class MOLVE::Manager::Singleton<X>;`.
 template <typename T>
 class Singleton {
 public:
     static T* Instance() {
-        static_assert(!std::is_default_constructible_v<T> && !std::is_constructible_v<T>,
-                      "No NonPublic constructor without 0 parameter");
-        std::lock_guard<std::mutex> lock(Locker());
-        if (!Storage()) Storage().reset(new T());
-        return Storage().get();
+        // Checked when Instance() is first compiled for T; the compiler's note names T.
+        static_assert(kHasNoPublicDefaultConstructor<T>, "No NonPublic constructor without 0 parameter");
+        static_assert(requires { new T(); }, "No NonPublic constructor without 0 parameter");
+        // Recursive so that a constructor reading its own Instance() gets an error instead of a
+        // deadlock; other threads still wait for the construction to finish.
+        std::lock_guard<std::recursive_mutex> lock(Locker());
+        if (s_Instance != nullptr) return s_Instance;
+        if (s_Constructing) {
+            throw engine::InvalidOperation(std::string(engine::QualifiedTypeName<T>()) +
+                                           " Instance read by its own constructor");
+        }
+        s_Constructing = true;
+        try {
+            // Never deleted: managers are reached from other static state until the process ends,
+            // so tearing them down at exit would only race the other static destructors.
+            s_Instance = new T();
+        } catch (...) {
+            s_Constructing = false;
+            throw;
+        }
+        s_Constructing = false;
+        return s_Instance;
     }
 
 protected:
     Singleton() = default;
     ~Singleton() = default;
 
+public:
+    Singleton(const Singleton&) = delete;
+    Singleton& operator=(const Singleton&) = delete;
+
 private:
-    static std::mutex& Locker() {
-        static std::mutex locker;
+    static std::recursive_mutex& Locker() {
+        static std::recursive_mutex locker;
         return locker;
     }
-    static std::unique_ptr<T>& Storage() {
-        static std::unique_ptr<T> instance;
-        return instance;
-    }
+
+    static inline T* s_Instance = nullptr;
+    static inline bool s_Constructing = false;
 };
 
 }  // namespace MOLVE::Manager

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "framework/singleton/MonoSingleton.h"
+#include "framework/update/IUpdate.h"
+#include "framework/update/SpaceUpdateInfo.h"
+#include "framework/update/UpdateMode.h"
+#include "platform/core/Object.h"
+
+namespace MOLVE::Manager {
+
+// The one component that takes the engine's fixed, per-frame and late calls and hands them to every
+// registered IUpdate, in registration order. Passes walk the live lists by index, so registrations
+// and removals made during a pass take effect in that same pass.
+//
+// Registrants that are components are watched: one whose object has been destroyed is never
+// called again and its entry is dropped, even if it never removed itself.
+class UpdateManager : public MonoSingleton<UpdateManager> {
+public:
+    // One plain registration. `owner` is set when the registrant is a component.
+    class Registrant {
+    public:
+        explicit Registrant(IUpdate* update);
+
+        IUpdate* Target() const { return m_Update; }
+        // The registrant while it can still be called; null once its component is destroyed.
+        IUpdate* Live() const;
+        const engine::Ref<engine::Component>& Owner() const { return m_Owner; }
+
+    private:
+        IUpdate* m_Update;
+        engine::Ref<engine::Component> m_Owner;
+        bool m_IsComponent;
+    };
+
+    using UpdateLists = std::array<std::vector<Registrant>, kUpdateModeCount>;
+
+    UpdateManager() = default;
+
+    void Regist(IUpdate* update, UpdateMode mode = UpdateMode::Update);
+    void Remove(IUpdate* update, UpdateMode mode = UpdateMode::Update);
+    void Regist(IUpdate* update, float interval, UpdateMode mode = UpdateMode::Update);
+    void RemoveSpaceUpdate(IUpdate* update, UpdateMode mode = UpdateMode::Update);
+
+    // Dispatches one phase: plain registrations, then interval registrations.
+    void Update(UpdateMode mode);
+
+    // The plain registrations of every phase, for inspection tools.
+    const UpdateLists& inspectorMap() const { return updateMap; }
+
+    // The game clock: scaled game time, the fixed-step clock inside a fixed step.
+    static float GameClock();
+
+protected:
+    void Awake() override;
+    void FixedUpdate() override;
+    void Update() override;
+    void LateUpdate() override;
+
+private:
+    struct SpaceEntry {
+        SpaceUpdateInfo info;
+        Registrant who;
+        // Finds the entry again after a call that may have shifted the list.
+        std::uint64_t serial;
+    };
+
+    void DispatchPlain(std::size_t phase);
+    void DispatchSpaced(std::size_t phase);
+    static void Call(IUpdate& target, const engine::Ref<engine::Component>& owner);
+    static void StampAfterCall(std::vector<SpaceEntry>& list, std::size_t index, std::uint64_t serial, float now);
+    // Entries of destroyed registrants are swept here when no pass of that phase is running.
+    void SweepGone(std::size_t phase);
+
+    UpdateLists updateMap;
+    std::array<std::vector<SpaceEntry>, kUpdateModeCount> spaceUpdateMap;
+    std::array<int, kUpdateModeCount> m_PassDepth{};
+    std::uint64_t m_NextSerial = 1;
+};
+
+}  // namespace MOLVE::Manager

@@ -1,0 +1,147 @@
+#include "framework/singleton/Singleton.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <latch>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using MOLVE::Manager::kHasNoPublicDefaultConstructor;
+using MOLVE::Manager::Singleton;
+
+// Every closed Singleton type keeps its instance for the process, so each test has its own types.
+
+class CountedManager : public Singleton<CountedManager> {
+public:
+    static inline int constructed = 0;
+    int value = 7;
+
+private:
+    friend class Singleton<CountedManager>;
+    CountedManager() { ++constructed; }
+};
+
+TEST(Singleton, InstanceIsMadeOnceAndKept) {
+    EXPECT_EQ(CountedManager::constructed, 0);
+    CountedManager* first = CountedManager::Instance();
+    CountedManager* second = CountedManager::Instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(CountedManager::constructed, 1);
+    EXPECT_EQ(first->value, 7);
+}
+
+// A protected constructor lets a generic manager sit between Singleton and the final class.
+template <typename T>
+class GenericManager : public Singleton<T> {
+public:
+    int base = 3;
+
+protected:
+    GenericManager() = default;
+};
+
+class FinalManager : public GenericManager<FinalManager> {
+private:
+    friend class Singleton<FinalManager>;
+    FinalManager() { base = 4; }
+};
+
+TEST(Singleton, ProtectedConstructorOfAnIntermediateBaseWorks) {
+    EXPECT_EQ(FinalManager::Instance()->base, 4);
+    EXPECT_EQ(FinalManager::Instance(), FinalManager::Instance());
+}
+
+class PublicManager : public Singleton<PublicManager> {
+public:
+    PublicManager() = default;
+};
+
+class ArgumentManager : public Singleton<ArgumentManager> {
+    friend class Singleton<ArgumentManager>;
+    explicit ArgumentManager(int) {}
+};
+
+// Instance() does not compile for a type with a public parameterless constructor (the compiler names
+// the type beside "No NonPublic constructor without 0 parameter"); the trait is that check.
+static_assert(!kHasNoPublicDefaultConstructor<PublicManager>);
+static_assert(kHasNoPublicDefaultConstructor<CountedManager>);
+static_assert(kHasNoPublicDefaultConstructor<FinalManager>);
+static_assert(kHasNoPublicDefaultConstructor<ArgumentManager>);
+
+class FlakyManager : public Singleton<FlakyManager> {
+public:
+    static inline int attempts = 0;
+
+private:
+    friend class Singleton<FlakyManager>;
+    FlakyManager() {
+        if (++attempts == 1) throw std::runtime_error("not yet");
+    }
+};
+
+TEST(Singleton, ConstructorErrorReachesCallerAndLaterCallTriesAgain) {
+    EXPECT_THROW(FlakyManager::Instance(), std::runtime_error);
+    FlakyManager* made = FlakyManager::Instance();
+    EXPECT_NE(made, nullptr);
+    EXPECT_EQ(FlakyManager::attempts, 2);
+    EXPECT_EQ(FlakyManager::Instance(), made);
+    EXPECT_EQ(FlakyManager::attempts, 2);
+}
+
+class SelfReadingManager : public Singleton<SelfReadingManager> {
+public:
+    static inline bool readSelf = true;
+
+private:
+    friend class Singleton<SelfReadingManager>;
+    SelfReadingManager() {
+        if (readSelf) Instance();
+    }
+};
+
+TEST(Singleton, ConstructorReadingItsOwnInstanceFailsInsteadOfHanging) {
+    try {
+        SelfReadingManager::Instance();
+        FAIL() << "expected an error";
+    } catch (const engine::InvalidOperation& e) {
+        EXPECT_NE(std::string(e.what()).find("SelfReadingManager"), std::string::npos) << e.what();
+    }
+    SelfReadingManager::readSelf = false;
+    EXPECT_NE(SelfReadingManager::Instance(), nullptr);
+}
+
+class SlowManager : public Singleton<SlowManager> {
+public:
+    static inline std::atomic<int> constructed{0};
+
+private:
+    friend class Singleton<SlowManager>;
+    SlowManager() {
+        ++constructed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+};
+
+TEST(Singleton, ThreadsRacingForTheFirstInstanceShareOne) {
+    constexpr int kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<SlowManager*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            seen[static_cast<std::size_t>(i)] = SlowManager::Instance();
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(SlowManager::constructed.load(), 1);
+    for (SlowManager* s : seen) EXPECT_EQ(s, seen.front());
+}
+
+}  // namespace
