@@ -1,0 +1,6 @@
+#include "framework/config/CNNameAttribute.h"
+
+#include <utility>
+
+CNNameAttribute::CNNameAttribute(std::string name, bool readOnly)
+    : ReadOnly(readOnly), name(std::move(name)) {}

@@ -1,0 +1,94 @@
+#pragma once
+
+// The registration table of a class, written in the class's own source file:
+//
+//   CROWDBUS_CLASS_TABLE(MOLVE::Game::Length) {
+//       table.Order(1);
+//   }
+//   CROWDBUS_CLASS_TABLE(Korvane::Runner::MoveSelf) {
+//       table.Field("towards", &MoveSelf::towards, CNNameAttribute("移动朝向"));
+//   }
+//   CROWDBUS_CLASS_TABLE(MOLVE::UIFramework::MainPanel) {
+//       table.Annotate(WinAttribute(WinEnum::Main, "UI/Main", WinType::Normal));
+//   }
+//
+// The table runs once during static initialisation and adds the class to ClassRegistry. Classes
+// are in declaration order by Order() (default 0), then by full name; a family whose order the
+// game relies on gives each member its place.
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "framework/config/Attribute.h"
+#include "framework/config/ClassInfo.h"
+#include "framework/config/ClassRegistry.h"
+#include "framework/config/MemberField.h"
+#include "platform/core/TypeName.h"
+
+template <typename C>
+class ClassTable {
+public:
+    explicit ClassTable(ClassInfo& info) : m_Info(info) {}
+
+    ClassTable& Order(int place) {
+        m_Info.SetOrder(place);
+        return *this;
+    }
+
+    // A class annotation.
+    template <typename A>
+    ClassTable& Annotate(A attribute) {
+        static_assert(std::is_base_of_v<Attribute, A>, "annotations derive from Attribute");
+        m_Info.AddAttribute(std::make_unique<const A>(std::move(attribute)));
+        return *this;
+    }
+
+    // A public field, in the order of the class's declaration, with its annotations. Members of a
+    // base class are accepted.
+    template <typename M, typename Owner, typename... A>
+    ClassTable& Field(std::string name, M Owner::*member, A... attributes) {
+        static_assert(!std::is_function_v<M>, "a field is a data member");
+        static_assert(!std::is_const_v<M>, "a field the table writes cannot be const");
+        static_assert(std::is_base_of_v<Owner, C>, "the member belongs to another class");
+        static_assert((std::is_base_of_v<Attribute, A> && ...), "annotations derive from Attribute");
+        AttributeList list;
+        (list.push_back(std::make_unique<const A>(std::move(attributes))), ...);
+        M C::*own = member;
+        m_Info.AddField(std::make_unique<const MemberField<C, M>>(std::move(name), own, std::move(list)));
+        return *this;
+    }
+
+private:
+    ClassInfo& m_Info;
+};
+
+template <typename C>
+bool RegisterClassTable(void (*describe)(ClassTable<C>&)) {
+    ClassInfo::Create create = nullptr;
+    ClassInfo::Destroy destroy = nullptr;
+    if constexpr (std::is_default_constructible_v<C> && std::is_destructible_v<C> && !std::is_abstract_v<C>) {
+        create = []() -> void* { return new C(); };
+        destroy = [](void* object) { delete static_cast<C*>(object); };
+    }
+    const ClassInfo::Raise raise = [](void* object) { throw static_cast<C*>(object); };
+    auto info =
+        std::make_unique<ClassInfo>(engine::ShortTypeName<C>(), std::string(engine::QualifiedTypeName<C>()),
+                                    std::type_index(typeid(C)), create, destroy, raise);
+    ClassTable<C> table(*info);
+    describe(table);
+    return ClassRegistry::Instance().Add(std::move(info));
+}
+
+// clang-format off
+#define CROWDBUS_CLASS_TABLE_CONCAT_INNER(a, b) a##b
+#define CROWDBUS_CLASS_TABLE_CONCAT(a, b) CROWDBUS_CLASS_TABLE_CONCAT_INNER(a, b)
+
+// Use once per type at namespace scope of a source file; the body that follows fills `table`.
+#define CROWDBUS_CLASS_TABLE(Type)                                                           \
+    static void CROWDBUS_CLASS_TABLE_CONCAT(DescribeClass_, __LINE__)(::ClassTable<Type>&);  \
+    [[maybe_unused]] static const bool CROWDBUS_CLASS_TABLE_CONCAT(kClassTable_, __LINE__) = \
+        ::RegisterClassTable<Type>(&CROWDBUS_CLASS_TABLE_CONCAT(DescribeClass_, __LINE__));  \
+    static void CROWDBUS_CLASS_TABLE_CONCAT(DescribeClass_, __LINE__)([[maybe_unused]] ::ClassTable<Type>& table)
+// clang-format on

@@ -1,0 +1,3 @@
+#include "framework/config/ReadOnly.h"
+
+ReadOnly::ReadOnly(bool readOnly) : readOnly(readOnly) {}
