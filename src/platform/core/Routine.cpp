@@ -22,7 +22,8 @@ void Routine::FrameAwaiter::await_suspend(std::coroutine_handle<> frame) const {
 }
 
 void Routine::ConditionAwaiter::await_suspend(std::coroutine_handle<> frame) const {
-    m_Promise->m_Host->SuspendUntil(m_Promise->m_Slot, frame, m_Wait.predicate);
+    const WaitUntil& wait = m_Named != nullptr ? *m_Named : m_Owned;
+    m_Promise->m_Host->SuspendUntil(m_Promise->m_Slot, frame, wait.predicate);
 }
 
 bool Routine::HandleAwaiter::await_ready() {

@@ -19,6 +19,14 @@ class RoutineHost;
 //
 // WaitUntil's predicate is first tested in the pass after the one in which the routine suspended, then
 // once per pass; an exception thrown by it ends the routine like one thrown by the body.
+//
+// GCC 12 destroys some temporaries of a co_await expression twice: a lambda holding a copy of something
+// with a destructor (a string, a shared pointer), or a WaitUntil whose predicate is too big to be kept
+// inline (more than two captured references). Make those named objects before the co_await; a named
+// WaitUntil is awaited in place, without a copy:
+//
+//   engine::WaitUntil arrived{[&bus, &stop, this] { return bus.IsAt(stop) && m_Open; }};
+//   co_await arrived;
 struct NextFrame {};
 
 struct WaitUntil {
@@ -82,15 +90,18 @@ private:
 
 class Routine::ConditionAwaiter {
 public:
-    ConditionAwaiter(promise_type& promise, WaitUntil wait) : m_Promise(&promise), m_Wait(std::move(wait)) {}
+    ConditionAwaiter(promise_type& promise, WaitUntil&& wait)
+        : m_Promise(&promise), m_Owned(std::move(wait)) {}
+    ConditionAwaiter(promise_type& promise, const WaitUntil& wait) : m_Promise(&promise), m_Named(&wait) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> frame) const;
     void await_resume() const noexcept {}
 
 private:
     promise_type* m_Promise;
-    // Lives in the awaiting frame for as long as the routine waits, so the host only points at it.
-    WaitUntil m_Wait;
+    // Both live in the awaiting frame for as long as the routine waits, so the host only points at them.
+    WaitUntil m_Owned;
+    const WaitUntil* m_Named = nullptr;
 };
 
 class Routine::HandleAwaiter {
@@ -137,13 +148,14 @@ public:
     void return_void() const noexcept {}
     void unhandled_exception() noexcept { m_Exception = std::current_exception(); }
 
+    // Only these can be awaited: anything else would suspend behind the host's back and never resume.
     FrameAwaiter await_transform(NextFrame) noexcept { return FrameAwaiter{*this}; }
-    ConditionAwaiter await_transform(WaitUntil wait) { return ConditionAwaiter{*this, std::move(wait)}; }
+    ConditionAwaiter await_transform(WaitUntil&& wait) noexcept {
+        return ConditionAwaiter{*this, std::move(wait)};
+    }
+    ConditionAwaiter await_transform(const WaitUntil& wait) noexcept { return ConditionAwaiter{*this, wait}; }
     HandleAwaiter await_transform(RoutineHandle target) noexcept { return HandleAwaiter{*this, target}; }
     NestedAwaiter await_transform(Routine nested) noexcept { return NestedAwaiter{*this, std::move(nested)}; }
-    // Anything else would suspend behind the host's back and never be resumed.
-    template <typename Other>
-    void await_transform(Other&&) = delete;
 
 private:
     friend class Routine;

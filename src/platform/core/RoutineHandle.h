@@ -20,7 +20,8 @@ public:
 
 private:
     friend class RoutineHost;
-    constexpr RoutineHandle(std::uint32_t id, std::uint32_t generation) : m_Id(id), m_Generation(generation) {}
+    constexpr RoutineHandle(std::uint32_t id, std::uint32_t generation)
+        : m_Id(id), m_Generation(generation) {}
 
     std::uint32_t m_Id = 0;
     // Generations of live slots start at 1, so 0 is free to mean empty.

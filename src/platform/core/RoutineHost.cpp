@@ -155,7 +155,9 @@ bool RoutineHost::IsSelf(std::uint32_t slot, RoutineHandle target) const {
     return target && target.Id() == slot && target.Generation() == m_Slots[slot].generation;
 }
 
-bool RoutineHost::IsStopping(std::uint32_t slot) const { return m_Slots[slot].phase == Phase::Ending; }
+bool RoutineHost::IsStopping(std::uint32_t slot) const {
+    return m_Slots[slot].phase == Phase::Ending;
+}
 
 std::uint32_t RoutineHost::AllocateSlot() {
     if (m_FreeHead != kNone) {
@@ -376,7 +378,8 @@ void RoutineHost::ResumeReleasedAtTopLevel() {
     for (std::size_t i = 0; i < m_Released.size(); ++i) {
         const RoutineHandle waiter = m_Released[i];
         const Slot& s = m_Slots[waiter.Id()];
-        if (s.generation != waiter.Generation() || s.phase != Phase::Live || s.wait != Wait::Released) continue;
+        if (s.generation != waiter.Generation() || s.phase != Phase::Live || s.wait != Wait::Released)
+            continue;
         Run(waiter.Id());
     }
     m_Released.clear();

@@ -120,7 +120,8 @@ private:
 
     // Reported by the awaiters.
     void SuspendForFrame(std::uint32_t slot, std::coroutine_handle<> frame);
-    void SuspendUntil(std::uint32_t slot, std::coroutine_handle<> frame, const std::function<bool()>& predicate);
+    void SuspendUntil(std::uint32_t slot, std::coroutine_handle<> frame,
+                      const std::function<bool()>& predicate);
     void SuspendForRoutine(std::uint32_t slot, std::coroutine_handle<> frame, RoutineHandle target);
     void EnterNested(std::uint32_t slot, std::coroutine_handle<> nested);
     void FrameEnded(std::uint32_t slot, std::coroutine_handle<> continuation) noexcept;
