@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "flow/boot/SequenceManager.h"
+#include "flow/game/LevelManager.h"
 #include "platform/app/Options.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/KeyValueStore.h"
@@ -60,15 +62,22 @@ int main(int argc, char** argv) {
     const std::int64_t frames = options.frames >= 0 ? options.frames : 600;
     const auto started = std::chrono::steady_clock::now();
     int objects = 0;
+    std::string state = "not started";
+    int level = -1;
     {
         engine::WorldConfig config;
         config.seed = options.seed;
         engine::World world(config);
         engine::NullRenderer renderer;
         world.SetRenderer(&renderer);
-        engine::SceneManager::SetBuildList({"Scenes/Boot"});
+        // The loading scene first; it loads the boot scene (build index 1) in its place.
+        engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
         engine::SceneManager::LoadScene(0);
         for (std::int64_t i = 0; i < frames; ++i) world.Step();
+        if (auto* sequence = engine::FindObjectOfType<Korvane::Gameplay::SequenceManager>()) {
+            state = sequence->CurrentStateName();
+            level = MOLVE::Manager::LevelManager::Instance()->Level();
+        }
         for (int s = 0; s < engine::SceneManager::sceneCount(); ++s) {
             std::vector<engine::GameObject*> roots;
             engine::SceneManager::GetSceneAt(s).GetRootGameObjects(roots);
@@ -78,8 +87,9 @@ int main(int argc, char** argv) {
     engine::KeyValueStore::Device().Close();
     const double wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    std::printf("crowdbus: %lld frames, %.2f s game time, %d objects, seed %u, %.1f ms wall\n",
-                static_cast<long long>(frames), static_cast<double>(frames) / 60.0, objects, options.seed, wallMs);
+    std::printf("crowdbus: %lld frames, %.2f s game time, state %s, level %d, %d objects, seed %u, %.1f ms wall\n",
+                static_cast<long long>(frames), static_cast<double>(frames) / 60.0, state.c_str(), level, objects,
+                options.seed, wallMs);
     engine::Log::OpenFile("");
     return 0;
 }

@@ -1,0 +1,169 @@
+#include "flow/boot/SequenceManager.h"
+
+#include "flow/audio/AudioManager.h"
+#include "flow/game/LevelManager.h"
+#include "flow/states/EventLink.h"
+#include "flow/states/Link.h"
+#include "flow/states/LoadSceneState.h"
+#include "flow/states/State.h"
+#include "flow/states/UnloadLastSceneState.h"
+#include "framework/timer/TimeHelp.h"
+#include "framework/utils/Extend.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Fields.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "ui/UIManager.h"
+#include "ui/panels/CompletePanel.h"
+#include "ui/panels/MainPanel.h"
+
+namespace Korvane::Gameplay {
+
+using Korvane::Core::AbstractLevelData;
+using Korvane::Core::EventLink;
+using Korvane::Core::IState;
+using Korvane::Core::Link;
+using Korvane::Core::SceneRef;
+using Korvane::Core::State;
+
+template <typename S, typename... Args>
+S* SequenceManager::Make(Args&&... args) {
+    auto state = std::make_unique<S>(std::forward<Args>(args)...);
+    S* raw = state.get();
+    m_OwnedStates.push_back(std::move(state));
+    return raw;
+}
+
+void SequenceManager::Initialize() {
+    m_SceneController = std::make_unique<Korvane::Core::SceneController>(engine::SceneManager::GetActiveScene());
+    InstantiatePreloadedAssets();
+    MOLVE::UIFramework::UIManager::Instance()->Initialize();
+
+    auto* mainPanel = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::MainPanel>();
+    if (mainPanel == nullptr) throw engine::InvalidOperation("SequenceManager: there is no MainPanel to start on");
+    engine::Ref<SequenceManager> self(this);
+    m_MainMenuState = Make<State>([self] {
+        if (self.Get() == nullptr) return;
+        if (auto* panel = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::MainPanel>()) panel->Show();
+    });
+    static_cast<State*>(m_MainMenuState)->SetName("MainMenu");
+    m_StateMachine.Run(m_MainMenuState);
+    CreateLevelSequences();
+
+    MOLVE::Manager::LevelManager::Instance()->RegistOnLevelChangeAction([self](int level) {
+        // Started 0.1 s later; the timer is tied to the manager so it never outlives it.
+        TimeHelp::Delay(
+            TimeHelp::Owner(self.Get()),
+            [self, level] {
+                if (SequenceManager* manager = self.Get()) manager->SetStartingLevel(level);
+            },
+            0.1f);
+    });
+    engine::Time::SetTargetFrameRate(60);
+}
+
+void SequenceManager::InstantiatePreloadedAssets() {
+    for (const auto& asset : m_PreloadedAssets)
+        if (const engine::GameObject* source = asset.Get()) engine::Instantiate(*source);
+}
+
+void SequenceManager::CreateLevelSequences() {
+    m_LevelStates.clear();
+    IState* last = nullptr;
+    for (const auto& entry : m_Levels) {
+        AbstractLevelData* data = entry.Get();
+        IState* load = nullptr;
+        if (auto* scene = dynamic_cast<SceneRef*>(data)) {
+            load = CreateLevelState(scene->m_ScenePath);
+        } else {
+            load = CreateLevelState(data);
+        }
+        last = AddLevelPeripheralStates(load, nullptr, last);
+    }
+    auto* unload = Make<Korvane::Core::UnloadLastSceneState>(m_SceneController.get());
+    unload->SetName("Unload");
+    if (last != nullptr) last->AddLink(std::make_shared<EventLink>(m_ContinueEvent.Get(), unload));
+    unload->AddLink(std::make_shared<Link>(m_MainMenuState));
+}
+
+IState* SequenceManager::CreateLevelState(const std::string& scenePath) {
+    return Make<Korvane::Core::LoadSceneState>(m_SceneController.get(), scenePath, nullptr);
+}
+
+IState* SequenceManager::CreateLevelState(AbstractLevelData* /*levelData*/) {
+    // Levels built from a definition come with the runner; until then such an entry fails when
+    // loaded, as an entry of the wrong kind does.
+    State* failing = Make<State>([] { throw engine::InvalidOperation("m_LevelDefinition is null!"); });
+    failing->SetName("LoadLevelFromDef");
+    return failing;
+}
+
+IState* SequenceManager::AddLevelPeripheralStates(IState* load, IState* /*quitState*/, IState* last) {
+    m_LevelStates.push_back(load);
+    engine::Ref<SequenceManager> self(this);
+    const std::string index = std::to_string(m_LevelStates.size() - 1);
+    State* play = Make<State>([self, load] {
+        if (SequenceManager* m = self.Get()) m->OnGamePlayStarted(load);
+    });
+    play->SetName("Play " + index);
+    State* win = Make<State>([self, load] {
+        if (SequenceManager* m = self.Get()) m->OnWinScreenDisplayed(load);
+    });
+    win->SetName("Win " + index);
+    if (last != nullptr) last->AddLink(std::make_shared<EventLink>(m_ContinueEvent.Get(), load));
+    load->AddLink(std::make_shared<Link>(play));
+    play->AddLink(std::make_shared<EventLink>(m_WinEvent.Get(), win));
+    return win;
+}
+
+void SequenceManager::SetStartingLevel(int index) {
+    if (m_LevelStates.empty()) throw engine::ArgumentError("Index was outside the bounds of the array.");
+    LinkMainMenuTo(index);
+    // Remembered until the machine has left the main menu: a continue raised while it is elsewhere
+    // (or before it has re-entered the menu, which clears its links' flags) is raised again there.
+    m_PendingStart = index;
+    if (Korvane::Core::AbstractGameEvent* e = m_ContinueEvent.Get()) e->Raise();
+}
+
+void SequenceManager::LinkMainMenuTo(int index) {
+    // Disabled first: a link removed while still registered would keep hearing continue.
+    m_MainMenuState->DisableLinks();
+    m_MainMenuState->RemoveAllLinks();
+    const int count = static_cast<int>(m_LevelStates.size());
+    m_MainMenuState->AddLink(std::make_shared<EventLink>(m_ContinueEvent.Get(), m_LevelStates[static_cast<std::size_t>(index % count)]));
+    m_MainMenuState->EnableLinks();
+}
+
+void SequenceManager::Update() {
+    if (m_PendingStart < 0 || m_MainMenuState == nullptr) return;
+    if (m_StateMachine.CurrentState() != m_MainMenuState) return;
+    if (m_StateMachine.IsWorking()) return;
+    // The menu is current and done, but no continue it can hear has come: raise it again.
+    if (Korvane::Core::AbstractGameEvent* e = m_ContinueEvent.Get()) e->Raise();
+}
+
+void SequenceManager::OnGamePlayStarted(IState* current) {
+    m_CurrentLevel = current;
+    m_PendingStart = -1;
+    Korvane::Runner::AudioManager::Instance()->StopMusic();
+}
+
+void SequenceManager::OnWinScreenDisplayed(IState* /*currentLevel*/) {
+    if (auto* panel = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::CompletePanel>()) panel->Show();
+}
+
+std::string SequenceManager::CurrentStateName() const {
+    const auto* current = dynamic_cast<const Korvane::Core::AbstractState*>(m_StateMachine.CurrentState());
+    return current != nullptr ? current->Name() : "Stopped";
+}
+
+void SequenceManager::OnDestroy() { m_StateMachine.Stop(); }
+
+}  // namespace Korvane::Gameplay
+
+using Korvane::Gameplay::SequenceManager;
+CROWDBUS_REGISTER_COMPONENT(Korvane::Gameplay::SequenceManager, CROWDBUS_FIELD(SequenceManager, m_PreloadedAssets),
+                            CROWDBUS_FIELD(SequenceManager, m_Levels), CROWDBUS_FIELD(SequenceManager, m_LevelManagers),
+                            CROWDBUS_FIELD(SequenceManager, m_ContinueEvent), CROWDBUS_FIELD(SequenceManager, m_BackEvent),
+                            CROWDBUS_FIELD(SequenceManager, m_WinEvent), CROWDBUS_FIELD(SequenceManager, m_LoseEvent),
+                            CROWDBUS_FIELD(SequenceManager, m_PauseEvent))

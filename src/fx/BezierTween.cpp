@@ -1,0 +1,48 @@
+#include "fx/BezierTween.h"
+
+#include "framework/pool/ObjectPool.h"
+#include "framework/update/UpdateExtend.h"
+#include "platform/core/Fields.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/tween/Tween.h"
+
+void BezierTween::Wake() { MOLVE::Manager::UpdateExtend::Regist(this, MOLVE::Manager::UpdateMode::Update); }
+
+void BezierTween::Recycle() { MOLVE::Manager::UpdateExtend::Remove(this, MOLVE::Manager::UpdateMode::Update); }
+
+void BezierTween::Move(int i, const engine::Vector3& start, const engine::Vector3& mid, const engine::Vector3& end,
+                       float accel, std::function<void()> arrived, float duration) {
+    index = i;
+    startPos = start;
+    midPos = mid;
+    target = end;
+    accelerate = accel;
+    onComplete = std::move(arrived);
+    tweenDuration = duration;
+    gameObject().SetActive(true);
+    transform().SetLocalScale(scale);
+    transform().SetPosition(startPos);
+    tweenTimer = 0;
+}
+
+engine::Vector3 BezierTween::GetBezierPos(float t, const engine::Vector3& start, const engine::Vector3& center,
+                                          const engine::Vector3& end) {
+    const float u = 1 - t;
+    return u * u * start + 2 * t * u * center + t * t * end;
+}
+
+void BezierTween::GameUpdate() {
+    if (tweenTimer == tweenDuration) return;
+    transform().SetPosition(GetBezierPos(tweenTimer / tweenDuration, startPos, midPos, target));
+    const float speed = accelerate == -1 ? 1 + 0.1f * static_cast<float>(index) : accelerate;
+    tweenTimer = engine::Mathf::Clamp(tweenTimer + engine::Time::deltaTime() * speed, 0.0f, tweenDuration);
+    if (tweenTimer != tweenDuration) return;
+    if (onComplete) onComplete();
+    engine::Ref<BezierTween> self(this);
+    engine::Tween::LocalScale(transform(), 0.0f, 0.3f).SetEase(engine::Ease::InBack).OnComplete([self] {
+        if (BezierTween* icon = self.Get()) MOLVE::Manager::ObjectPool::Instance()->Destory(icon);
+    });
+}
+
+CROWDBUS_REGISTER_COMPONENT(BezierTween)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+#include "framework/pool/IPool.h"
+#include "framework/update/IUpdate.h"
+#include "platform/core/Component.h"
+#include "platform/core/MathUtil.h"
+#include "platform/core/Transform.h"
+
+// One flying reward icon: a quadratic Bézier flight to its target, then a shrink back into the pool.
+class BezierTween final : public engine::Component, public MOLVE::Manager::IPool, public MOLVE::Manager::IUpdate {
+public:
+    float tweenTimer = 0;
+    float tweenDuration = 1;
+    engine::Vector3 startPos{0, 0, 0};
+    engine::Vector3 midPos{0, 0, 0};
+    engine::Vector3 target{0, 0, 0};
+    int index = 0;
+    std::function<void()> onComplete;
+    float accelerate = -1;
+    engine::Vector3 scale{1, 1, 1};
+
+    void Wake() override;
+    void Recycle() override;
+    void GameUpdate() override;
+    void Move(int index, const engine::Vector3& startPos, const engine::Vector3& midPos, const engine::Vector3& target,
+              float accelerate, std::function<void()> onComplete, float tweenDuration);
+    static engine::Vector3 GetBezierPos(float t, const engine::Vector3& start, const engine::Vector3& center,
+                                        const engine::Vector3& end);
+
+protected:
+    void Awake() override { scale = transform().LocalScale(); }
+};

@@ -1,0 +1,100 @@
+#include "ui/panels/MainPanel.h"
+
+#include <memory>
+
+#include "economy/MoneyManager.h"
+#include "flow/game/LevelManager.h"
+#include "framework/update/UpdateExtend.h"
+#include "framework/utils/DeviceInfo.h"
+#include "framework/utils/InputHelp.h"
+#include "platform/core/Screen.h"
+#include "platform/ui/EventSystem.h"
+#include "runner/PlayerController.h"
+#include "ui/UIManager.h"
+#include "ui/panels/BezierPanel.h"
+#include "ui/panels/UpgradePanel.h"
+
+namespace MOLVE::UIFramework {
+
+const std::vector<UIBinding>& MainPanelProp::Bindings() const {
+    static const std::vector<UIBinding> table{
+        Bind(&MainPanelProp::levelTxt, "LevelTxt"),
+        Bind(&MainPanelProp::TipRect, "Tip/TipRect"),
+        Bind(&MainPanelProp::MoneyRect, "MoneyBg/MoneyRect"),
+        Bind(&MainPanelProp::MoneyCount, "MoneyBg/MoneyCount"),
+    };
+    return table;
+}
+
+void MainPanel::Awake() {
+    UIComponent::Awake();
+    MOLVE::Manager::MoneyManager::Instance()->RegistOnCurrencyChangeAction([this](int value) { OnMoneyChange(value); });
+    UIManager::Instance()->RegistAfterUIIInitAction([this] {
+        MOLVE::Manager::LevelManager::Instance()->RegistOnLevelChangeAction([this](int level) { OnLevelStart(level); });
+    });
+}
+
+void MainPanel::OnMoneyChange(int value) {
+    if (engine::ui::Text* text = MoneyCount.Get()) text->SetText(std::to_string(value));
+}
+
+void MainPanel::OnLevelStart(int level) {
+    if (auto* upgrade = UIManager::Instance()->Get<UpgradePanel>()) {
+        if (level != 0) {
+            upgrade->Show();
+        } else {
+            upgrade->Hide();
+        }
+    }
+    if (engine::ui::Text* text = levelTxt.Get()) text->SetText("Level " + std::to_string(level + 1));
+    if (engine::ui::RectTransform* tip = TipRect.Get()) {
+        if (level <= 0) {
+            tip->SetAnchoredPosition({0, 0});
+        } else {
+            const DeviceInfo::DeviceType device = DeviceInfo::CurrentDevice();
+            const bool tall = device == DeviceInfo::DeviceType::iPad || device == DeviceInfo::DeviceType::Ads;
+            const float f = tall ? 1334.0f / static_cast<float>(engine::Screen::height()) : 1.0f;
+            tip->SetAnchoredPosition({0, 250.0f * f});
+        }
+        tip->gameObject().SetActive(true);
+    }
+    MOLVE::Manager::UpdateExtend::Regist(this, MOLVE::Manager::UpdateMode::Update);
+}
+
+void MainPanel::GameUpdate() {
+    if (!InputHelp::isPressed()) return;
+    const engine::ui::EventSystem* events = engine::ui::EventSystem::current();
+    if (events != nullptr && events->currentSelectedGameObject() != nullptr) return;
+    const int level = MOLVE::Manager::LevelManager::Instance()->Level();
+    if (level != 0 && InputHelp::inputPosition().y < static_cast<float>(TouchThreshold(engine::Screen::height()))) return;
+
+    if (auto* player = Korvane::Runner::PlayerController::Instance()) player->moveable = true;
+    try {
+        if (engine::ui::RectTransform* tip = TipRect.Get()) tip->gameObject().SetActive(false);
+        if (auto* upgrade = UIManager::Instance()->Get<UpgradePanel>()) upgrade->Hide();
+        MOLVE::Manager::UpdateExtend::Remove(this, MOLVE::Manager::UpdateMode::Update);
+    } catch (const std::exception&) {
+        // The bus is released either way.
+    }
+}
+
+void MainPanel::EarnCurrency(int value, engine::Vector2 originPosition, std::function<void()> onTweenEnd) {
+    auto done = std::make_shared<bool>(false);
+    auto completion = [done, value, onTweenEnd] {
+        if (*done) return;
+        *done = true;
+        MOLVE::Manager::MoneyManager::Instance()->Earn(value);
+        if (onTweenEnd) onTweenEnd();
+    };
+    auto* bezier = UIManager::Instance()->Get<BezierPanel>();
+    if (bezier == nullptr) {
+        completion();
+        return;
+    }
+    bezier->ShowBezier("MoneyTween", originPosition, MoneyRect.Get(), value, 1, completion, 1.0f);
+}
+
+}  // namespace MOLVE::UIFramework
+
+CROWDBUS_REGISTER_PANEL(MOLVE::UIFramework::MainPanel, 3, MOLVE::UIFramework::WinEnum::Main, "UI/Main",
+                        MOLVE::UIFramework::WinType::Normal)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "flow/events/ConnectGameEvent.h"
+#include "framework/update/IUpdate.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "ui/UIComponent.h"
+
+namespace MOLVE::UIFramework {
+
+class MainPanelProp : public UIComponent {
+public:
+    engine::Ref<engine::ui::Text> levelTxt;
+    engine::Ref<engine::ui::RectTransform> TipRect;
+    engine::Ref<engine::ui::RectTransform> MoneyRect;
+    engine::Ref<engine::ui::Text> MoneyCount;
+
+protected:
+    const std::vector<UIBinding>& Bindings() const override;
+};
+
+// Always visible: the level number and the money, and the first touch that releases the bus.
+class MainPanel final : public MainPanelProp, public MOLVE::Manager::IUpdate {
+public:
+    void Awake() override;
+    void Show() override {}
+    void OnLevelStart(int level);
+    void OnMoneyChange(int value);
+    void GameUpdate() override;
+    // Credits `value` once, when the first flying coin lands, then calls `onTweenEnd`.
+    void EarnCurrency(int value, engine::Vector2 originPosition, std::function<void()> onTweenEnd);
+
+    // The lowest touch height that starts the bus at a level after the first.
+    static int TouchThreshold(int screenHeight) { return screenHeight / 3; }
+};
+
+}  // namespace MOLVE::UIFramework

@@ -1,0 +1,144 @@
+#include "ui/panels/SettingPanel.h"
+
+#include "framework/storage/PrefsHelp.h"
+#include "framework/update/UpdateExtend.h"
+#include "framework/utils/DeviceInfo.h"
+#include "framework/utils/InputHelp.h"
+#include "platform/core/Time.h"
+#include "platform/ui/EventSystem.h"
+#include "ui/UIManager.h"
+#include "ui/panels/SpecialPanel.h"
+
+namespace MOLVE::UIFramework {
+
+const std::vector<UIBinding>& SettingPanelProp::Bindings() const {
+    static const std::vector<UIBinding> table{
+        Bind(&SettingPanelProp::SettingBtn_VibratorBtn_VDisableImg, "SettingBtn/VibratorBtn/VDisableImg"),
+        Bind(&SettingPanelProp::SettingBtn_VibratorBtn, "SettingBtn/VibratorBtn"),
+        Bind(&SettingPanelProp::SettingBtn_MusicBtn_MDisableImg, "SettingBtn/MusicBtn/MDisableImg"),
+        Bind(&SettingPanelProp::SettingBtn_MusicBtn, "SettingBtn/MusicBtn"),
+        Bind(&SettingPanelProp::SettingBtn, "SettingBtn"),
+        Bind(&SettingPanelProp::SettingBtn_VibratorImg, "SettingBtn/VibratorBtn"),
+        Bind(&SettingPanelProp::SettingBtn_MusicImg, "SettingBtn/MusicBtn"),
+    };
+    return table;
+}
+
+namespace {
+void SetActive(const engine::Ref<engine::ui::Image>& image, bool active) {
+    if (engine::ui::Image* i = image.Get()) i->gameObject().SetActive(active);
+}
+void SetActive(const engine::Ref<engine::ui::Button>& button, bool active) {
+    if (engine::ui::Button* b = button.Get()) b->gameObject().SetActive(active);
+}
+}  // namespace
+
+void SettingPanel::Awake() {
+    UIComponent::Awake();
+    MOLVE::Manager::UpdateExtend::Regist(this, MOLVE::Manager::UpdateMode::Update);
+    if (auto* b = SettingBtn_VibratorBtn.Get()) b->onClick.Add([this] { OnVibratorClick(); });
+    if (auto* b = SettingBtn_MusicBtn.Get()) b->onClick.Add([this] { OnMusicClick(); });
+    if (auto* b = SettingBtn.Get()) b->onClick.Add([this] { OnGearClick(); });
+    SetActive(SettingBtn_VibratorBtn, false);
+    SetActive(SettingBtn_MusicBtn, false);
+    ImgFade(0, {SettingBtn_VibratorImg.Get(), SettingBtn_MusicImg.Get()});
+    if (auto* b = SettingBtn_VibratorBtn.Get()) b->transform().SetLocalPosition({0, 0, 0});
+    if (auto* b = SettingBtn_MusicBtn.Get()) b->transform().SetLocalPosition({0, 0, 0});
+    vibrator = PrefsHelp::GetInt(vibratorName, 1) == 1;
+    music = PrefsHelp::GetInt(musicName, 1) == 1;
+    if (DeviceInfo::CurrentDevice() == DeviceInfo::DeviceType::Ads) Hide();
+}
+
+std::vector<engine::ui::Image*> SettingPanel::FadeTargets() const {
+    return {SettingBtn_VibratorImg.Get(), SettingBtn_MusicImg.Get(),
+            vibrator ? nullptr : SettingBtn_VibratorBtn_VDisableImg.Get(),
+            music ? nullptr : SettingBtn_MusicBtn_MDisableImg.Get()};
+}
+
+void SettingPanel::ImgFade(float value, const std::vector<engine::ui::Image*>& targets) {
+    for (engine::ui::Image* image : targets) {
+        if (image == nullptr || !image->IsAlive()) continue;
+        engine::Ref<engine::ui::Image> ref(image);
+        engine::Tween::Fade(
+            [ref] { return ref.Get() != nullptr ? ref.Get()->color().a : 0.0f; },
+            [ref](float a) {
+                if (engine::ui::Image* i = ref.Get()) {
+                    engine::Color c = i->color();
+                    c.a = a;
+                    i->SetColor(c);
+                }
+            },
+            value, 0.3f);
+    }
+}
+
+void SettingPanel::OnGearClick() {
+    setting = !setting;
+    vibratorTween.Kill();
+    musicTween.Kill();
+    if (setting) {
+        ShowBtns();
+    } else {
+        HideBtns();
+    }
+}
+
+void SettingPanel::ShowBtns() {
+    SetActive(SettingBtn_VibratorBtn, true);
+    SetActive(SettingBtn_MusicBtn, true);
+    if (auto* b = SettingBtn_VibratorBtn.Get())
+        vibratorTween = engine::Tween::LocalMoveY(b->transform(), -80.0f, 0.3f).SetEase(engine::Ease::OutBack);
+    if (auto* b = SettingBtn_MusicBtn.Get())
+        musicTween = engine::Tween::LocalMoveY(b->transform(), -160.0f, 0.3f).SetEase(engine::Ease::OutBack);
+    SetActive(SettingBtn_VibratorBtn_VDisableImg, !vibrator);
+    SetActive(SettingBtn_MusicBtn_MDisableImg, !music);
+    ImgFade(1, FadeTargets());
+}
+
+void SettingPanel::HideBtns() {
+    if (auto* b = SettingBtn_VibratorBtn.Get()) {
+        engine::Ref<engine::ui::Button> ref(b);
+        vibratorTween = engine::Tween::LocalMoveY(b->transform(), 0.0f, 0.3f).SetEase(engine::Ease::InBack).OnComplete([ref] {
+            if (auto* button = ref.Get()) button->gameObject().SetActive(false);
+        });
+    }
+    if (auto* b = SettingBtn_MusicBtn.Get()) {
+        engine::Ref<engine::ui::Button> ref(b);
+        musicTween = engine::Tween::LocalMoveY(b->transform(), 0.0f, 0.3f).SetEase(engine::Ease::InBack).OnComplete([ref] {
+            if (auto* button = ref.Get()) button->gameObject().SetActive(false);
+        });
+    }
+    ImgFade(0, FadeTargets());
+}
+
+void SettingPanel::OnVibratorClick() {
+    vibrator = !vibrator;
+    SetActive(SettingBtn_VibratorBtn_VDisableImg, !vibrator);
+    lastClickTime = engine::Time::time();
+    clickCount += 1;
+    if (clickCount >= kTapsToOpen) {
+        clickCount = 0;
+        if (auto* special = UIManager::Instance()->Get<SpecialPanel>()) special->Show();
+    }
+}
+
+void SettingPanel::OnMusicClick() {
+    music = !music;
+    SetActive(SettingBtn_MusicBtn_MDisableImg, !music);
+    PrefsHelp::Save(musicName, music ? 1 : 0);
+}
+
+void SettingPanel::GameUpdate() {
+    const engine::ui::EventSystem* events = engine::ui::EventSystem::current();
+    const bool selected = events != nullptr && events->currentSelectedGameObject() != nullptr;
+    if (setting && InputHelp::isPressed() && !selected) {
+        setting = false;
+        HideBtns();
+    }
+    if (clickCount != 0 && engine::Time::time() - lastClickTime >= kTapWindow) clickCount = 0;
+}
+
+}  // namespace MOLVE::UIFramework
+
+CROWDBUS_REGISTER_PANEL(MOLVE::UIFramework::SettingPanel, 4, MOLVE::UIFramework::WinEnum::Setting, "UI/Setting",
+                        MOLVE::UIFramework::WinType::Normal)

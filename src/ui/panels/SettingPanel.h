@@ -1,0 +1,58 @@
+#pragma once
+
+#include <vector>
+
+#include "framework/update/IUpdate.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "ui/UIComponent.h"
+
+namespace MOLVE::UIFramework {
+
+class SettingPanelProp : public UIComponent {
+public:
+    engine::Ref<engine::ui::Image> SettingBtn_VibratorBtn_VDisableImg;
+    engine::Ref<engine::ui::Button> SettingBtn_VibratorBtn;
+    engine::Ref<engine::ui::Image> SettingBtn_MusicBtn_MDisableImg;
+    engine::Ref<engine::ui::Button> SettingBtn_MusicBtn;
+    engine::Ref<engine::ui::Button> SettingBtn;
+    engine::Ref<engine::ui::Image> SettingBtn_VibratorImg;
+    engine::Ref<engine::ui::Image> SettingBtn_MusicImg;
+
+protected:
+    const std::vector<UIBinding>& Bindings() const override;
+};
+
+// The gear: slides out the haptics and music switches; ten quick haptics taps open the debug panel.
+class SettingPanel final : public SettingPanelProp, public MOLVE::Manager::IUpdate {
+public:
+    static constexpr const char* vibratorName = "VibratorEnable";
+    static constexpr const char* musicName = "MusicEnable";
+    static constexpr int kTapsToOpen = 10;
+    static constexpr float kTapWindow = 30.0f;
+
+    bool setting = false;
+    bool vibrator = true;
+    bool music = true;
+
+    void Awake() override;
+    void ShowBtns();
+    void HideBtns();
+    void ImgFade(float value, const std::vector<engine::ui::Image*>& targets);
+    void GameUpdate() override;
+
+    void OnGearClick();
+    void OnVibratorClick();
+    void OnMusicClick();
+    int ClickCount() const { return clickCount; }
+
+private:
+    std::vector<engine::ui::Image*> FadeTargets() const;
+    engine::Tween vibratorTween;
+    engine::Tween musicTween;
+    float lastClickTime = 0;
+    int clickCount = 0;
+};
+
+}  // namespace MOLVE::UIFramework

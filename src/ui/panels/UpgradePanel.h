@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/core/Delegate.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/ContentSizeFitter.h"
+#include "platform/ui/RectTransform.h"
+#include "ui/UIComponent.h"
+
+namespace MOLVE::UIFramework {
+
+class UpgradePanelProp : public UIComponent {
+public:
+    engine::Ref<engine::ui::RectTransform> ButtonRoot;
+    engine::Ref<engine::ui::ContentSizeFitter> Fitter;
+    engine::Ref<engine::ui::CanvasGroup> BtnsCanvasGroup;
+    engine::Ref<engine::ui::RectTransform> Rect;
+
+protected:
+    const std::vector<UIBinding>& Bindings() const override;
+};
+
+// The row of upgrade buttons that slides in before a level and out when the drive starts.
+class UpgradePanel final : public UpgradePanelProp {
+public:
+    static constexpr float kSlideSeconds = 1.0f;
+
+    void Awake() override;
+    void Show() override;
+    void Hide() override;
+    // Called at once, then on every balance change.
+    void RegistOnUpdatePanelAction(std::function<void()> action);
+    // Freezes the width the fitter computed for the row.
+    void EndButtonFitter();
+    // Adds a button's rectangle to the matchable list.
+    void AddMatchable(engine::ui::RectTransform* rect);
+
+private:
+    engine::Delegate<> onUpdatePanel;
+    engine::Tween m_Slide;
+    engine::Tween m_Fade;
+};
+
+}  // namespace MOLVE::UIFramework

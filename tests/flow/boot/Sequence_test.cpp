@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "flow/boot/SequenceManager.h"
+#include "flow/events/AbstractGameEvent.h"
+#include "flow/game/LevelManager.h"
+#include "framework/update/UpdateManager.h"
+#include "platform/core/KeyValueStore.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Resources.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/World.h"
+#include "ui/UIManager.h"
+#include "ui/panels/CompletePanel.h"
+#include "ui/panels/MainPanel.h"
+
+using Korvane::Core::AbstractGameEvent;
+using Korvane::Gameplay::SequenceManager;
+
+namespace {
+
+// The game boots once per process (its managers live for the process), so each test here is a
+// whole run of the game, and ctest runs each in its own process.
+class SequenceTest : public ::testing::Test {
+protected:
+    void Boot(int storedLevel, int extraSceneLatency = 0) {
+        const std::string dir = (std::filesystem::temp_directory_path() /
+                                 ("crowdbus-seq-" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(dir);
+        engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
+        engine::Paths::SetDataDirectory(dir);
+        engine::Paths::EnsureDirectory(dir);
+        store().Open(dir + "/prefs.json");
+        store().DeleteAll();
+        if (storedLevel > 0) store().SetInt("Level", storedLevel);
+        world = std::make_unique<engine::World>();
+        engine::SceneManager::SetExtraLatencyFrames(extraSceneLatency);
+        engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
+        engine::SceneManager::LoadScene(0);
+        win = engine::Resources::Load<AbstractGameEvent>("Events/Win");
+        cont = engine::Resources::Load<AbstractGameEvent>("Events/Continue");
+        ASSERT_NE(win, nullptr);
+        ASSERT_NE(cont, nullptr);
+    }
+    void TearDown() override {
+        engine::SceneManager::SetExtraLatencyFrames(0);
+        world.reset();
+        store().Close();
+    }
+    static engine::KeyValueStore& store() { return engine::KeyValueStore::Device(); }
+    SequenceManager* sequence() { return engine::FindObjectOfType<SequenceManager>(); }
+    std::string State() {
+        SequenceManager* s = sequence();
+        return s != nullptr ? s->CurrentStateName() : "no sequence";
+    }
+    // Steps until the machine is in `state`; fails the test if it does not get there in time.
+    void ExpectState(const std::string& state, int maxFrames = 600) {
+        const bool reached = world->StepUntil([&] { return State() == state; }, maxFrames);
+        ASSERT_TRUE(reached) << "expected state " << state << ", still in " << State();
+    }
+    int Level() { return MOLVE::Manager::LevelManager::Instance()->Level(); }
+    // What the complete panel's collect does, without the fly effect.
+    void Collect() {
+        cont->Raise();
+        MOLVE::Manager::LevelManager::Instance()->NextLevel();
+    }
+
+    std::unique_ptr<engine::World> world;
+    AbstractGameEvent* win = nullptr;
+    AbstractGameEvent* cont = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SequenceTest, BootsThroughTheLoadingSceneIntoTheStoredLevel) {
+    Boot(0);
+    // 1.5 s of loading screen: the boot scene is not there before.
+    world->StepFrames(80);
+    EXPECT_EQ(sequence(), nullptr);
+    ExpectState("Play 0");
+    EXPECT_TRUE(MOLVE::UIFramework::UIManager::Instance()->IsInited());
+    auto* main = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::MainPanel>();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->levelTxt->text(), "Level 1");
+}
+
+TEST_F(SequenceTest, WinAndContinueWalkEveryEntryAndWrapToTheFirstWithTheLevelStillRising) {
+    Boot(0);
+    ExpectState("Play 0");
+    const int entries = static_cast<int>(sequence()->Levels().size());
+    ASSERT_GE(entries, 2);
+    for (int played = 0; played < entries + 1; ++played) {
+        const int entry = played % entries;
+        ASSERT_EQ(State(), "Play " + std::to_string(entry));
+        win->Raise();
+        ExpectState("Win " + std::to_string(entry));
+        auto* complete = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::CompletePanel>();
+        ASSERT_NE(complete, nullptr);
+        Collect();
+        EXPECT_EQ(Level(), played + 1);
+        EXPECT_EQ(store().GetInt("Level"), played + 1);
+        ExpectState("Play " + std::to_string((entry + 1) % entries));
+    }
+}
+
+TEST_F(SequenceTest, StoredLevelSelectsItsEntryByRemainder) {
+    Boot(7);
+    SequenceManager* s = nullptr;
+    ASSERT_TRUE(world->StepUntil([&] { return (s = sequence()) != nullptr; }, 300));
+    const int entries = static_cast<int>(s->Levels().size());
+    ExpectState("Play " + std::to_string(7 % entries));
+    auto* main = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::MainPanel>();
+    EXPECT_EQ(main->levelTxt->text(), "Level 8");
+}
+
+TEST_F(SequenceTest, AfterTheLastEntryASlowUnloadStillReachesTheFirstEntry) {
+    SequenceManager* s = nullptr;
+    Boot(0);
+    ASSERT_TRUE(world->StepUntil([&] { return (s = sequence()) != nullptr; }, 300));
+    const int entries = static_cast<int>(s->Levels().size());
+    // Jump to the last entry the way the game would after winning the earlier ones.
+    for (int i = 0; i + 1 < entries; ++i) {
+        ExpectState("Play " + std::to_string(i));
+        win->Raise();
+        ExpectState("Win " + std::to_string(i));
+        Collect();
+    }
+    ExpectState("Play " + std::to_string(entries - 1));
+    // Unloading now takes far longer than the 0.1 s after which the next start is raised.
+    engine::SceneManager::SetExtraLatencyFrames(30);
+    win->Raise();
+    ExpectState("Win " + std::to_string(entries - 1));
+    // The panel raises an event the win state does not follow; only the delayed start moves on.
+    MOLVE::Manager::LevelManager::Instance()->NextLevel();
+    ExpectState("Play 0", 900);
+    EXPECT_EQ(Level(), entries);
+}
