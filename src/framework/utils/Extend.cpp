@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/Screen.h"
+#include "platform/render/Camera.h"
+
 engine::GameObject* Extend::DontDestory(engine::GameObject* go) {
     engine::DontDestroyOnLoad(go);
     return go;
@@ -82,3 +85,46 @@ float Extend::TryParseFloat(std::string_view value) {
 }
 
 std::string Extend::GetIdentifier(const engine::Component& com) { return GetPath(com.gameObject()); }
+
+engine::Vector2 Extend::RootSize() {
+    const engine::ui::RectTransform* root = s_UIRoot.Get();
+    if (root == nullptr) return {0, 0};
+    const engine::Rect r = root->rect();
+    return {r.width, r.height};
+}
+
+engine::Vector2 Extend::ScreenToUI(const engine::Vector2& screenpos) {
+    const engine::Vector2 size = RootSize();
+    const float w = static_cast<float>(engine::Screen::width());
+    const float h = static_cast<float>(engine::Screen::height());
+    return {size.x * (screenpos.x - static_cast<float>(engine::Screen::width() / 2)) / w,
+            size.y * (screenpos.y - static_cast<float>(engine::Screen::height() / 2)) / h};
+}
+
+engine::Vector2 Extend::ScreenToUI(const engine::Vector2& screenpos, const engine::ui::RectTransform& canvasRect) {
+    const engine::Rect r = canvasRect.rect();
+    const float w = static_cast<float>(engine::Screen::width());
+    const float h = static_cast<float>(engine::Screen::height());
+    return {r.width * (screenpos.x - static_cast<float>(engine::Screen::width() / 2)) / w,
+            r.height * (screenpos.y - static_cast<float>(engine::Screen::height() / 2)) / h};
+}
+
+engine::Vector2 Extend::WorldToUI(const engine::Vector3& position) {
+    const engine::Camera* camera = engine::Camera::main();
+    if (camera == nullptr) return {0, 0};
+    const engine::Vector3 screen = camera->WorldToScreenPoint(position);
+    const engine::Vector2 size = RootSize();
+    const float w = static_cast<float>(engine::Screen::width());
+    const float h = static_cast<float>(engine::Screen::height());
+    return {size.x * (screen.x - 0.5f * w) / w, size.y * (screen.y - 0.5f * h) / h};
+}
+
+engine::Vector2 Extend::WorldToCanvas(const engine::Vector3& position, const engine::Camera* uiCamera) {
+    const engine::ui::RectTransform* root = s_UIRoot.Get();
+    const engine::Camera* camera = uiCamera != nullptr ? uiCamera : engine::Camera::main();
+    if (root == nullptr || camera == nullptr) return {0, 0};
+    const engine::Vector3 screen = camera->WorldToScreenPoint(position);
+    engine::Vector2 local{0, 0};
+    root->ScreenPointToLocalPoint({screen.x, screen.y}, local);
+    return local;
+}

@@ -9,6 +9,8 @@
 #include "platform/core/MathUtil.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
 
 // Short, uniform access to the engine for the rest of the game: object life, lookup, the log and
 // its rich text, coordinates and small conversions.
@@ -81,6 +83,18 @@ public:
         return "<size=" + std::to_string(size) + ">" + std::string(str) + "</size>";
     }
 
+    // ---- screen and interface coordinates ----
+    // The interface root these work against; set when the user interface is built.
+    static void SetUIRoot(engine::ui::RectTransform* rect) { s_UIRoot = rect; }
+    // A screen point as an offset from the interface root's centre, in its units; the screen's
+    // halves are whole pixels, rounded down.
+    static engine::Vector2 ScreenToUI(const engine::Vector2& screenpos);
+    static engine::Vector2 ScreenToUI(const engine::Vector2& screenpos, const engine::ui::RectTransform& canvasRect);
+    // A world point through the main camera, as an offset from the root's centre (exact halves).
+    static engine::Vector2 WorldToUI(const engine::Vector3& position);
+    // A world point through the given camera, as a local point of the interface root.
+    static engine::Vector2 WorldToCanvas(const engine::Vector3& position, const engine::Camera* uiCamera);
+
     // ---- geometry, hierarchy, conversions ----
     // Names from the top-level ancestor down to the object, joined with "/".
     static std::string GetPath(const engine::GameObject& obj);
@@ -90,4 +104,8 @@ public:
     static float TryParseFloat(std::string_view value);
     // An identifier from a component's object name and its ancestors' names.
     static std::string GetIdentifier(const engine::Component& com);
+
+private:
+    static engine::Vector2 RootSize();
+    static inline engine::Ref<engine::ui::RectTransform> s_UIRoot;
 };
