@@ -1,0 +1,7 @@
+#pragma once
+
+namespace engine {
+
+enum class FogMode { Linear, Exponential, ExponentialSquared };
+
+}  // namespace engine
