@@ -12,8 +12,10 @@
 // std::vector of any of these, and structs that declare `static const FieldList& SerializedFields()`.
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/MathUtil.h"
@@ -98,6 +100,12 @@ void ReadStruct(void* owner, const FieldList& fields, const nlohmann::json& valu
                 const std::string& typeName);
 Object* PickComponent(GameObject& object, const std::type_info& type, const std::function<bool(Object*)>& test);
 
+inline bool AllNumbers(const nlohmann::json& array) {
+    for (const auto& e : array)
+        if (!e.is_number()) return false;
+    return true;
+}
+
 template <typename M>
 struct FieldTraits {
     static void Read(M& out, const nlohmann::json& v, LoadContext& ctx) {
@@ -106,8 +114,21 @@ struct FieldTraits {
             out = v.get<bool>();
         } else if constexpr (std::is_integral_v<M>) {
             if (!v.is_number()) ctx.Fail("expected a number");
-            // Counts from floats round half to even, like the rest of the game.
-            out = v.is_number_integer() ? v.get<M>() : static_cast<M>(std::nearbyint(v.get<double>()));
+            // Content is outside input: a number the member cannot hold is an error, not a wrap.
+            if (v.is_number_unsigned()) {
+                if (!std::in_range<M>(v.get<std::uint64_t>())) ctx.Fail("number out of range");
+                out = static_cast<M>(v.get<std::uint64_t>());
+            } else if (v.is_number_integer()) {
+                if (!std::in_range<M>(v.get<std::int64_t>())) ctx.Fail("number out of range");
+                out = static_cast<M>(v.get<std::int64_t>());
+            } else {
+                // Counts from floats round half to even, like the rest of the game.
+                const double rounded = std::nearbyint(v.get<double>());
+                if (!(rounded >= static_cast<double>(std::numeric_limits<M>::min()) &&
+                      rounded < static_cast<double>(std::numeric_limits<M>::max()) + 1.0))
+                    ctx.Fail("number out of range");
+                out = static_cast<M>(rounded);
+            }
         } else if constexpr (std::is_floating_point_v<M>) {
             if (!v.is_number()) ctx.Fail("expected a number");
             out = v.get<M>();
@@ -124,7 +145,7 @@ struct FieldTraits {
         } else if constexpr (std::is_same_v<M, Quaternion>) {
             if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number()) {
                 out = Quat::Euler(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
-            } else if (v.is_array() && v.size() == 4) {
+            } else if (v.is_array() && v.size() == 4 && AllNumbers(v)) {
                 out = Quaternion(v[3].get<float>(), v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
             } else {
                 ctx.Fail("expected euler angles [x, y, z] or a quaternion [x, y, z, w]");
@@ -134,7 +155,7 @@ struct FieldTraits {
                 bool ok = true;
                 out = Color::FromHex(v.get<std::string>(), Color{}, &ok);
                 if (!ok) ctx.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
-            } else if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
+            } else if (v.is_array() && (v.size() == 3 || v.size() == 4) && AllNumbers(v)) {
                 out = Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
             } else {
                 ctx.Fail("expected a colour");
@@ -273,8 +294,9 @@ void RegisterComponentType(const char* name, FieldList fields) {
     auto info = std::make_unique<TypeInfo>(
         name, TypeInfo::Kind::Component, [] { return std::unique_ptr<Object>(new T()); },
         [](Object* o) -> void* { return static_cast<T*>(o); }, std::move(fields));
-    TypeRegistry::Instance().Bind(std::type_index(typeid(T)), info.get());
-    TypeRegistry::Instance().Add(std::move(info));
+    // Bound only once stored: a refused duplicate is freed right here.
+    if (const TypeInfo* stored = TypeRegistry::Instance().Add(std::move(info)))
+        TypeRegistry::Instance().Bind(std::type_index(typeid(T)), stored);
 }
 
 template <typename T>
@@ -282,8 +304,9 @@ void RegisterAssetType(const char* name, FieldList fields) {
     auto info = std::make_unique<TypeInfo>(
         name, TypeInfo::Kind::Asset, [] { return std::unique_ptr<Object>(new T()); },
         [](Object* o) -> void* { return static_cast<T*>(o); }, std::move(fields));
-    TypeRegistry::Instance().Bind(std::type_index(typeid(T)), info.get());
-    TypeRegistry::Instance().Add(std::move(info));
+    // Bound only once stored: a refused duplicate is freed right here.
+    if (const TypeInfo* stored = TypeRegistry::Instance().Add(std::move(info)))
+        TypeRegistry::Instance().Bind(std::type_index(typeid(T)), stored);
 }
 
 }  // namespace engine

@@ -50,6 +50,7 @@ private:
     std::uint32_t m_Slot = 0;
     std::uint32_t m_Generation = 0;
     bool m_Destroyed = false;
+    bool m_DestroyQueued = false;  // in the world's end-of-frame destroy queue
 };
 
 // A safe reference: reads as empty once its target has been destroyed. This is what every stored

@@ -534,13 +534,18 @@ GameObject* Instantiate(const GameObject& original, const Vector3& position, con
 Component* InstantiateComponent(const Component& original, Transform* parent) {
     // The component's own object (with its children) is copied; the copy's matching component is
     // the one at the same place among the live components.
+    // Counted among the components the copy gets: live ones of a registered type.
+    const auto copied = [](const Component& c) {
+        return c.IsAlive() && (c.Type() != nullptr || TypeRegistry::Instance().TypeOf(c) != nullptr);
+    };
     const GameObject& object = original.gameObject();
     std::size_t componentIndex = 0;
     for (const auto& c : object.Components()) {
         if (c.get() == &original) break;
-        if (c->IsAlive()) ++componentIndex;
+        if (copied(*c)) ++componentIndex;
     }
     GameObject* copy = Instantiate(object, parent, false);
+    if (!copied(original)) return nullptr;
     return componentIndex < copy->Components().size() ? copy->Components()[componentIndex].get() : nullptr;
 }
 

@@ -11,8 +11,9 @@ namespace engine {
 
 // Content by resource path: "Prefabs/Road-Base" is assets/Resources/Prefabs/Road-Base.json and
 // holds either a template (an object tree) or an asset ({"asset": "TypeName", fields...}).
-// A missing or malformed file yields an empty result and one error line naming the file and the
-// place inside it; it never throws.
+// A malformed file yields an empty result and one error line naming the file and the place inside
+// it; a missing one yields an empty result quietly (the caller knows how to report it). Nothing here
+// throws. Loaded content is cached until the world ends.
 class Resources {
 public:
     // The template's root (kept out of every scene; instantiate it to use it), or null.

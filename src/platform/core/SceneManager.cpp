@@ -19,10 +19,15 @@ bool IsUserScene(const World::SceneData& s, World& world) {
 }
 
 void UnloadNow(World& world, World::SceneData& scene) {
+    // Closed to new objects first: whatever the handlers make goes to another scene.
+    scene.loaded = false;
     std::vector<GameObject*> roots;
     for (auto& r : scene.roots) roots.push_back(r.get());
-    for (GameObject* r : roots) world.DestroyImmediate(r);
-    scene.loaded = false;
+    for (GameObject* r : roots) {
+        // A handler may have destroyed a later root already.
+        const bool stillHere = std::any_of(scene.roots.begin(), scene.roots.end(), [&](const auto& p) { return p.get() == r; });
+        if (stillHere) world.DestroyImmediate(r);
+    }
     auto& scenes = world.Scenes();
     scenes.erase(std::remove_if(scenes.begin(), scenes.end(), [&](const auto& p) { return p.get() == &scene; }), scenes.end());
 }

@@ -15,13 +15,15 @@ TypeRegistry& TypeRegistry::Instance() {
     return registry;
 }
 
-void TypeRegistry::Add(std::unique_ptr<TypeInfo> type) {
+const TypeInfo* TypeRegistry::Add(std::unique_ptr<TypeInfo> type) {
     const std::string name = type->Name();
     if (m_ByName.count(name) != 0) {
         Log::Error("Type '" + name + "' is registered twice; the first registration stays");
-        return;
+        return nullptr;
     }
+    const TypeInfo* stored = type.get();
     m_ByName.emplace(name, std::move(type));
+    return stored;
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {

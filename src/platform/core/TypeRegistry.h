@@ -66,7 +66,8 @@ private:
 class TypeRegistry {
 public:
     static TypeRegistry& Instance();
-    void Add(std::unique_ptr<TypeInfo> type);
+    // The stored type, or null when the name was taken (the first registration stays).
+    const TypeInfo* Add(std::unique_ptr<TypeInfo> type);
     const TypeInfo* Find(std::string_view name) const;
     // The registered type of a live object (by its dynamic type), or null.
     const TypeInfo* TypeOf(const Object& object) const;

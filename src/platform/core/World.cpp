@@ -7,6 +7,7 @@
 #include "platform/core/KeyValueStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Resources.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/input/Input.h"
@@ -49,6 +50,8 @@ World::~World() {
     m_ShuttingDown = true;
     DestroyAll();
     m_Routines.StopAll();
+    // Cached assets and templates belong to this world; the next one reads its content afresh.
+    Resources::ClearCache();
     KeyValueStore::Device().FlushIfDirty();
     Input::Reset();
     g_World = nullptr;
@@ -172,6 +175,10 @@ void World::EndOfFrame() {
     // Handlers may destroy more; run until nothing is left.
     for (std::size_t i = 0; i < m_DestroyQueue.size(); ++i) {
         Object* object = m_DestroyQueue[i];
+        if (object == nullptr) continue;
+        // Cleared first: a finished entry must not match a new object that reuses its address.
+        m_DestroyQueue[i] = nullptr;
+        object->m_DestroyQueued = false;
         if (auto* go = dynamic_cast<GameObject*>(object)) {
             RunDestroyHandlers(*go);
             FreeDestroyed(*go);
@@ -274,7 +281,8 @@ void World::Disable(Component& c) {
 void World::OnHierarchyActivated(GameObject& root) {
     if (!IsLive(root) || !root.ActiveInHierarchy()) return;
     auto activate = [&](auto& self, GameObject& object) -> void {
-        if (!object.m_ActiveSelf) return;
+        // Not just its own flag: an Awake above may have switched a parent off.
+        if (!object.ActiveInHierarchy()) return;
         for (std::size_t i = 0; i < object.m_Components.size(); ++i) {
             Component& c = *object.m_Components[i];
             if (!c.m_Awoken) Awake(c);
@@ -318,10 +326,15 @@ void World::OnComponentEnabledChanged(Component& c) {
 
 void World::Destroy(Object* object) {
     if (object == nullptr || !object->IsAlive()) return;
+    // A destroyed component's routines stop with the marking, like its Update: none of its code
+    // runs after Destroy but its OnDisable and OnDestroy.
     if (auto* go = dynamic_cast<GameObject*>(object)) {
-        ForEachDepthFirst(*go, [](GameObject& o) {
+        ForEachDepthFirst(*go, [&](GameObject& o) {
             o.MarkDestroyed();
-            for (auto& c : o.m_Components) c->MarkDestroyed();
+            for (auto& c : o.m_Components) {
+                c->MarkDestroyed();
+                m_Routines.StopAllOwnedBy(c.get());
+            }
         });
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         if (dynamic_cast<Transform*>(c) != nullptr) {
@@ -329,11 +342,20 @@ void World::Destroy(Object* object) {
             return;
         }
         c->MarkDestroyed();
+        m_Routines.StopAllOwnedBy(c);
     } else {
         object->MarkDestroyed();
         return;  // assets are kept by their cache until the world ends
     }
+    object->m_DestroyQueued = true;
     m_DestroyQueue.push_back(object);
+}
+
+void World::TakeFromQueue(Object& object) {
+    // Emptied in place, not erased: the end-of-frame walk over the queue may be under way.
+    auto queued = std::find(m_DestroyQueue.begin(), m_DestroyQueue.end(), &object);
+    if (queued != m_DestroyQueue.end()) *queued = nullptr;
+    object.m_DestroyQueued = false;
 }
 
 void World::Destroy(Object* object, float delay) {
@@ -348,14 +370,12 @@ void World::Destroy(Object* object, float delay) {
 void World::DestroyImmediate(Object* object) {
     if (object == nullptr) return;
     // Marked earlier in this frame: finish it now instead of at the end of the frame.
-    auto queued = std::find(m_DestroyQueue.begin(), m_DestroyQueue.end(), object);
-    if (queued == m_DestroyQueue.end()) {
+    if (!object->m_DestroyQueued) {
         if (!object->IsAlive()) return;
         Destroy(object);
-        queued = std::find(m_DestroyQueue.begin(), m_DestroyQueue.end(), object);
-        if (queued == m_DestroyQueue.end()) return;
+        if (!object->m_DestroyQueued) return;  // refused, or an asset
     }
-    m_DestroyQueue.erase(queued);
+    TakeFromQueue(*object);
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         RunDestroyHandlers(*go);
         FreeDestroyed(*go);
@@ -376,20 +396,49 @@ void World::RunDestroyHandlers(Component& c) {
 }
 
 void World::RunDestroyHandlers(GameObject& root) {
-    // Every disable handler of the tree runs before any destroy handler.
+    // Every disable handler of the tree runs before any destroy handler. Handlers may add objects
+    // or components under the dying tree; those die with it and get their handlers in another round.
+    constexpr int kMaxRounds = 8;
+    for (int round = 0; round < kMaxRounds; ++round) {
+        bool lateArrivals = false;
+        ForEachDepthFirst(root, [&](GameObject& o) {
+            o.MarkDestroyed();
+            for (std::size_t i = 0; i < o.m_Components.size(); ++i) {
+                Component& c = *o.m_Components[i];
+                c.MarkDestroyed();
+                m_Routines.StopAllOwnedBy(&c);
+                Disable(c);
+            }
+        });
+        ForEachDepthFirst(root, [&](GameObject& o) {
+            for (std::size_t i = 0; i < o.m_Components.size(); ++i) {
+                Component& c = *o.m_Components[i];
+                // Still running: it arrived during this walk, and is disabled first next round.
+                if (!c.m_Awoken || c.m_Running) continue;
+                c.m_Awoken = false;
+                Guard("OnDestroy", c, [&] { c.OnDestroy(); });
+            }
+        });
+        ForEachDepthFirst(root, [&](GameObject& o) {
+            if (o.IsAlive()) lateArrivals = true;
+            for (const auto& c : o.m_Components)
+                if (c->IsAlive() || c->m_Running || c->m_Awoken) lateArrivals = true;
+        });
+        if (!lateArrivals) return;
+    }
+    Log::Error("Objects made under '" + root.Name() + "' while it was being destroyed kept coming; the rest go without handlers");
+    // Whatever is left must not stay registered for frames it will not see.
     ForEachDepthFirst(root, [&](GameObject& o) {
-        for (std::size_t i = 0; i < o.m_Components.size(); ++i) {
-            Component& c = *o.m_Components[i];
-            m_Routines.StopAllOwnedBy(&c);
-            Disable(c);
-        }
-    });
-    ForEachDepthFirst(root, [&](GameObject& o) {
-        for (std::size_t i = 0; i < o.m_Components.size(); ++i) {
-            Component& c = *o.m_Components[i];
-            if (!c.m_Awoken) continue;
-            c.m_Awoken = false;
-            Guard("OnDestroy", c, [&] { c.OnDestroy(); });
+        o.MarkDestroyed();
+        for (auto& c : o.m_Components) {
+            c->MarkDestroyed();
+            m_Routines.StopAllOwnedBy(c.get());
+            if (c->m_BehaviourIndex < m_Behaviours.size() && m_Behaviours[c->m_BehaviourIndex] == c.get()) {
+                m_Behaviours[c->m_BehaviourIndex] = nullptr;
+                m_BehavioursHaveHoles = true;
+            }
+            c->m_Running = false;
+            c->m_Awoken = false;
         }
     });
 }
@@ -397,28 +446,20 @@ void World::RunDestroyHandlers(GameObject& root) {
 void World::FreeDestroyed(GameObject& object) {
     // Objects queued inside this subtree (destroyed by its handlers) go with it.
     ForEachDepthFirst(object, [&](GameObject& o) {
-        for (std::size_t i = 0; i < m_DestroyQueue.size(); ++i) {
-            if (m_DestroyQueue[i] == &o) m_DestroyQueue[i] = nullptr;
-            for (auto& c : o.m_Components)
-                if (m_DestroyQueue[i] == c.get()) m_DestroyQueue[i] = nullptr;
-        }
+        if (o.m_DestroyQueued) TakeFromQueue(o);
+        for (auto& c : o.m_Components)
+            if (c->m_DestroyQueued) TakeFromQueue(*c);
     });
     std::unique_ptr<GameObject> owned = Detach(object);
     owned.reset();
 }
 
 void World::DestroyAll() {
-    for (auto& scene : m_Scenes) {
+    // By index: handlers may make scenes and objects, or destroy roots not yet reached.
+    for (std::size_t s = 0; s < m_Scenes.size(); ++s) {
+        SceneData* scene = m_Scenes[s].get();
         if (scene->templates) continue;
-        for (auto& root : scene->roots) {
-            if (root->IsAlive()) {
-                ForEachDepthFirst(*root, [](GameObject& o) {
-                    o.MarkDestroyed();
-                    for (auto& c : o.m_Components) c->MarkDestroyed();
-                });
-            }
-            RunDestroyHandlers(*root);
-        }
+        for (std::size_t i = 0; i < scene->roots.size(); ++i) RunDestroyHandlers(*scene->roots[i]);
     }
     m_DestroyQueue.clear();
     for (auto& scene : m_Scenes) scene->roots.clear();

@@ -117,6 +117,7 @@ private:
     void RunStarts();
     void EndOfFrame();
     void FreeDestroyed(GameObject& object);
+    void TakeFromQueue(Object& object);
     void RunDestroyHandlers(GameObject& object);
     void RunDestroyHandlers(Component& component);
     void Enable(Component& c);

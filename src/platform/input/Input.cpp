@@ -35,6 +35,8 @@ void Input::Reset() {
 
 void Input::BeginFrame(InputSource* source, std::int64_t frame) {
     s_Frame.Clear();
+    // Without a source nothing touches the screen (not the last source's fingers, frozen).
+    if (source == nullptr) s_Frame.touches.clear();
     if (source != nullptr) source->Poll(frame, s_Frame);
     Apply(s_Frame);
 }
@@ -107,6 +109,11 @@ void ScriptedInput::Poll(std::int64_t frame, InputFrame& out) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {0, 0};
     }
+    for (const int finger : m_ReleaseNextFrame) {
+        auto touch = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == finger; });
+        if (touch != touches.end()) touch->phase = TouchPhase::Ended;
+    }
+    m_ReleaseNextFrame.clear();
     while (m_Next < m_Events.size() && m_Events[m_Next].frame <= frame) {
         const Event& e = m_Events[m_Next++];
         auto touch = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
@@ -115,14 +122,22 @@ void ScriptedInput::Poll(std::int64_t frame, InputFrame& out) {
                 if (touch == touches.end()) touches.push_back(Touch{e.finger, e.position, {0, 0}, TouchPhase::Began});
                 break;
             case Kind::Move:
-                if (touch != touches.end()) {
+                // A finger lifted in this frame stays lifted.
+                if (touch != touches.end() && touch->phase != TouchPhase::Ended) {
                     touch->deltaPosition += e.position - touch->position;
                     touch->position = e.position;
                     if (touch->phase != TouchPhase::Began) touch->phase = TouchPhase::Moved;
                 }
                 break;
             case Kind::Release:
-                if (touch != touches.end()) touch->phase = TouchPhase::Ended;
+                if (touch == touches.end()) break;
+                // Pressed in this very frame: the press is seen now and the release next frame,
+                // so no press is lost.
+                if (touch->phase == TouchPhase::Began) {
+                    m_ReleaseNextFrame.push_back(e.finger);
+                } else {
+                    touch->phase = TouchPhase::Ended;
+                }
                 break;
             case Kind::KeyDown: out.keysDown.push_back(e.key); break;
             case Kind::KeyUp: out.keysUp.push_back(e.key); break;

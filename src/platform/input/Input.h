@@ -129,6 +129,7 @@ private:
     void Add(Event e);
     std::vector<Event> m_Events;  // sorted by frame, stable
     std::size_t m_Next = 0;
+    std::vector<int> m_ReleaseNextFrame;  // fingers pressed and released within one frame
 };
 
 }  // namespace engine

@@ -83,6 +83,7 @@ TEST_F(SequenceTest, BootsThroughTheLoadingSceneIntoTheStoredLevel) {
     EXPECT_TRUE(MOLVE::UIFramework::UIManager::Instance()->IsInited());
     auto* main = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::MainPanel>();
     ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->levelTxt.Get(), nullptr);
     EXPECT_EQ(main->levelTxt->text(), "Level 1");
 }
 
@@ -112,6 +113,8 @@ TEST_F(SequenceTest, StoredLevelSelectsItsEntryByRemainder) {
     const int entries = static_cast<int>(s->Levels().size());
     ExpectState("Play " + std::to_string(7 % entries));
     auto* main = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::MainPanel>();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(main->levelTxt.Get(), nullptr);
     EXPECT_EQ(main->levelTxt->text(), "Level 8");
 }
 

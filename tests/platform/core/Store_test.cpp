@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "CoreTestSupport.h"
+#include "platform/core/KeyValueStore.h"
+#include "platform/core/Paths.h"
+
+namespace coretest {
+namespace {
+
+using engine::GameObject;
+using engine::KeyValueStore;
+
+class ScratchDir {
+public:
+    ScratchDir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_Path = std::filesystem::temp_directory_path() / ("crowdbus-core-" + std::to_string(::getpid()) +
+                                                           "-" + (info != nullptr ? info->name() : "x"));
+        std::filesystem::remove_all(m_Path);
+        std::filesystem::create_directories(m_Path);
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Path, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string File(const char* name) const { return (m_Path / name).string(); }
+
+private:
+    std::filesystem::path m_Path;
+};
+
+// In a child process: a world whose component sets "Level" to 7 in frame 1 and to 8 in frame 2,
+// then the process is killed, inside frame 2's Update or once frame 2 has ended.
+[[noreturn]] void PlayAndGetKilled(const std::string& file, bool killInsideTheFrame) {
+    try {
+        engine::Log::SetConsoleEnabled(false);
+        engine::World world;
+        KeyValueStore::Device().Open(file);
+        auto* writer = GameObject::Create("Writer")->AddComponent<Hook>();
+        writer->onUpdate = [killInsideTheFrame](Hook&) {
+            const auto frame = engine::World::Get().Frame();
+            KeyValueStore::Device().SetInt("Level", frame == 1 ? 7 : 8);
+            KeyValueStore::Device().SetString("Name", frame == 1 ? "first" : "second");
+            if (frame == 2 && killInsideTheFrame) std::raise(SIGKILL);
+        };
+        world.Step();
+        world.Step();
+        std::raise(SIGKILL);
+    } catch (...) {
+    }
+    ::_exit(3);
+}
+
+struct KillCase {
+    const char* what;
+    bool killInsideTheFrame;
+    int level;
+    const char* name;
+};
+
+TEST(StoreThroughTheFrameLoop, AChangeIsOnDiskOnceItsFrameHasEnded) {
+    const KillCase cases[] = {
+        {"killed after the frame ended", false, 8, "second"},
+        {"killed inside the frame: the last ended frame's values", true, 7, "first"},
+    };
+    for (const KillCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const std::string file = dir.File("prefs/store.json");
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) PlayAndGetKilled(file, c.killInsideTheFrame);
+
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own with " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+        KeyValueStore& store = KeyValueStore::Device();
+        ASSERT_TRUE(store.Open(file));
+        EXPECT_EQ(store.GetInt("Level", -1), c.level);
+        EXPECT_EQ(store.GetString("Name"), c.name);
+        store.Close();
+    }
+}
+
+TEST(StoreThroughTheFrameLoop, TheWorldFlushesWhatChangedWhenItEnds) {
+    ScratchDir dir;
+    const std::string file = dir.File("store.json");
+    {
+        CoreEnvironment environment;
+        engine::World world;
+        KeyValueStore::Device().Open(file);
+        KeyValueStore::Device().SetInt("Money", 120);
+        EXPECT_TRUE(KeyValueStore::Device().IsDirty());
+    }
+    EXPECT_FALSE(KeyValueStore::Device().IsDirty());
+    KeyValueStore::Device().Close();
+    KeyValueStore& store = KeyValueStore::Device();
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(store.GetInt("Money"), 120);
+    store.Close();
+}
+
+}  // namespace
+}  // namespace coretest
