@@ -6,6 +6,7 @@
 
 #include "platform/core/Screen.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/EventSystem.h"
 
 engine::GameObject* Extend::DontDestory(engine::GameObject* go) {
     engine::DontDestroyOnLoad(go);
@@ -127,4 +128,12 @@ engine::Vector2 Extend::WorldToCanvas(const engine::Vector3& position, const eng
     engine::Vector2 local{0, 0};
     root->ScreenPointToLocalPoint({screen.x, screen.y}, local);
     return local;
+}
+
+bool Extend::IsPointerOverUiObject(const engine::Vector2& screenPosition) {
+    engine::ui::EventSystem* events = engine::ui::EventSystem::current();
+    if (events == nullptr) return true;
+    std::vector<engine::ui::RaycastResult> hits;
+    events->RaycastAll(screenPosition, hits);
+    return !hits.empty();
 }

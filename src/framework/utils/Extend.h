@@ -94,6 +94,9 @@ public:
     static engine::Vector2 WorldToUI(const engine::Vector3& position);
     // A world point through the given camera, as a local point of the interface root.
     static engine::Vector2 WorldToCanvas(const engine::Vector3& position, const engine::Camera* uiCamera);
+    // Whether any interface element lies under the screen point; true as well when the event
+    // system is gone (the caller must not act on the world then either).
+    static bool IsPointerOverUiObject(const engine::Vector2& screenPosition);
 
     // ---- geometry, hierarchy, conversions ----
     // Names from the top-level ancestor down to the object, joined with "/".

@@ -59,15 +59,39 @@ void Input::Apply(const InputFrame& frame) {
         s_PointerUp = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
         s_PointerHeld = !s_PointerUp;
     }
-    for (const std::string& control : frame.buttonsPressed) {
-        // By index: a listener may add or remove listeners.
-        for (std::size_t i = 0; i < s_ButtonListeners.size(); ++i) {
-            try {
-                s_ButtonListeners[i].second(control);
-            } catch (const std::exception& e) {
-                Log::Error(std::string("Exception in an any-button listener: ") + e.what());
-            }
+    // Every key pressed this frame is a button press too, named as the notice names keys.
+    for (const KeyCode key : frame.keysDown) NotifyButton(KeyName(key));
+    for (const std::string& control : frame.buttonsPressed) NotifyButton(control);
+}
+
+void Input::NotifyButton(const std::string& control) {
+    // By index: a listener may add or remove listeners.
+    for (std::size_t i = 0; i < s_ButtonListeners.size(); ++i) {
+        try {
+            s_ButtonListeners[i].second(control);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Exception in an any-button listener: ") + e.what());
         }
+    }
+}
+
+std::string KeyName(KeyCode key) {
+    const int code = static_cast<int>(key);
+    if (code >= 'a' && code <= 'z') return std::string(1, static_cast<char>(code));
+    if (code >= '0' && code <= '9') return std::string(1, static_cast<char>(code));
+    if (code >= static_cast<int>(KeyCode::F1) && code <= static_cast<int>(KeyCode::F12))
+        return "f" + std::to_string(code - static_cast<int>(KeyCode::F1) + 1);
+    switch (key) {
+        case KeyCode::Space: return "space";
+        case KeyCode::Return: return "enter";
+        case KeyCode::Escape: return "escape";
+        case KeyCode::Backspace: return "backspace";
+        case KeyCode::Tab: return "tab";
+        case KeyCode::UpArrow: return "upArrow";
+        case KeyCode::DownArrow: return "downArrow";
+        case KeyCode::RightArrow: return "rightArrow";
+        case KeyCode::LeftArrow: return "leftArrow";
+        default: return "";
     }
 }
 

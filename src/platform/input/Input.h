@@ -28,6 +28,9 @@ enum class KeyCode : int {
     UpArrow = 273, DownArrow, RightArrow, LeftArrow,
 };
 
+// A key's control name as the any-button notice gives it: "g", "5", "space", "f1", "leftArrow".
+std::string KeyName(KeyCode key);
+
 // What a source reports for one frame: the touches as they are now, and the key edges.
 struct InputFrame {
     std::vector<Touch> touches;
@@ -80,6 +83,7 @@ public:
 
 private:
     static void Apply(const InputFrame& frame);
+    static void NotifyButton(const std::string& control);
 
     static inline std::vector<Touch> s_Touches;
     static inline std::vector<Touch> s_Previous;
