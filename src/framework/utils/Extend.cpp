@@ -6,6 +6,7 @@
 
 #include "platform/core/Screen.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/ui/EventSystem.h"
 
 engine::GameObject* Extend::DontDestory(engine::GameObject* go) {
@@ -136,4 +137,19 @@ bool Extend::IsPointerOverUiObject(const engine::Vector2& screenPosition) {
     std::vector<engine::ui::RaycastResult> hits;
     events->RaycastAll(screenPosition, hits);
     return !hits.empty();
+}
+
+engine::Vector3 Extend::GetSize(const engine::GameObject& obj) {
+    const auto* filter = obj.GetComponent<engine::MeshFilter>();
+    const engine::Mesh* mesh = filter != nullptr ? filter->sharedMesh() : nullptr;
+    if (mesh == nullptr) return {0, 0, 0};
+    return mesh->bounds.size() * obj.transform().LossyScale();
+}
+
+std::optional<engine::PixelImage> Extend::TextureToImage(const engine::Texture2D* texture) {
+    // The pixels are decoded on the CPU, which gives the same image a render target read-back would.
+    if (texture == nullptr) return std::nullopt;
+    engine::PixelImage image;
+    if (!texture->ReadPixels(image)) return std::nullopt;
+    return image;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Texture2D.h"
 #include "platform/ui/RectTransform.h"
 
 // Short, uniform access to the engine for the rest of the game: object life, lookup, the log and
@@ -107,6 +109,10 @@ public:
     static float TryParseFloat(std::string_view value);
     // An identifier from a component's object name and its ancestors' names.
     static std::string GetIdentifier(const engine::Component& com);
+    // The object's mesh bounds, times its world scale component by component; zero without a mesh.
+    static engine::Vector3 GetSize(const engine::GameObject& obj);
+    // A CPU-readable RGBA copy of a texture, or nothing for no texture (or one that cannot be read).
+    static std::optional<engine::PixelImage> TextureToImage(const engine::Texture2D* texture);
 
 private:
     static engine::Vector2 RootSize();

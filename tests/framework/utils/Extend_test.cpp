@@ -151,3 +151,37 @@ TEST_F(ExtendWorldTest, InputHelpFollowsTheFirstTouch) {
     world.StepFrames(3);
     EXPECT_FALSE(InputHelp::isPressed());
 }
+
+#include "platform/core/Paths.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/Primitives.h"
+
+TEST_F(ExtendWorldTest, SizeIsTheMeshBoundsTimesTheWorldScale) {
+    engine::GameObject* parent = engine::GameObject::Create("Parent");
+    parent->transform().SetLocalScale({2, 1, 1});
+    engine::GameObject* box = engine::GameObject::Create("Box", &parent->transform());
+    box->transform().SetLocalScale({1, 3, 1});
+    auto* filter = box->AddComponent<engine::MeshFilter>();
+    filter->SetMesh(engine::Primitives::Box({1, 2, 4}));
+    const engine::Vector3 size = Extend::GetSize(*box);
+    EXPECT_NEAR(size.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(size.y, 6.0f, 1e-5f);
+    EXPECT_NEAR(size.z, 4.0f, 1e-5f);
+    EXPECT_EQ(Extend::GetSize(*parent), engine::Vector3(0, 0, 0));
+}
+
+TEST_F(ExtendWorldTest, TextureToImageGivesTheTexturesPixels) {
+    engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
+    EXPECT_FALSE(Extend::TextureToImage(nullptr).has_value());
+    engine::Texture2D coin;
+    coin.file = "Sprites/Coin.png";
+    const auto image = Extend::TextureToImage(&coin);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_GT(image->width, 0);
+    EXPECT_EQ(image->rgba.size(), static_cast<std::size_t>(image->width * image->height * 4));
+    engine::Texture2D missing;
+    missing.file = "Sprites/Nothing.png";
+    engine::LogCapture capture;
+    EXPECT_FALSE(Extend::TextureToImage(&missing).has_value());
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "Nothing.png"));
+}
