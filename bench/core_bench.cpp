@@ -1,6 +1,10 @@
 // Engine core frame costs: stepping a populated scene, and making and destroying template copies.
 // Every benchmark reports heap allocations per frame ("allocs/frame") next to its time.
 
+// This file replaces the global allocator to count allocations; GCC cannot see that the
+// replacement new and delete belong together once they are inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>

@@ -1,5 +1,9 @@
 // One dispatcher pass over 1,000 registrations: time per pass and allocations per pass (must be 0).
 
+// This file replaces the global allocator to count allocations; GCC cannot see that the
+// replacement new and delete belong together once they are inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>

@@ -1,3 +1,7 @@
+// This file replaces the global allocator to count allocations; GCC cannot see that the
+// replacement new and delete belong together once they are inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
