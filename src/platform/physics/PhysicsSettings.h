@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/core/MathUtil.h"
+
+namespace engine {
+
+// Tuning of the simulation. The defaults are chosen for this game's load: up to a couple of
+// hundred small bodies packed into the bus, where solver passes and wake-ups dominate the cost.
+struct PhysicsSettings {
+    Vector3 gravity{0, -9.81f, 0};
+    // Constraint solver passes per step: more is stiffer stacking, fewer is cheaper.
+    int solverIterations = 4;
+    // A body slower than both thresholds (units/s, radians/s) for sleepTime seconds falls asleep
+    // and costs nothing until something touches it.
+    float sleepLinearThreshold = 0.3f;
+    float sleepAngularThreshold = 0.5f;
+    float sleepTime = 0.5f;
+    // Penetration is resolved by a separate position pass that adds no energy.
+    bool splitImpulse = false;
+    // Surface defaults for every volume.
+    float friction = 0.6f;
+    float restitution = 0.0f;
+    // Resistance of bodies to rolling and spinning on a surface: balls and capsules come to rest
+    // (and sleep) instead of rolling on like marbles.
+    float rollingFriction = 0.1f;
+    // Whether ray casts and overlap queries see trigger volumes unless told otherwise.
+    bool queriesHitTriggers = true;
+
+    // The physics library's own defaults, to compare against.
+    static PhysicsSettings LibraryDefaults() {
+        PhysicsSettings s;
+        s.solverIterations = 10;
+        s.sleepLinearThreshold = 0.8f;
+        s.sleepAngularThreshold = 1.0f;
+        s.sleepTime = 2.0f;
+        s.splitImpulse = true;
+        s.friction = 0.5f;
+        s.rollingFriction = 0.0f;
+        return s;
+    }
+};
+
+}  // namespace engine

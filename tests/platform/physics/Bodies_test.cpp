@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PhysicsTestSupport.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+
+using engine::ForceMode;
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Rigidbody;
+using engine::RigidbodyConstraints;
+using engine::Transform;
+using engine::Vector3;
+using physicstest::MakeBox;
+using physicstest::MakeSphere;
+using physicstest::StepFixed;
+
+namespace {
+
+class Bodies : public ::testing::Test {
+protected:
+    // A floor whose top face is y = 0.
+    GameObject* MakeGround() { return MakeBox("Ground", Vector3(0, -0.5f, 0), Vector3(20, 1, 20), false); }
+
+    Rigidbody* MakeBall(const Vector3& position, float radius = 0.5f) {
+        return MakeSphere("Ball", position, radius, false)->AddComponent<Rigidbody>();
+    }
+
+    engine::World world;
+};
+
+TEST_F(Bodies, ADynamicSphereFallsUnderGravityAndComesToRestOnAStaticBox) {
+    MakeGround();
+    Rigidbody* ball = MakeBall(Vector3(0, 5, 0));
+    Transform& t = ball->transform();
+
+    StepFixed(world, 25);
+    // 25 steps of 0.02 s, integrated step by step: drop = g dt^2 n(n+1)/2.
+    const float drop = 9.81f * 0.02f * 0.02f * 25 * 26 / 2;
+    EXPECT_NEAR(t.Position().y, 5.0f - drop, 0.02f);
+    EXPECT_LT(ball->Velocity().y, -4.0f);
+
+    StepFixed(world, 150);
+    EXPECT_NEAR(t.Position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(t.Position().x, 0.0f, 0.01f);
+    EXPECT_NEAR(ball->Velocity().y, 0.0f, 0.05f);
+}
+
+TEST_F(Bodies, WithoutGravityABodyKeepsItsPlaceAndItsVelocity) {
+    Rigidbody* ball = MakeBall(Vector3(0, 5, 0));
+    ball->SetUseGravity(false);
+    StepFixed(world, 10);
+    EXPECT_NEAR(ball->transform().Position().y, 5.0f, 1e-4f);
+    ball->SetVelocity(Vector3(1, 0, 0));
+    StepFixed(world, 50);
+    EXPECT_NEAR(ball->transform().Position().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(ball->Velocity().x, 1.0f, 1e-4f);
+}
+
+struct ForceCase {
+    const char* name;
+    ForceMode mode;
+    float velocityAtOnce;     // right after the call
+    float velocityAfterStep;  // after one fixed step
+};
+
+class Forces : public Bodies, public ::testing::WithParamInterface<ForceCase> {};
+
+TEST_P(Forces, ChangeTheVelocityAsTheirModeSays) {
+    const ForceCase& c = GetParam();
+    Rigidbody* ball = MakeBall(Vector3(0, 5, 0));
+    ball->SetUseGravity(false);
+    ball->SetMass(2.0f);
+    StepFixed(world, 1);
+    ball->AddForce(Vector3(0, 10, 0), c.mode);
+    EXPECT_NEAR(ball->Velocity().y, c.velocityAtOnce, 1e-4f);
+    StepFixed(world, 1);
+    EXPECT_NEAR(ball->Velocity().y, c.velocityAfterStep, 1e-4f);
+    StepFixed(world, 1);
+    EXPECT_NEAR(ball->Velocity().y, c.velocityAfterStep, 1e-4f);  // a force lasts one step
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Forces,
+    ::testing::Values(ForceCase{"Force", ForceMode::Force, 0.0f, 10.0f / 2 * 0.02f},
+                      ForceCase{"Acceleration", ForceMode::Acceleration, 0.0f, 10.0f * 0.02f},
+                      ForceCase{"Impulse", ForceMode::Impulse, 5.0f, 5.0f},
+                      ForceCase{"VelocityChange", ForceMode::VelocityChange, 10.0f, 10.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Bodies, AKinematicBodyIgnoresForcesAndGravity) {
+    Rigidbody* body = MakeBall(Vector3(0, 5, 0));
+    body->SetIsKinematic(true);
+    body->AddForce(Vector3(0, 100, 0), ForceMode::Impulse);
+    body->SetVelocity(Vector3(3, 0, 0));
+    StepFixed(world, 10);
+    EXPECT_EQ(body->transform().Position(), Vector3(0, 5, 0));
+    EXPECT_EQ(body->Velocity(), Vector3(0));
+}
+
+TEST_F(Bodies, AKinematicBodyFollowsItsTransformAndPushesDynamicBodiesAside) {
+    MakeGround();
+    GameObject* pusher = MakeBox("Pusher", Vector3(-3, 0.5f, 0), Vector3(1), false);
+    Rigidbody* kinematic = pusher->AddComponent<Rigidbody>();
+    kinematic->SetIsKinematic(true);
+    Rigidbody* ball = MakeBall(Vector3(0, 0.5f, 0));
+    StepFixed(world, 20);
+
+    // Moved by script: found there by queries and by the simulation.
+    pusher->transform().SetPosition(Vector3(-3, 0.5f, 4));
+    StepFixed(world, 1);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast(Vector3(-10, 0.5f, 4), Vector3(1, 0, 0), hit));
+    EXPECT_EQ(hit.collider->gameObject().Name(), "Pusher");
+    EXPECT_EQ(pusher->transform().Position(), Vector3(-3, 0.5f, 4));
+
+    // Moved by the body: the transform follows after the step, and the ball is shoved along +x.
+    pusher->transform().SetPosition(Vector3(-3, 0.5f, 0));
+    for (int i = 1; i <= 50; ++i) {
+        kinematic->MovePosition(Vector3(-3 + 0.05f * static_cast<float>(i), 0.5f, 0));
+        StepFixed(world, 1);
+    }
+    EXPECT_NEAR(pusher->transform().Position().x, -0.5f, 1e-4f);
+    EXPECT_GT(ball->transform().Position().x, 0.4f);
+    EXPECT_NEAR(pusher->transform().Position().y, 0.5f, 1e-5f);
+}
+
+struct RotationCase {
+    const char* name;
+    bool freeze;
+};
+
+class FrozenRotation : public Bodies, public ::testing::WithParamInterface<RotationCase> {};
+
+TEST_P(FrozenRotation, ABoxDroppedOnItsEdgeTurnsOnlyWhenRotationIsFree) {
+    MakeGround();
+    GameObject* box = MakeBox("Crate", Vector3(0, 2, 0), Vector3(1), false);
+    const Quaternion tilted = engine::Quat::Euler(0, 0, 30);
+    box->transform().SetRotation(tilted);
+    Rigidbody* body = box->AddComponent<Rigidbody>();
+    body->SetFreezeRotation(GetParam().freeze);
+    EXPECT_EQ(body->FreezeRotation(), GetParam().freeze);
+
+    StepFixed(world, 100);
+    const float turned = engine::Quat::Angle(box->transform().Rotation(), tilted);
+    if (GetParam().freeze) {
+        EXPECT_LT(turned, 0.01f);
+        EXPECT_LT(box->transform().Position().y, 1.0f);  // it fell all the same
+    } else {
+        EXPECT_GT(turned, 10.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrozenRotation,
+                         ::testing::Values(RotationCase{"Frozen", true}, RotationCase{"Free", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Bodies, AFrozenPositionAxisDoesNotMove) {
+    Rigidbody* ball = MakeBall(Vector3(0, 5, 0));
+    ball->SetUseGravity(false);
+    ball->SetConstraints(RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezeRotation);
+    ball->AddForce(Vector3(4, 2, 0), ForceMode::VelocityChange);
+    StepFixed(world, 10);
+    EXPECT_EQ(ball->transform().Position().x, 0.0f);
+    EXPECT_NEAR(ball->transform().Position().y, 5.4f, 1e-4f);
+}
+
+TEST_F(Bodies, DragSlowsABodyDown) {
+    Rigidbody* ball = MakeBall(Vector3(0, 5, 0));
+    ball->SetUseGravity(false);
+    ball->SetDrag(1.0f);
+    ball->SetVelocity(Vector3(10, 0, 0));
+    StepFixed(world, 50);
+    // v / (1 + drag dt) per step.
+    EXPECT_NEAR(ball->Velocity().x, 10.0f * std::pow(1.0f / 1.02f, 50.0f), 0.01f);
+}
+
+TEST_F(Bodies, ARestingBodyFallsAsleepAndWakesWhenPushed) {
+    MakeGround();
+    Rigidbody* ball = MakeBall(Vector3(0, 0.5f, 0));
+    StepFixed(world, 5);
+    EXPECT_FALSE(ball->IsSleeping());
+    StepFixed(world, 100);
+    EXPECT_TRUE(ball->IsSleeping());
+    EXPECT_EQ(engine::PhysicsSystem::Current().AwakeBodyCount(), 0u);
+    ball->AddForce(Vector3(0, 3, 0), ForceMode::VelocityChange);
+    EXPECT_FALSE(ball->IsSleeping());
+    StepFixed(world, 5);
+    EXPECT_GT(ball->transform().Position().y, 0.6f);
+}
+
+TEST_F(Bodies, SwitchingKinematicOffLetsTheBodyFall) {
+    Rigidbody* ball = MakeBall(Vector3(0, 5, 0));
+    ball->SetIsKinematic(true);
+    StepFixed(world, 10);
+    EXPECT_EQ(ball->transform().Position().y, 5.0f);
+    ball->SetIsKinematic(false);
+    ball->AddForce(Vector3(0, 1000, 0));
+    StepFixed(world, 1);
+    // The force of one step plus gravity, as the thrown-out passenger is flung.
+    EXPECT_NEAR(ball->Velocity().y, 1000 * 0.02f - 9.81f * 0.02f, 1e-3f);
+}
+
+TEST_F(Bodies, ABodyMadeOfSeveralCollidersTurnsAboutTheirMiddle) {
+    GameObject* dumbbell = GameObject::Create("Dumbbell");
+    dumbbell->transform().SetPosition(Vector3(0, 5, 0));
+    dumbbell->AddComponent<engine::SphereCollider>()->SetCenter(Vector3(-1, 0, 0));
+    dumbbell->AddComponent<engine::SphereCollider>()->SetCenter(Vector3(1, 0, 0));
+    Rigidbody* body = dumbbell->AddComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    body->SetAngularDrag(0);
+    body->SetAngularVelocity(Vector3(0, engine::Mathf::PI, 0));
+    StepFixed(world, 50);  // half a turn about the middle of the two balls
+    EXPECT_NEAR(dumbbell->transform().Position().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(dumbbell->transform().Position().z, 0.0f, 1e-3f);
+    EXPECT_NEAR(std::abs(dumbbell->transform().Right().x), 1.0f, 1e-3f);
+}
+
+TEST_F(Bodies, ABodyCarriedByItsParentKeepsSleepingUntilAScriptMovesIt) {
+    GameObject* bus = MakeBox("Bus", Vector3(0), Vector3(3, 0.2f, 5), false);
+    GameObject* rider = MakeSphere("Rider", Vector3(0, 0.3f, 0), 0.2f, false);
+    rider->transform().SetParent(&bus->transform());
+    Rigidbody* body = rider->AddComponent<Rigidbody>();
+    StepFixed(world, 100);
+    ASSERT_TRUE(body->IsSleeping());
+    const Vector3 seat = rider->transform().LocalPosition();
+
+    bus->AddComponent<physicstest::Mover>()->velocity = Vector3(1, 0, 10);
+    StepFixed(world, 50);
+    EXPECT_TRUE(body->IsSleeping());
+    EXPECT_EQ(rider->transform().LocalPosition(), seat);
+    EXPECT_NEAR(rider->transform().Position().z, 10.0f, 1e-3f);
+    // Still where its transform says, for queries as well.
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast(Vector3(1, 0.3f, 5), Vector3(0, 0, 1), hit));
+    EXPECT_EQ(hit.collider->gameObject().Name(), "Rider");
+
+    rider->transform().SetLocalPosition(seat + Vector3(0, 1, 0));
+    StepFixed(world, 5);
+    EXPECT_FALSE(body->IsSleeping());
+    EXPECT_LT(rider->transform().LocalPosition().y, seat.y + 1.0f);  // falling back to the floor
+}
+
+// Passengers aboard: small loose bodies under the bus, walled in by static volumes of the bus
+// itself, while the bus is driven forward by script.
+TEST_F(Bodies, PassengersAboardStayInsideTheBusWhileItDrives) {
+    GameObject* bus = GameObject::Create("Bus");
+    const Vector3 inside(2.6f, 2.0f, 5.0f);
+    const float wall = 0.2f;
+    struct Wall {
+        Vector3 centre;
+        Vector3 size;
+    };
+    const Wall walls[] = {
+        {{0, -wall / 2, 0}, {inside.x + 2 * wall, wall, inside.z + 2 * wall}},
+        {{-(inside.x + wall) / 2, inside.y / 2, 0}, {wall, inside.y, inside.z}},
+        {{(inside.x + wall) / 2, inside.y / 2, 0}, {wall, inside.y, inside.z}},
+        {{0, inside.y / 2, -(inside.z + wall) / 2}, {inside.x, inside.y, wall}},
+        {{0, inside.y / 2, (inside.z + wall) / 2}, {inside.x, inside.y, wall}},
+        {{0, inside.y + wall / 2, 0}, {inside.x + 2 * wall, wall, inside.z + 2 * wall}},
+    };
+    for (const Wall& w : walls) {
+        auto* box = bus->AddComponent<engine::BoxCollider>();
+        box->SetCenter(w.centre);
+        box->SetSize(w.size);
+    }
+    std::vector<GameObject*> passengers;
+    for (int i = 0; i < 30; ++i) {
+        GameObject* p = GameObject::Create("Passenger", &bus->transform());
+        p->transform().SetLocalPosition(Vector3(engine::Random::Range(-1.0f, 1.0f),
+                                                engine::Random::Range(0.3f, 1.6f),
+                                                engine::Random::Range(-2.0f, 2.0f)));
+        auto* capsule = p->AddComponent<engine::CapsuleCollider>();
+        capsule->SetRadius(0.2f);
+        capsule->SetHeight(0.6f);
+        p->AddComponent<Rigidbody>();
+        passengers.push_back(p);
+    }
+    bus->AddComponent<physicstest::Mover>()->velocity = Vector3(0, 0, 12);
+
+    StepFixed(world, 200);
+    EXPECT_NEAR(bus->transform().Position().z, 12.0f * 4.0f, 0.05f);
+    for (const GameObject* p : passengers) {
+        const Vector3 local = p->transform().LocalPosition();
+        EXPECT_LE(std::abs(local.x), inside.x / 2) << local.x;
+        EXPECT_LE(std::abs(local.z), inside.z / 2) << local.z;
+        EXPECT_GE(local.y, 0.0f);
+        EXPECT_LE(local.y, inside.y);
+    }
+}
+
+}  // namespace
