@@ -215,16 +215,16 @@ struct Binding {
     Control control;
 };
 
-struct ViewSpec {
+struct PanelViewCase {
     std::string templatePath;
     std::vector<Binding> bindings;
 };
 
-std::ostream& operator<<(std::ostream& os, const ViewSpec& v) { return os << v.templatePath; }
+std::ostream& operator<<(std::ostream& os, const PanelViewCase& v) { return os << v.templatePath; }
 
 // What the panel classes look up in their views, field by field.
-const std::vector<ViewSpec>& Views() {
-    static const std::vector<ViewSpec> views{
+const std::vector<PanelViewCase>& Views() {
+    static const std::vector<PanelViewCase> views{
         {"UI/Bezier", {{"TempRect", Control::Rect}, {"BezierControlRect", Control::Rect}}},
         {"UI/Complete",
          {{"Background/TipTxt", Control::Text},
@@ -285,10 +285,10 @@ T* ControlAt(GameObject& root, const std::string& path) {
     return control;
 }
 
-class PanelViews : public ContentTest, public ::testing::WithParamInterface<ViewSpec> {};
+class PanelViews : public ContentTest, public ::testing::WithParamInterface<PanelViewCase> {};
 
 TEST_P(PanelViews, HoldEveryBoundControl) {
-    const ViewSpec& view = GetParam();
+    const PanelViewCase& view = GetParam();
     engine::World world;
     engine::LogCapture capture;
     GameObject* root = engine::Resources::LoadTemplate(view.templatePath);

@@ -17,7 +17,7 @@ namespace {
 using engine::GameObject;
 namespace ui = engine::ui;
 
-struct GroupSpec {
+struct GroupSetup {
     float alpha;
     bool interactable;
     bool blocks;
@@ -26,8 +26,8 @@ struct GroupSpec {
 
 struct InheritCase {
     const char* label;
-    GroupSpec outer;
-    GroupSpec inner;
+    GroupSetup outer;
+    GroupSetup inner;
     float alpha;
     bool interactable;
     bool blocks;
@@ -37,12 +37,12 @@ class CanvasGroupTest : public UiTest {
 protected:
     ui::Canvas& canvas = MakeCanvas();
 
-    static ui::CanvasGroup& AddGroup(GameObject& object, const GroupSpec& spec) {
+    static ui::CanvasGroup& AddGroup(GameObject& object, const GroupSetup& setup) {
         ui::CanvasGroup* g = object.AddComponent<ui::CanvasGroup>();
-        g->SetAlpha(spec.alpha);
-        g->SetInteractable(spec.interactable);
-        g->SetBlocksRaycasts(spec.blocks);
-        g->SetIgnoreParentGroups(spec.ignoreParents);
+        g->SetAlpha(setup.alpha);
+        g->SetInteractable(setup.interactable);
+        g->SetBlocksRaycasts(setup.blocks);
+        g->SetIgnoreParentGroups(setup.ignoreParents);
         return *g;
     }
 };
