@@ -7,6 +7,7 @@
 //   physics_bench --benchmark_filter=Passengers --benchmark_repetitions=5
 
 #include <benchmark/benchmark.h>
+#include "../tests/support/CountingAllocator.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,29 +32,8 @@
 #include "platform/physics/SphereCollider.h"
 
 namespace {
-std::atomic<std::size_t> g_Allocations{0};
-
-// Kept out of line so the compiler does not pair an inlined new with free() and warn.
-[[gnu::noinline]] void* Grab(std::size_t size) {
-    return std::malloc(size == 0 ? 1 : size);
-}
-[[gnu::noinline]] void Drop(void* block) noexcept {
-    std::free(block);
-}
+using crowdbus::support::g_Allocations;
 }  // namespace
-
-// The array and nothrow forms the program uses forward to these by default.
-void* operator new(std::size_t size) {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = Grab(size)) return block;
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept {
-    Drop(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    Drop(block);
-}
 
 namespace physicsbench {
 

@@ -1,6 +1,7 @@
 // One pass of the stepped scheduler over 1,000 timers: time per pass and heap allocations per pass
 // (global operator new is counted below). Steady-state passes must allocate nothing.
 #include <benchmark/benchmark.h>
+#include "../tests/support/CountingAllocator.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,7 @@
 
 namespace {
 
-std::uint64_t g_Allocations = 0;
+using crowdbus::support::g_Allocations;
 
 using MOLVE::Coroutine::CoroutineManager;
 
@@ -58,17 +59,5 @@ void BM_PassOverRepeatingTimers(benchmark::State& state) {
 BENCHMARK(BM_PassOverRepeatingTimers);
 
 }  // namespace
-
-// GCC flags free() inside a replacement operator delete as a mismatch once both are inlined here.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++g_Allocations;
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
 
 BENCHMARK_MAIN();

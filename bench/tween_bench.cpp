@@ -1,10 +1,7 @@
 // 1,000 concurrent tweens stepped per frame: time per frame and allocations per frame (must be 0).
 
-// This file replaces the global allocator to count allocations; GCC cannot see that the
-// replacement new and delete belong together once they are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <benchmark/benchmark.h>
+#include "../tests/support/CountingAllocator.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -18,24 +15,9 @@
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenSystem.h"
 
-// Counts every allocation of this program; the other forms of new and delete forward to these.
-// Kept out of line so the optimiser cannot pair the free() below with a new at a call site.
 namespace {
-std::atomic<std::size_t> g_Allocations{0};
+using crowdbus::support::g_Allocations;
 }  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 

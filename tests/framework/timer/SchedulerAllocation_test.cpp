@@ -1,8 +1,5 @@
-// This file replaces the global allocator to count allocations; GCC cannot see that the
-// replacement new and delete belong together once they are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <gtest/gtest.h>
+#include "support/CountingAllocator.h"
 
 #include <cstdlib>
 #include <new>
@@ -13,7 +10,7 @@
 
 namespace {
 
-std::size_t g_Allocations = 0;
+using crowdbus::support::g_Allocations;
 
 using timertest::TimerTest;
 
@@ -32,10 +29,3 @@ TEST_F(TimerTest, PassesOverParkedAndActingTimersAllocateNothing) {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-    ++g_Allocations;
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }

@@ -1,8 +1,5 @@
-// This file replaces the global allocator to count allocations; GCC cannot see that the
-// replacement new and delete belong together once they are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <gtest/gtest.h>
+#include "support/CountingAllocator.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -11,25 +8,9 @@
 
 #include "platform/core/RoutineHost.h"
 
-// Counts every allocation of this test program, so a Step() pass can be shown to make none. The other
-// forms of operator new and delete forward to these by default. Kept out of line: inlined, the optimiser
-// pairs the free() below with the operator new at the call site and reports a mismatch.
 namespace {
-std::atomic<std::size_t> g_Allocations{0};
+using crowdbus::support::g_Allocations;
 }  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-
-[[gnu::noinline]] void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace engine {
 namespace {

@@ -1,8 +1,5 @@
-// This file replaces the global allocator to count allocations; GCC cannot see that the
-// replacement new and delete belong together once they are inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 #include <gtest/gtest.h>
+#include "support/CountingAllocator.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -18,23 +15,9 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
-// Counts every allocation of this test program, so steady interface frames can be shown to make none.
-// Kept out of line so the optimiser cannot pair the free() with a call site's new.
 namespace {
-std::atomic<std::size_t> g_Allocations{0};
+using crowdbus::support::g_Allocations;
 }  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace uitest {
 namespace {
