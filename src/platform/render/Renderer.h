@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace engine {
 
 class World;
@@ -9,6 +11,8 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     virtual void Render(World& world) = 0;
+    // Writes the last drawn frame as a PNG; false when there is nothing to capture (headless).
+    virtual bool CaptureScreenshot(const std::string& /*pngPath*/) { return false; }
 };
 
 class NullRenderer final : public Renderer {
