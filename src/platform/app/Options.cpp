@@ -22,6 +22,8 @@ std::string UsageText() {
            "  --seed S          seed of the game's random generator (default 1)\n"
            "  --data-dir DIR    where saves and logs go (default $XDG_DATA_HOME/Crowdbus)\n"
            "  --assets DIR      where the game's content is (default: the built-in assets folder)\n"
+           "  --autoplay        a bot plays the game (with --headless: the demo)\n"
+           "  --levels N        with --autoplay: stop after N levels won and collected\n"
            "  --help            show this text\n";
 }
 
@@ -53,6 +55,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(text)) return result;
             if (!ParseNumber(text, o.seed)) {
                 result.error = "--seed needs a whole number from 0 to 4294967295, not '" + text + "'";
+                return result;
+            }
+        } else if (arg == "--autoplay") {
+            o.autoplay = true;
+        } else if (arg == "--levels") {
+            if (!value(text)) return result;
+            if (!ParseNumber(text, o.levels) || o.levels < 1) {
+                result.error = "--levels needs a whole number of levels from 1, not '" + text + "'";
                 return result;
             }
         } else if (arg == "--data-dir") {

@@ -15,6 +15,8 @@ struct Options {
     std::uint32_t seed = 1;
     std::string dataDir;
     std::string assetsDir;
+    bool autoplay = false;  // a bot plays through the real panels and buttons
+    int levels = -1;        // with --autoplay: stop after this many levels won and collected
 };
 
 struct ParseResult {
