@@ -15,7 +15,8 @@ TEST(MoneyManager, LoadsQuietlyNotifiesInOrderAndStoresEveryChange) {
     MoneyManager* money = MoneyManager::Instance();
     EXPECT_EQ(money->Currency(), 250);
 
-    std::vector<int> first, second;
+    // Static: the listeners stay registered after the test, whatever runs next in this process.
+    static std::vector<int> first, second;
     money->RegistOnCurrencyChangeAction([&](int v) {
         first.push_back(v);
         EXPECT_EQ(MoneyManager::Instance()->Currency(), v);  // listeners see the new balance

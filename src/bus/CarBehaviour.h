@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include "bus/CarDeformer.h"
+#include "bus/DoorBehaviour.h"
+#include "bus/Side.h"
+#include "framework/config/FloatRange.h"
+#include "platform/core/Component.h"
+#include "platform/core/MathUtil.h"
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
+#include "platform/tween/Tween.h"
+
+namespace MOLVE::Manager {
+class UpgradeBase;
+}
+
+// The visible bus: its size (0 smallest, 1 full size), bulge, doors and the size listeners.
+class CarBehaviour final : public engine::Component {
+public:
+    using SizeHandler = std::function<void(engine::Vector3)>;
+
+    float Width() const { return widthRange.value; }
+    // Clamped into widthRange; always re-animates and notifies, even for the same value.
+    void SetWidth(float value);
+    float Length() const { return lengthRange.value; }
+    void SetLength(float value);
+
+    CarDeformer* DeformBehaviour() const { return m_DeformBehaviour.Get(); }
+
+    // Re-animates the body's scale for the current size and the given bulge.
+    void UpdateCarSize(float deformValue);
+    // Adds a listener of (width, 1, length) and calls it at once with (0, 0, 0); returns a token.
+    int RegistOnSizeChange(SizeHandler handler);
+    void RemoveOnSizeChange(int token);
+
+    void OpenCarDoor(bool open, Side side);
+    engine::Vector3 GetDoorPosition(Side side);
+    DoorBehaviour* GetDoor(Side side) const;
+
+    // Size from the upgrades, no bulge, doors closed.
+    void ResetBehaviour();
+
+    engine::Tween ScaleTween() const { return scaleTween; }
+
+    // Serialised (editor) fields.
+    FloatRange widthRange{0.0f, 1.0f, 0.0f};
+    FloatRange lengthRange{0.0f, 1.0f, 0.0f};
+    engine::Ref<engine::Transform> scaleTrans;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void UpdateCarSize();
+    void RegisterUpgrades();
+    void RemoveUpgrades();
+    void OnWidthUpgrade(MOLVE::Manager::UpgradeBase& upgrade);
+    void OnLengthUpgrade(MOLVE::Manager::UpgradeBase& upgrade);
+
+    engine::Ref<CarDeformer> m_DeformBehaviour;
+    std::map<Side, engine::Ref<DoorBehaviour>> doors;
+    engine::Tween scaleTween;
+    struct Listener {
+        int token;
+        SizeHandler handler;
+    };
+    std::vector<Listener> onSizeChange;
+    int m_NextToken = 1;
+    bool m_Started = false;
+    bool m_UpgradesRegistered = false;
+    std::function<void(MOLVE::Manager::UpgradeBase&)> m_WidthHandler;
+    std::function<void(MOLVE::Manager::UpgradeBase&)> m_LengthHandler;
+};

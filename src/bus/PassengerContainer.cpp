@@ -1,0 +1,202 @@
+#include "bus/PassengerContainer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "bus/CarBehaviour.h"
+#include "bus/Passenger.h"
+#include "flow/audio/AudioManager.h"
+#include "framework/pool/ObjectPool.h"
+#include "framework/update/UpdateExtend.h"
+#include "framework/utils/Layer.h"
+#include "fx/VibratorManager.h"
+#include "platform/core/Fields.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/ui/Text.h"
+#include "runner/PlayerController.h"
+
+namespace {
+constexpr float kStandSpread = 0.2f;
+constexpr float kStandHeight = 0.75f;
+
+const char* HexOf(std::int32_t shown, std::int32_t seats, std::int32_t capacity) {
+    if (shown <= seats) return "FFFFFF";
+    if (shown < capacity) return "FFEB04";
+    return "FF0000";
+}
+
+void PlayHandOutFeedback() {
+    Korvane::Runner::AudioManager::Instance()->PlayMusic(Korvane::Runner::SoundID::ButtonSound, false);
+    VibratorManager::Trigger(engine::HapticTypes::LightImpact);
+}
+
+template <typename List>
+auto Find(List& list, const Passenger& p) {
+    return std::find_if(list.begin(), list.end(), [&p](const engine::Ref<Passenger>& r) { return r.Get() == &p; });
+}
+}  // namespace
+
+bool PassengerContainer::Available() const {
+    return PassengerCount() + static_cast<std::int32_t>(busWayingPassengers.size()) < Capacity();
+}
+
+std::int32_t PassengerContainer::ShownCount() const {
+    return PassengerCount() + static_cast<std::int32_t>(busWayingPassengers.size());
+}
+
+void PassengerContainer::OnEnable() {
+    if (m_Registered) return;
+    MOLVE::Manager::UpdateExtend::Regist(this);
+    m_Registered = true;
+}
+
+void PassengerContainer::OnDisable() {
+    if (!m_Registered) return;
+    MOLVE::Manager::UpdateExtend::Remove(this);
+    m_Registered = false;
+}
+
+void PassengerContainer::PruneDead() {
+    // A passenger destroyed behind the store's back (its scene went) no longer counts.
+    std::erase_if(passengers, [](const engine::Ref<Passenger>& r) { return r.Get() == nullptr; });
+}
+
+CarBehaviour* PassengerContainer::Body() const {
+    if (auto* owner = gameObject().GetComponentInParent<Korvane::Runner::PlayerController>())
+        if (CarBehaviour* body = owner->BusBehaviour()) return body;
+    auto* player = Korvane::Runner::PlayerController::Instance();
+    return player != nullptr ? player->BusBehaviour() : nullptr;
+}
+
+void PassengerContainer::RecalculateStandPositions(const engine::BoxCollider& box) {
+    PruneDead();
+    const engine::Vector3 s = box.Size();
+    const std::int32_t cols = engine::Mathf::RoundToInt(s.x / SeatPitch);
+    const std::int32_t rows = engine::Mathf::RoundToInt(s.z / SeatPitch);
+    // A tiny box would give negative seats; the store then simply has no room.
+    m_MaxRoomCount = std::max(cols * (rows - 2), 0);
+    const CarBehaviour* body = Body();
+    const float width = body != nullptr ? body->Width() : 0.0f;
+    std::int32_t extra = 2 * (rows - 2) + 4 * cols;
+    if (width >= 0.5f) extra += 6;
+    if (width >= 0.6f) extra += 2 * rows - 8;
+    m_AddCount = std::max(extra, 0);
+
+    const std::int32_t capacity = Capacity();
+    // The latest boarders leave first; the list keeps boarding order.
+    while (PassengerCount() > capacity) {
+        engine::Ref<Passenger> last = passengers.back();
+        passengers.pop_back();
+        if (Passenger* p = last.Get()) p->FlyDestory();
+    }
+}
+
+engine::Vector3 PassengerContainer::OffsetPosition() const {
+    const engine::Vector3 r = engine::Random::InsideUnitSphere();
+    return {r.x * kStandSpread, kStandHeight, r.z * kStandSpread};
+}
+
+void PassengerContainer::AddPassenger(Passenger& p) {
+    if (IsAboard(p) || Find(busWayingPassengers, p) != busWayingPassengers.end()) return;
+    PlayHandOutFeedback();
+    busWayingPassengers.emplace_back(&p);
+    p.gameObject().SetLayer(Layer::OnBus);
+    p.SetScaleDestination(transform(), OffsetPosition(), [this, ref = engine::Ref<Passenger>(&p)] {
+        const auto it = std::find(busWayingPassengers.begin(), busWayingPassengers.end(), ref);
+        if (it != busWayingPassengers.end()) busWayingPassengers.erase(it);
+        if (ref.Get() == nullptr) return;
+        passengers.push_back(ref);
+        NotifyCountChange();
+    });
+}
+
+Passenger* PassengerContainer::GetPassenger(Side side, engine::Vector3& downPosition, bool disablePhysics) {
+    PruneDead();
+    downPosition = {0.0f, 0.0f, 0.0f};
+    if (passengers.empty()) return nullptr;
+    PlayHandOutFeedback();
+    if (side != Side::None)
+        if (CarBehaviour* body = Body()) downPosition = body->GetDoorPosition(side);
+    const int index = engine::Random::Range(0, PassengerCount());
+    Passenger* p = passengers[static_cast<std::size_t>(index)].Get();
+    passengers.erase(passengers.begin() + index);
+    if (disablePhysics) p->DisablePhysics();
+    NotifyCountChange();
+    return p;
+}
+
+void PassengerContainer::GetPassenger(Passenger& p) {
+    const auto it = Find(passengers, p);
+    if (it == passengers.end()) return;
+    PlayHandOutFeedback();
+    passengers.erase(it);
+    p.DisablePhysics();
+    NotifyCountChange();
+}
+
+bool PassengerContainer::IsAboard(const Passenger& p) const {
+    return Find(passengers, p) != passengers.end();
+}
+
+void PassengerContainer::RegistOnPassengerCountChange(std::function<void()> handler) {
+    if (!handler) return;
+    onPassengerCountChange.push_back(std::move(handler));
+    onPassengerCountChange.back()();
+}
+
+void PassengerContainer::NotifyCountChange() {
+    // By index: a listener may add another one while it runs.
+    for (std::size_t i = 0; i < onPassengerCountChange.size(); ++i) onPassengerCountChange[i]();
+}
+
+void PassengerContainer::ClearPassengers() {
+    auto* pool = MOLVE::Manager::ObjectPool::Instance();
+    for (const auto& ref : passengers)
+        if (Passenger* p = ref.Get()) pool->Destory(p);
+    for (const auto& ref : busWayingPassengers)
+        if (Passenger* p = ref.Get()) pool->Destory(p);
+    passengers.clear();
+    busWayingPassengers.clear();
+}
+
+engine::Color PassengerContainer::CountColor(std::int32_t shown) const {
+    bool ok = false;
+    const std::string hex = std::string("#") + HexOf(shown, m_MaxRoomCount, Capacity());
+    return engine::Color::FromHex(hex, engine::Color::white, &ok);
+}
+
+std::string PassengerContainer::CountText(std::int32_t shown) const {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "<color=#%s>%d</color> / %d", HexOf(shown, m_MaxRoomCount, Capacity()),
+                  static_cast<int>(shown), static_cast<int>(m_MaxRoomCount));
+    return buffer;
+}
+
+void PassengerContainer::GameUpdate() {
+    const auto* owner = gameObject().GetComponentInParent<Korvane::Runner::PlayerController>();
+    if (owner == nullptr) owner = Korvane::Runner::PlayerController::Instance();
+    engine::ui::Text* label = numTxt.Get();
+    if (label != nullptr) {
+        const bool show = owner != nullptr && owner->moveable;
+        if (label->gameObject().ActiveSelf() != show) label->gameObject().SetActive(show);
+        const std::int32_t shown = ShownCount();
+        if (shown != m_LastShown || m_MaxRoomCount != m_LastMax || m_AddCount != m_LastAdd) {
+            m_LastShown = shown;
+            m_LastMax = m_MaxRoomCount;
+            m_LastAdd = m_AddCount;
+            label->SetText(CountText(shown));
+        }
+    }
+    const engine::BoxCollider* box = owner != nullptr ? owner->ColliderBox() : nullptr;
+    if (box == nullptr) return;
+    const engine::Vector3 size = box->Size();
+    for (const auto& ref : passengers) {
+        Passenger* p = ref.Get();
+        if (p == nullptr || p->IsInCollider(size)) continue;
+        p->transform().SetLocalPosition(OffsetPosition());
+    }
+}
+
+CROWDBUS_REGISTER_COMPONENT(PassengerContainer, CROWDBUS_FIELD(PassengerContainer, numTxt))

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bus/CarBehaviour.h"
+#include "bus/Passenger.h"
+#include "bus/Side.h"
+#include "framework/update/IUpdate.h"
+#include "platform/core/Component.h"
+#include "platform/core/MathUtil.h"
+#include "platform/core/Object.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/ui/Text.h"
+
+// The bus's passengers: capacity from the bus's size, the count label, boarding and hand-outs.
+class PassengerContainer final : public engine::Component, public MOLVE::Manager::IUpdate {
+public:
+    static constexpr float SeatPitch = 0.4f;
+
+    std::int32_t MaxRoomCount() const { return m_MaxRoomCount; }
+    void SetMaxRoomCount(std::int32_t v) { m_MaxRoomCount = v; }
+    std::int32_t AddCount() const { return m_AddCount; }
+    void SetAddCount(std::int32_t v) { m_AddCount = v; }
+    std::int32_t Capacity() const { return m_MaxRoomCount + m_AddCount; }
+    std::int32_t PassengerCount() const { return static_cast<std::int32_t>(passengers.size()); }
+    bool Available() const;
+    // Aboard plus those being taken aboard right now.
+    std::int32_t ShownCount() const;
+
+    // Capacity from the contact box; throws out the newest passengers above it.
+    void RecalculateStandPositions(const engine::BoxCollider& box);
+    void AddPassenger(Passenger& p);
+    // A random passenger off the bus and where it steps out. Null when the bus is empty.
+    Passenger* GetPassenger(Side side, engine::Vector3& downPosition, bool disablePhysics);
+    // Only acts on a passenger aboard.
+    void GetPassenger(Passenger& p);
+    bool IsAboard(const Passenger& p) const;
+    void RegistOnPassengerCountChange(std::function<void()> handler);
+    void ClearPassengers();
+    // A fresh stand position inside the bus.
+    engine::Vector3 OffsetPosition() const;
+
+    // The label's colour and text for a shown count.
+    engine::Color CountColor(std::int32_t shown) const;
+    std::string CountText(std::int32_t shown) const;
+    // Label and keep-inside pass, run every frame by the dispatcher while enabled.
+    void GameUpdate() override;
+
+    const std::vector<engine::Ref<Passenger>>& Passengers() const { return passengers; }
+
+    // Serialised (editor) fields.
+    engine::Ref<engine::ui::Text> numTxt;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void NotifyCountChange();
+    CarBehaviour* Body() const;
+    void PruneDead();
+
+    std::int32_t m_MaxRoomCount = 0;
+    std::int32_t m_AddCount = 10;
+    std::vector<std::function<void()>> onPassengerCountChange;
+    std::vector<engine::Ref<Passenger>> passengers;
+    std::vector<engine::Ref<Passenger>> busWayingPassengers;
+    std::string m_TextBuffer;
+    std::int32_t m_LastShown = -1;
+    std::int32_t m_LastMax = -1;
+    std::int32_t m_LastAdd = -1;
+    bool m_Registered = false;
+};

@@ -1,0 +1,42 @@
+#include "economy/UpgradeBase.h"
+
+#include "economy/MoneyManager.h"
+#include "framework/storage/PrefsHelp.h"
+#include "fx/FXManager.h"
+#include "fx/VibratorManager.h"
+#include "runner/PlayerController.h"
+
+namespace MOLVE::Manager {
+
+void UpgradeBase::Load() {
+    // A level above the cap is kept: the upgrade then just counts as capped.
+    m_Level = PrefsHelp::GetInt(m_ID, 0);
+    m_Value = CalculateValue();
+    m_Cost = CalculateCost();
+}
+
+void UpgradeBase::Upgrade() {
+    if (m_Level >= maxLevel()) return;
+    ++m_Level;
+    PrefsHelp::Save(m_ID, m_Level);
+    const std::int32_t price = m_Cost;
+    m_Value = CalculateValue();
+    m_Cost = CalculateCost();
+    // Balance listeners (the buttons) run inside Earn and must already see the new price.
+    MoneyManager::Instance()->Earn(-price);
+    onUpgradeCallback.Invoke(*this);
+    // Between levels there may be no bus; the purchase stands, only the effect is skipped.
+    if (Korvane::Runner::PlayerController* bus = Korvane::Runner::PlayerController::Instance())
+        FXManager::Instance()->PlayLevelUpFX(bus->transform().Position());
+    VibratorManager::Trigger(engine::HapticTypes::Selection);
+}
+
+void UpgradeBase::RegistOnUpgradeCallback(Callback cb) {
+    if (!cb) return;
+    cb(*this);
+    onUpgradeCallback.Add(std::move(cb));
+}
+
+void UpgradeBase::RemoveOnUpgradeCallback(Callback) { onUpgradeCallback.Clear(); }
+
+}  // namespace MOLVE::Manager

@@ -1,0 +1,40 @@
+#include "runner/LevelDefinition.h"
+
+namespace Korvane::Runner {
+
+const engine::FieldList& LevelDefinition::SpawnableObject::SerializedFields() {
+    using S = SpawnableObject;
+    static const engine::FieldList fields{
+        CROWDBUS_FIELD(S, SpawnableTemplate), CROWDBUS_FIELD(S, Position),   CROWDBUS_FIELD(S, EulerAngles),
+        CROWDBUS_FIELD(S, Scale),             CROWDBUS_FIELD(S, BaseColor),  CROWDBUS_FIELD(S, SnapToGrid),
+        CROWDBUS_FIELD(S, gateType),          CROWDBUS_FIELD(S, value),
+    };
+    return fields;
+}
+
+void LevelDefinition::SaveValues(const LevelDefinition& updatedLevel) {
+    if (&updatedLevel == this) return;
+    LevelLength = updatedLevel.LevelLength;
+    LevelLengthBufferStart = updatedLevel.LevelLengthBufferStart;
+    LevelLengthBufferEnd = updatedLevel.LevelLengthBufferEnd;
+    LevelWidth = updatedLevel.LevelWidth;
+    LevelThickness = updatedLevel.LevelThickness;
+    SnapToGrid = updatedLevel.SnapToGrid;
+    GridSize = updatedLevel.GridSize;
+    TerrainMaterial = updatedLevel.TerrainMaterial;
+    StartTemplate = updatedLevel.StartTemplate;
+    EndTemplate = updatedLevel.EndTemplate;
+    Spawnables = updatedLevel.Spawnables;
+}
+
+}  // namespace Korvane::Runner
+
+using Korvane::Runner::LevelDefinition;
+CROWDBUS_REGISTER_ASSET(Korvane::Runner::LevelDefinition, CROWDBUS_FIELD(LevelDefinition, LevelLength),
+                        CROWDBUS_FIELD(LevelDefinition, LevelLengthBufferStart),
+                        CROWDBUS_FIELD(LevelDefinition, LevelLengthBufferEnd),
+                        CROWDBUS_FIELD(LevelDefinition, LevelWidth), CROWDBUS_FIELD(LevelDefinition, LevelThickness),
+                        CROWDBUS_FIELD(LevelDefinition, SnapToGrid), CROWDBUS_FIELD(LevelDefinition, GridSize),
+                        CROWDBUS_FIELD(LevelDefinition, TerrainMaterial),
+                        CROWDBUS_FIELD(LevelDefinition, StartTemplate), CROWDBUS_FIELD(LevelDefinition, EndTemplate),
+                        CROWDBUS_FIELD(LevelDefinition, Spawnables))
