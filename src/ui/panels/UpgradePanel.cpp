@@ -1,6 +1,8 @@
 #include "ui/panels/UpgradePanel.h"
 
 #include "economy/MoneyManager.h"
+#include "economy/UpgradeManager.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Screen.h"
 #include "ui/UIManager.h"
 
@@ -20,6 +22,9 @@ void UpgradePanel::Awake() {
     UIComponent::Awake();
     MOLVE::Manager::MoneyManager::Instance()->RegistOnCurrencyChangeAction([this](int) { onUpdatePanel.Invoke(); });
     if (engine::ui::RectTransform* rect = Rect.Get()) rect->SetAnchoredPosition({static_cast<float>(engine::Screen::width()), 0});
+    // The buttons come from the upgrade manager once the interface is up; making the manager here
+    // means no level has to start (and no bus exist) before the row is there.
+    MOLVE::Manager::UpgradeManager::Instance();
 }
 
 namespace {
@@ -60,6 +65,19 @@ void UpgradePanel::RegistOnUpdatePanelAction(std::function<void()> action) {
     if (!action) return;
     action();
     onUpdatePanel.Add(std::move(action));
+}
+
+UpgradeButton& UpgradePanel::RegistUpgradeButton(MOLVE::Manager::UpgradeBase& abilityBase) {
+    engine::ui::RectTransform* root = ButtonRoot.Get();
+    if (root == nullptr) throw engine::InvalidOperation("UpgradePanel: no button row to add a button to");
+    m_Buttons.push_back(std::make_unique<UpgradeButton>(root->transform(), abilityBase, *this));
+    UpgradeButton& button = *m_Buttons.back();
+    if (engine::GameObject* view = button.gameObject()) AddMatchable(view->GetComponent<engine::ui::RectTransform>());
+    return button;
+}
+
+void UpgradePanel::AddMatchable(engine::ui::RectTransform* rect) {
+    if (rect != nullptr) m_ButtonMatchables.emplace_back(rect);
 }
 
 void UpgradePanel::EndButtonFitter() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Delegate.h"
@@ -9,6 +10,11 @@
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/UIComponent.h"
+#include "ui/panels/UpgradeButton.h"
+
+namespace MOLVE::Manager {
+class UpgradeBase;
+}
 
 namespace MOLVE::UIFramework {
 
@@ -35,13 +41,21 @@ public:
     void RegistOnUpdatePanelAction(std::function<void()> action);
     // Freezes the width the fitter computed for the row.
     void EndButtonFitter();
-    // Adds a button's rectangle to the matchable list.
+    // Adds a button's rectangle to the panel's own matchable list (the base list is closed to
+    // panels; these are the rectangles the base list should also carry).
     void AddMatchable(engine::ui::RectTransform* rect);
+    const std::vector<engine::Ref<engine::ui::RectTransform>>& ButtonMatchables() const { return m_ButtonMatchables; }
+    // Makes the button of one upgrade at the end of the row.
+    UpgradeButton& RegistUpgradeButton(MOLVE::Manager::UpgradeBase& abilityBase);
+    // In creation order.
+    const std::vector<std::unique_ptr<UpgradeButton>>& Buttons() const { return m_Buttons; }
 
 private:
     engine::Delegate<> onUpdatePanel;
     engine::Tween m_Slide;
     engine::Tween m_Fade;
+    std::vector<std::unique_ptr<UpgradeButton>> m_Buttons;
+    std::vector<engine::Ref<engine::ui::RectTransform>> m_ButtonMatchables;
 };
 
 }  // namespace MOLVE::UIFramework

@@ -1,0 +1,96 @@
+#include <string>
+
+#include "economy/MoneyManager.h"
+#include "platform/ui/EventSystem.h"
+#include "ui/panels/BezierPanel.h"
+#include "ui/panels/MainPanel.h"
+#include "ui/panels/PanelsFixture.h"
+#include "ui/panels/SettingPanel.h"
+#include "ui/panels/SpecialPanel.h"
+
+using namespace MOLVE::UIFramework;
+
+namespace {
+using PanelFlowsTest = GameRunTest;
+}
+
+// Disabled until the event system handles a press before the panels' per-frame updates: today the
+// main panel reads the press first, sees nothing selected yet and releases the bus.
+TEST_F(PanelFlowsTest, DISABLED_APressThatSelectsAControlDoesNotReleaseTheBus) {
+    Boot(0);  // on the first level any free touch would release it
+    auto* setting = Panel<SettingPanel>();
+    ASSERT_NE(setting, nullptr);
+    Tap(*setting->SettingBtn);
+    EXPECT_TRUE(setting->setting);
+    EXPECT_FALSE(BusReleased());
+    TapAt({540, 960});
+    EXPECT_TRUE(BusReleased());
+}
+
+TEST_F(PanelFlowsTest, WhileAControlIsSelectedTouchesDoNotReleaseTheBus) {
+    Boot(0);
+    auto* setting = Panel<SettingPanel>();
+    ASSERT_NE(setting, nullptr);
+    engine::ui::EventSystem* events = engine::ui::EventSystem::current();
+    ASSERT_NE(events, nullptr);
+    events->SetSelectedGameObject(&setting->SettingBtn->gameObject());
+    Tap(*setting->SettingBtn);  // pressing the selected control keeps it selected
+    EXPECT_FALSE(BusReleased());
+    events->SetSelectedGameObject(nullptr);
+    TapAt({540, 960});
+    EXPECT_TRUE(BusReleased());
+}
+
+TEST_F(PanelFlowsTest, TheGearSlidesTheSwitchesOutAndBack) {
+    Boot(0);
+    auto* setting = Panel<SettingPanel>();
+    ASSERT_NE(setting, nullptr);
+    const engine::Transform& vibrator = setting->SettingBtn_VibratorBtn->transform();
+    const engine::Transform& music = setting->SettingBtn_MusicBtn->transform();
+    EXPECT_FLOAT_EQ(vibrator.LocalPosition().y, 0.0f);
+    EXPECT_FLOAT_EQ(music.LocalPosition().y, 0.0f);
+    Tap(*setting->SettingBtn);
+    world->StepFrames(30);
+    EXPECT_NEAR(vibrator.LocalPosition().y, -80.0f, 0.01f);
+    EXPECT_NEAR(music.LocalPosition().y, -160.0f, 0.01f);
+    Tap(*setting->SettingBtn);
+    EXPECT_FALSE(setting->setting);
+    world->StepFrames(30);
+    EXPECT_NEAR(vibrator.LocalPosition().y, 0.0f, 0.01f);
+    EXPECT_NEAR(music.LocalPosition().y, 0.0f, 0.01f);
+}
+
+TEST_F(PanelFlowsTest, EarnedMoneyIsCreditedOnceHoweverManyIconsArrive) {
+    Boot(0);
+    auto* main = Panel<MainPanel>();
+    auto* bezier = Panel<BezierPanel>();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(bezier, nullptr);
+    auto* money = MOLVE::Manager::MoneyManager::Instance();
+    const int before = money->Currency();
+    int ends = 0;
+    main->EarnCurrency(7, {540, 960}, [&] {
+        ++ends;
+        EXPECT_EQ(money->Currency(), before + 7);  // credited before the caller hears of the end
+    });
+    EXPECT_EQ(bezier->Tweens().size(), 7u);  // one icon per coin, each reporting its arrival
+    EXPECT_EQ(money->Currency(), before);
+    world->StepFrames(180);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(money->Currency(), before + 7);
+}
+
+TEST_F(PanelFlowsTest, NineTapsThenAPauseThenOneMoreDoNotOpenTheSpecialPanel) {
+    Boot(0);
+    auto* setting = Panel<SettingPanel>();
+    auto* special = Panel<SpecialPanel>();
+    ASSERT_NE(special, nullptr);
+    Tap(*setting->SettingBtn);
+    world->StepFrames(30);
+    for (int i = 0; i < 9; ++i) Tap(*setting->SettingBtn_VibratorBtn);
+    world->StepFrames(60 * 31);
+    Tap(*setting->SettingBtn_VibratorBtn);
+    EXPECT_EQ(setting->ClickCount(), 1);
+    EXPECT_EQ(special->group->alpha(), 0.0f);
+    EXPECT_FALSE(special->Inited());
+}
