@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
+#include "platform/window/WindowRun.h"
 
 #ifndef CROWDBUS_DEFAULT_ASSETS
 #define CROWDBUS_DEFAULT_ASSETS "assets"
@@ -55,11 +57,22 @@ int main(int argc, char** argv) {
     }
     engine::KeyValueStore::Device().Open(dataDir + "/prefs.json");
 
-    if (!options.headless) {
-        engine::Log::Warning("This build has no window backend yet; running headless");
+    // The window (or an offscreen one for screenshots) when there is a display; headless otherwise.
+    const engine::DisplayChoice display = engine::WindowRun::Choose(options.headless, !options.screenshot.empty());
+    std::unique_ptr<engine::WindowRun> window;
+    if (display.mode != engine::DisplayMode::Headless) {
+        window = engine::WindowRun::Open(engine::WindowRun::FromOptions(options, display.mode));
+        if (window == nullptr && !options.screenshot.empty()) {
+            engine::Log::Error("--screenshot needs a GL ES 3 window and none could be opened");
+            return 1;
+        }
+        if (window == nullptr) engine::Log::Warning("No window could be opened; running headless");
+    } else if (!options.headless) {
+        engine::Log::Info("Running headless: " + display.reason);
     }
 
-    const std::int64_t frames = options.frames >= 0 ? options.frames : 600;
+    std::int64_t frames = options.frames >= 0 ? options.frames : 600;
+    int exitCode = 0;
     const auto started = std::chrono::steady_clock::now();
     int objects = 0;
     std::string state = "not started";
@@ -73,7 +86,12 @@ int main(int argc, char** argv) {
         // The loading scene first; it loads the boot scene (build index 1) in its place.
         engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
         engine::SceneManager::LoadScene(0);
-        for (std::int64_t i = 0; i < frames; ++i) world.Step();
+        if (window != nullptr) {
+            exitCode = window->Run(world);
+            frames = window->FramesRun();
+        } else {
+            for (std::int64_t i = 0; i < frames; ++i) world.Step();
+        }
         if (auto* sequence = engine::FindObjectOfType<Korvane::Gameplay::SequenceManager>()) {
             state = sequence->CurrentStateName();
             level = MOLVE::Manager::LevelManager::Instance()->Level();
@@ -90,6 +108,7 @@ int main(int argc, char** argv) {
     std::printf("crowdbus: %lld frames, %.2f s game time, state %s, level %d, %d objects, seed %u, %.1f ms wall\n",
                 static_cast<long long>(frames), static_cast<double>(frames) / 60.0, state.c_str(), level, objects,
                 options.seed, wallMs);
+    window.reset();
     engine::Log::OpenFile("");
-    return 0;
+    return exitCode;
 }

@@ -13,6 +13,18 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// "540x960": two whole numbers from 1 to 16384 joined by an x.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h)) return false;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -24,6 +36,9 @@ std::string UsageText() {
            "  --assets DIR      where the game's content is (default: the built-in assets folder)\n"
            "  --autoplay        a bot plays the game (with --headless: the demo)\n"
            "  --levels N        with --autoplay: stop after N levels won and collected\n"
+           "  --window WxH      window size in screen points (default 540x960)\n"
+           "  --screenshot FILE render --frames N frames (default 60), write the last as a PNG and\n"
+           "                    exit; without a display it renders offscreen\n"
            "  --help            show this text\n";
 }
 
@@ -77,10 +92,26 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 result.error = "--assets needs a folder";
                 return result;
             }
+        } else if (arg == "--window") {
+            if (!value(text)) return result;
+            if (!ParseSize(text, o.windowWidth, o.windowHeight)) {
+                result.error = "--window needs a size like 540x960 (1 to 16384 each way), not '" + text + "'";
+                return result;
+            }
+        } else if (arg == "--screenshot") {
+            if (!value(o.screenshot)) return result;
+            if (o.screenshot.empty()) {
+                result.error = "--screenshot needs a file name";
+                return result;
+            }
         } else {
             result.error = "unknown option '" + arg + "'";
             return result;
         }
+    }
+    if (!o.screenshot.empty() && o.headless) {
+        result.error = "--screenshot renders frames and cannot be used with --headless";
+        return result;
     }
     return result;
 }

@@ -17,6 +17,9 @@ struct Options {
     std::string assetsDir;
     bool autoplay = false;  // a bot plays through the real panels and buttons
     int levels = -1;        // with --autoplay: stop after this many levels won and collected
+    int windowWidth = 540;  // --window WxH, in screen points (portrait phone by default)
+    int windowHeight = 960;
+    std::string screenshot;  // --screenshot FILE: render, write the last frame as a PNG, exit
 };
 
 struct ParseResult {

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/MathUtil.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture2D.h"
+#include "platform/render/gl/FrameStats.h"
+#include "platform/render/gl/GlMeshCache.h"
+#include "platform/render/gl/GlShader.h"
+#include "platform/render/gl/GlTextureCache.h"
+#include "platform/render/gl/ParticleSimulator.h"
+#include "platform/render/gl/SceneCollector.h"
+
+namespace engine {
+class Camera;
+class Material;
+class Mesh;
+}  // namespace engine
+
+namespace engine::gl {
+
+class UiRenderer;
+
+// Draws the live scenes with OpenGL ES 3 into its own frame (a colour and depth target the size of
+// engine::Screen), then copies that to the window. Needs a current GL ES 3 context from Init() to
+// destruction.
+//
+// Per camera, by rising depth: the gradient sky (or the background colour), opaque meshes grouped
+// by mesh and look into instanced draws (the per-renderer colour rides along per instance, so
+// hundreds of passengers with their own material copies still cost one draw), labels standing in
+// the world, transparent meshes back to front, particles. Then the interface canvases on top.
+class GlRenderer final : public Renderer {
+public:
+    GlRenderer();
+    ~GlRenderer() override;
+
+    // False (with an error line) when the shaders cannot be built.
+    bool Init();
+    bool IsReady() const { return m_Ready; }
+
+    void Render(World& world) override;
+    // The last drawn frame as a PNG; false (with an error line) when it cannot be written.
+    bool CaptureScreenshot(const std::string& pngPath) override;
+    // The last drawn frame, rows from the top.
+    bool ReadPixels(PixelImage& out) const;
+
+    // Whether Render also copies the frame to the default framebuffer (the window).
+    void SetPresent(bool present) { m_Present = present; }
+    const FrameStats& Stats() const { return m_Stats; }
+    long Frames() const { return m_Frames; }
+    // Draw calls are counted here by every pass.
+    void CountDraw(int triangles) {
+        ++m_Stats.drawCalls;
+        m_Stats.triangles += triangles;
+    }
+
+private:
+    struct DrawItem {
+        const Mesh* mesh = nullptr;
+        int subMesh = 0;
+        GLuint texture = 0;
+        Vector4 uvTransform{1, 1, 0, 0};
+        Color emission = Color::black;
+        bool unlit = false;
+        bool transparent = false;
+        float distance = 0;  // to the camera, for transparent sorting
+        Matrix4 model{1.0f};
+        Color color{};
+    };
+
+    void EnsureTarget(int width, int height);
+    void DrawCamera(const Camera& camera, int width, int height);
+    void DrawSky(const Camera& camera, const Matrix4& viewProjection);
+    void GatherItems(const Camera& camera);
+    void DrawItems(const Matrix4& viewProjection, const Vector3& eye, bool transparent);
+    void DrawParticles(const Camera& camera, const Matrix4& viewProjection);
+    void SetSceneUniforms(const Vector3& eye);
+    static bool SameBatch(const DrawItem& a, const DrawItem& b);
+
+    bool m_Ready = false;
+    bool m_Present = true;
+    long m_Frames = 0;
+    std::int64_t m_FrameIndex = 0;
+    FrameStats m_Stats;
+
+    GLuint m_Framebuffer = 0;
+    GLuint m_ColorBuffer = 0;
+    GLuint m_DepthBuffer = 0;
+    int m_TargetWidth = 0;
+    int m_TargetHeight = 0;
+
+    GlShader m_Lit;
+    GlShader m_Sky;
+    GlShader m_Particle;
+    GLuint m_EmptyVao = 0;
+    GLuint m_InstanceBuffer = 0;
+    GLuint m_ParticleVao = 0;
+    GLuint m_ParticleCorners = 0;
+    GLuint m_ParticleBuffer = 0;
+
+    GlMeshCache m_Meshes;
+    GlTextureCache m_Textures;
+    ParticleSimulator m_Simulator;
+    SceneCollector m_Scene;
+    std::unique_ptr<UiRenderer> m_Ui;
+
+    std::vector<DrawItem> m_Opaque;
+    std::vector<DrawItem> m_Transparent;
+    std::vector<float> m_InstanceData;
+    std::vector<float> m_ParticleData;
+};
+
+}  // namespace engine::gl

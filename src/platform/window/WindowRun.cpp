@@ -1,0 +1,180 @@
+#include "platform/window/WindowRun.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/app/Options.h"
+#include "platform/core/Log.h"
+#include "platform/core/Screen.h"
+#include "platform/core/World.h"
+#include "platform/debug/DebugOverlay.h"
+
+namespace engine {
+namespace {
+
+bool EnvSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace
+
+DisplayChoice WindowRun::Choose(bool headless, bool screenshot) {
+    if (headless) return {DisplayMode::Headless, "--headless"};
+    if (EnvSet("SDL_VIDEODRIVER")) {
+        const std::string driver = std::getenv("SDL_VIDEODRIVER");
+        return {driver == "offscreen" ? DisplayMode::Offscreen : DisplayMode::Window, "SDL_VIDEODRIVER=" + driver};
+    }
+    if (EnvSet("DISPLAY")) return {DisplayMode::Window, "DISPLAY is set"};
+    if (EnvSet("WAYLAND_DISPLAY")) return {DisplayMode::Window, "WAYLAND_DISPLAY is set"};
+    if (screenshot) return {DisplayMode::Offscreen, "no display; rendering offscreen for the screenshot"};
+    return {DisplayMode::Headless, "no display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset)"};
+}
+
+WindowRun::Settings WindowRun::FromOptions(const Options& options, DisplayMode mode) {
+    Settings s;
+    s.width = options.windowWidth;
+    s.height = options.windowHeight;
+    s.offscreen = mode == DisplayMode::Offscreen;
+    s.screenshot = options.screenshot;
+    s.frames = options.frames;
+    if (s.frames < 0 && !s.screenshot.empty()) s.frames = 60;
+    // Nobody can close an offscreen window.
+    if (s.frames < 0 && s.offscreen) s.frames = 600;
+    return s;
+}
+
+std::unique_ptr<WindowRun> WindowRun::Open(const Settings& settings) {
+    if (settings.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Touches come as touch events; SDL's imitation mouse clicks would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    std::unique_ptr<WindowRun> run(new WindowRun());
+    run->m_Settings = settings;
+    WindowConfig config;
+    config.width = settings.width;
+    config.height = settings.height;
+    if (!run->m_Window.Open(config)) return nullptr;
+    run->UpdateSizes();
+    if (!run->m_Renderer.Init()) {
+        Log::Error("The GL ES 3 renderer could not start");
+        return nullptr;
+    }
+    if (!run->m_Window.Offscreen() && !run->m_Overlay.Init(run->m_Window.Handle(), run->m_Window.Context()))
+        Log::Warning("The debug overlay could not start; the game runs without it");
+    Log::Info(std::string("Window ") + std::to_string(settings.width) + "x" + std::to_string(settings.height) +
+              " on video driver '" + run->m_Window.Driver() + "', " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    return run;
+}
+
+WindowRun::~WindowRun() {
+    m_Overlay.Shutdown();
+}
+
+void WindowRun::Attach(World& world) {
+    world.SetRenderer(&m_Renderer);
+    world.SetInputSource(&m_Input);
+}
+
+void WindowRun::UpdateSizes() {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    m_Window.WindowSize(ww, wh);
+    m_Window.DrawableSize(dw, dh);
+    if (dw <= 0 || dh <= 0) return;
+    m_Input.SetSizes(ww, wh, dw, dh);
+    Screen::SetSize(dw, dh);
+    // Points are 1/160 inch on phones; a high-DPI drawable has more pixels per point.
+    Screen::SetDpi(160.0f * static_cast<float>(dw) / static_cast<float>(ww > 0 ? ww : dw));
+}
+
+bool WindowRun::PumpEvents(World& world) {
+    SDL_Event e;
+    bool running = true;
+    while (SDL_PollEvent(&e) != 0) {
+        if (m_Overlay.ProcessEvent(e)) continue;
+        switch (e.type) {
+            case SDL_QUIT: running = false; break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat == 0 && e.key.keysym.sym == SDLK_F1) DebugOverlay::Toggle();
+                if (e.key.repeat == 0 && e.key.keysym.sym == SDLK_F11) m_Window.ToggleFullscreen();
+                m_Input.HandleEvent(e);
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateSizes(); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: world.NotifyApplicationFocus(true); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        m_Input.ReleaseAll();
+                        world.NotifyApplicationFocus(false);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        m_Minimised = true;
+                        world.NotifyApplicationPause(true);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        if (m_Minimised) world.NotifyApplicationPause(false);
+                        m_Minimised = false;
+                        break;
+                    default: break;
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND: world.NotifyApplicationPause(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: world.NotifyApplicationPause(false); break;
+            default: m_Input.HandleEvent(e); break;
+        }
+    }
+    return running;
+}
+
+int WindowRun::Run(World& world) {
+    Attach(world);
+    using Clock = std::chrono::steady_clock;
+    // Offscreen runs (screenshots, benchmarks) step fixed frames, so they are reproducible.
+    const bool fixedStep = m_Settings.offscreen || !m_Settings.screenshot.empty();
+    Clock::time_point last = Clock::now();
+    float frameMs = 0;
+    while (m_Settings.frames < 0 || m_FramesRun < m_Settings.frames) {
+        if (!PumpEvents(world)) break;
+        const Clock::time_point now = Clock::now();
+        const float real = std::chrono::duration<float>(now - last).count();
+        last = now;
+        frameMs = real * 1000.0f;
+        // A long stall (a dragged window, a breakpoint) is not allowed to throw the bus down the road.
+        world.Step(fixedStep ? -1.0f : std::min(real, 0.1f));
+        ++m_FramesRun;
+        const gl::FrameStats& stats = m_Renderer.Stats();
+        int dw = 0, dh = 0;
+        m_Window.DrawableSize(dw, dh);
+        glViewport(0, 0, dw, dh);
+        m_Overlay.Draw(frameMs, stats.drawCalls, stats.uiDrawCalls, stats.triangles);
+        m_Window.Swap();
+    }
+    int code = 0;
+    if (!m_Settings.screenshot.empty()) {
+        if (m_Renderer.CaptureScreenshot(m_Settings.screenshot)) {
+            Log::Info("Screenshot written to " + m_Settings.screenshot);
+        } else {
+            code = 1;
+        }
+    }
+    Log::Info("Window run: " + std::to_string(m_FramesRun) + " frames, peak memory (VmHWM) " +
+              std::to_string(PeakMemoryKb()) + " kB");
+    world.SetRenderer(nullptr);
+    world.SetInputSource(nullptr);
+    return code;
+}
+
+long WindowRun::PeakMemoryKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+}  // namespace engine
