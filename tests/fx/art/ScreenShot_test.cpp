@@ -1,0 +1,145 @@
+#include "fx/art/ScreenShot.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Random.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Renderer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes a small file where it is asked to, as a real capture would.
+class FileRenderer final : public engine::Renderer {
+public:
+    void Render(engine::World& /*world*/) override {}
+    bool CaptureScreenshot(const std::string& pngPath) override {
+        paths.push_back(pngPath);
+        std::ofstream(pngPath) << "png";
+        return true;
+    }
+    std::vector<std::string> paths;
+};
+
+class ScreenShots : public ::testing::TestWithParam<const char*> {
+protected:
+    ScreenShots() {
+        root = fs::temp_directory_path() / ("screenshot_test_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        assets = root / GetParam();
+        fs::create_directories(assets);
+        engine::Paths::SetAssetsDirectory(assets.string());
+        engine::Paths::SetDataDirectory((root / "data").string());
+        engine::Screen::SetSize(1080, 1920);
+        engine::Random::InitState(7);
+        world.SetInputSource(&input);
+        world.SetRenderer(&renderer);
+        engine::GameObject::Create("Tester")->AddComponent<ScreenShot>();
+    }
+    ~ScreenShots() override {
+        world.SetRenderer(nullptr);
+        engine::Paths::SetAssetsDirectory("");
+        engine::Paths::SetDataDirectory("");
+        fs::remove_all(root);
+    }
+
+    void Press(engine::KeyCode key) {
+        input.KeyPress(world.Frame() + 1, key);
+        world.StepFrames(2);
+    }
+
+    fs::path root;
+    fs::path assets;
+    FileRenderer renderer;
+    engine::ScriptedInput input;
+    engine::World world;
+};
+
+// A data path with and without "/Assets": screenshots land under the data directory either way,
+// never beside the game's own files.
+INSTANTIATE_TEST_SUITE_P(DataPaths, ScreenShots, ::testing::Values("game/Assets", "game/content"));
+
+TEST_P(ScreenShots, PFreezesAndSavesNumberedShotsInTheSizeFolderAndOResumes) {
+    engine::LogCapture capture;
+    const fs::path folder = root / "data" / "Crowdbus_Screenshot" / "1080x1920";
+
+    Press(engine::KeyCode::P);
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    Press(engine::KeyCode::P);
+    ASSERT_EQ(renderer.paths.size(), 2u);
+    EXPECT_NE(renderer.paths[0], renderer.paths[1]);
+    const std::regex name(
+        R"(1080x1920_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\.png)");
+    for (const std::string& path : renderer.paths) {
+        EXPECT_EQ(fs::path(path).parent_path(), folder);
+        EXPECT_TRUE(std::regex_match(fs::path(path).filename().string(), name)) << path;
+        EXPECT_TRUE(fs::is_regular_file(path));
+        EXPECT_TRUE(capture.Contains(
+            engine::LogLevel::Info,
+            "***截图成功:" + fs::path(path).filename().string() + "  |***存放路径" + folder.string()));
+    }
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Info, "  |***该尺寸数量1"));
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Info, "  |***该尺寸数量2"));
+    EXPECT_FALSE(fs::exists(root / "game" / "Crowdbus_Screenshot"));
+    EXPECT_TRUE(fs::is_empty(assets));
+
+    Press(engine::KeyCode::O);
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+TEST(ScreenShotFailure, ANullRendererCapturesNothingAndSaysSo) {
+    const fs::path data = fs::temp_directory_path() / ("screenshot_null_" + std::to_string(::getpid()));
+    engine::Paths::SetDataDirectory(data.string());
+    {
+        engine::World world;
+        engine::NullRenderer none;
+        world.SetRenderer(&none);
+        engine::GameObject::Create("Tester")->AddComponent<ScreenShot>();
+        engine::LogCapture capture;
+        auto* shot = engine::FindObjectOfType<ScreenShot>();
+        EXPECT_FALSE(shot->Capture());
+        EXPECT_TRUE(capture.Contains(engine::LogLevel::Warning, "Screenshot not saved"));
+        EXPECT_FALSE(capture.Contains("截图成功"));
+        EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+        world.SetRenderer(nullptr);
+    }
+    engine::Paths::SetDataDirectory("");
+    fs::remove_all(data);
+}
+
+TEST(ScreenShotFolder, TheProductNameCannotLeaveTheDataDirectory) {
+    struct Case {
+        const char* product;
+        const char* folder;
+    };
+    const Case cases[] = {{"Crowdbus", "/d/Crowdbus_Screenshot/720x1280"},
+                          {"../../etc", "/d/______etc_Screenshot/720x1280"},
+                          {"/abs", "/d/_abs_Screenshot/720x1280"},
+                          {"My Game", "/d/My Game_Screenshot/720x1280"}};
+    for (const Case& c : cases) EXPECT_EQ(ScreenShot::ScreenshotFolder("/d", c.product, 720, 1280), c.folder);
+}
+
+TEST(ScreenShotGuid, GuidsAreDrawnFromTheSeededGenerator) {
+    engine::Random::InitState(99);
+    const std::string first = ScreenShot::NewGuid();
+    const std::string second = ScreenShot::NewGuid();
+    engine::Random::InitState(99);
+    EXPECT_EQ(ScreenShot::NewGuid(), first);
+    EXPECT_NE(first, second);
+}
+
+}  // namespace
