@@ -1,6 +1,7 @@
 #include "flow/boot/SequenceManager.h"
 
 #include "flow/audio/AudioManager.h"
+#include "flow/boot/LoadLevelFromDef.h"
 #include "flow/game/LevelManager.h"
 #include "flow/states/EventLink.h"
 #include "flow/states/Link.h"
@@ -13,6 +14,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "runner/PlayerController.h"
 #include "ui/UIManager.h"
 #include "ui/panels/CompletePanel.h"
 #include "ui/panels/MainPanel.h"
@@ -90,12 +92,8 @@ IState* SequenceManager::CreateLevelState(const std::string& scenePath) {
     return Make<Korvane::Core::LoadSceneState>(m_SceneController.get(), scenePath, nullptr);
 }
 
-IState* SequenceManager::CreateLevelState(AbstractLevelData* /*levelData*/) {
-    // Levels built from a definition come with the runner; until then such an entry fails when
-    // loaded, as an entry of the wrong kind does.
-    State* failing = Make<State>([] { throw engine::InvalidOperation("m_LevelDefinition is null!"); });
-    failing->SetName("LoadLevelFromDef");
-    return failing;
+IState* SequenceManager::CreateLevelState(AbstractLevelData* levelData) {
+    return Make<Korvane::Runner::LoadLevelFromDef>(m_SceneController.get(), levelData, m_LevelManagers);
 }
 
 IState* SequenceManager::AddLevelPeripheralStates(IState* load, IState* /*quitState*/, IState* last) {
@@ -150,6 +148,8 @@ void SequenceManager::OnGamePlayStarted(IState* current) {
 
 void SequenceManager::OnWinScreenDisplayed(IState* /*currentLevel*/) {
     if (auto* panel = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::CompletePanel>()) panel->Show();
+    // The bus keeps raising the win while it stands empty at the end; from here it takes no input.
+    if (auto* bus = Korvane::Runner::PlayerController::Instance()) bus->moveable = false;
 }
 
 std::string SequenceManager::CurrentStateName() const {
