@@ -1,0 +1,301 @@
+#include "debug/AutoPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bus/PassengerContainer.h"
+#include "bus/PassengerGroup.h"
+#include "economy/MoneyManager.h"
+#include "economy/UpgradeManager.h"
+#include "flow/boot/SequenceManager.h"
+#include "flow/game/LevelManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "runner/Gate.h"
+#include "runner/MulGate.h"
+#include "runner/PlayerController.h"
+#include "runner/Spawnable.h"
+#include "runner/Trap.h"
+#include "ui/UIManager.h"
+#include "ui/panels/CompletePanel.h"
+#include "ui/panels/UpgradePanel.h"
+
+namespace Korvane::Gameplay {
+namespace {
+
+using Korvane::Runner::PlayerController;
+using MOLVE::UIFramework::UIManager;
+
+// How far ahead the bot looks, and how wide an object counts as "in the lane".
+constexpr float kLookAhead = 32.0f;
+constexpr float kReach = 1.6f;
+// Seconds the upgrade row needs to slide in before its buttons are where they will be tapped.
+constexpr int kShopSettleFrames = 75;
+constexpr int kFramesBetweenPurchases = 12;
+// A level that is not won in ten minutes of game time has gone wrong; the bot gives up on it.
+constexpr int kMaxDriveFrames = 60 * 600;
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+engine::Vector2 CentreOf(const engine::ui::RectTransform& rect) {
+    const auto corners = rect.WorldCorners();
+    return {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+}
+
+bool OnScreen(engine::Vector2 p) {
+    return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(engine::Screen::width()) &&
+           p.y <= static_cast<float>(engine::Screen::height());
+}
+
+int UpgradeLevel(MOLVE::Manager::UpgradeType type) {
+    const auto* upgrade = MOLVE::Manager::UpgradeManager::Instance()->Get(type);
+    return upgrade != nullptr ? upgrade->level() : 0;
+}
+
+// What an object ahead is worth to a bus that has (or has not) room for more passengers.
+float Worth(const engine::GameObject& object, bool hasRoom) {
+    if (const auto* mul = object.GetComponent<MOLVE::Game::MulGate>()) {
+        if (mul->apply) return 0;
+        return mul->value >= 2 ? 6.0f * static_cast<float>(mul->value) : (mul->value >= 1 ? 0.5f : -12.0f);
+    }
+    if (const auto* gate = object.GetComponent<MOLVE::Game::Gate>()) {
+        if (gate->apply) return 0;
+        return gate->value > 0 ? 2.0f * static_cast<float>(gate->value) : 3.0f * static_cast<float>(gate->value) - 2.0f;
+    }
+    if (object.GetComponent<MOLVE::Game::Trap>() != nullptr) return -14.0f;
+    if (object.GetComponent<PassengerGroup>() != nullptr) {
+        if (!hasRoom) return 0;
+        int waiting = 0;
+        for (const auto& child : object.Children())
+            if (child->ActiveSelf() && child->Layer() == 7) ++waiting;
+        return static_cast<float>(waiting);
+    }
+    return 0;
+}
+
+}  // namespace
+
+AutoPlayer::AutoPlayer(engine::ScriptedInput& input, std::FILE* out) : m_Input(input), m_Out(out) {}
+
+std::int64_t AutoPlayer::NextFrame() const { return engine::Time::frameCount() + 1; }
+
+void AutoPlayer::Tick() {
+    auto* sequence = engine::FindObjectOfType<SequenceManager>();
+    if (sequence == nullptr) return;
+    const std::string state = sequence->CurrentStateName();
+    if (state != m_LastState) {
+        m_LastState = state;
+        if (StartsWith(state, "Play ")) BeginLevel(MOLVE::Manager::LevelManager::Instance()->Level());
+        if (StartsWith(state, "Win ") && m_Phase == Phase::Driving) {
+            ReleaseDriveFinger();
+            m_Phase = Phase::Collecting;
+            m_PhaseStartFrame = NextFrame();
+            if (auto* panel = UIManager::Instance()->Get<MOLVE::UIFramework::CompletePanel>()) m_Multiplier = panel->mulValue;
+        }
+    }
+    switch (m_Phase) {
+        case Phase::Waiting: break;
+        case Phase::Shopping: Shop(); break;
+        case Phase::Driving: Drive(); break;
+        case Phase::Collecting: Collect(); break;
+    }
+}
+
+void AutoPlayer::BeginLevel(int level) {
+    m_Level = level;
+    m_Phase = Phase::Shopping;
+    m_PhaseStartFrame = NextFrame();
+    m_NextActionFrame = m_PhaseStartFrame + kShopSettleFrames;
+    m_PeakAboard = 0;
+    m_UpgradesBought = 0;
+    m_CollectPressed = false;
+    m_Multiplier = 1;
+    m_MoneyAtStart = MOLVE::Manager::MoneyManager::Instance()->Currency();
+}
+
+void AutoPlayer::Shop() {
+    const std::int64_t frame = NextFrame();
+    if (frame < m_NextActionFrame) return;
+    // The first level has no upgrade row; later ones buy whatever the balance covers, the
+    // least-bought upgrade first, one tap at a time as a player would.
+    auto* panel = m_Level != 0 ? UIManager::Instance()->Get<MOLVE::UIFramework::UpgradePanel>() : nullptr;
+    engine::ui::Button* best = nullptr;
+    int bestLevel = 1 << 30;
+    if (engine::ui::RectTransform* root = panel != nullptr ? panel->ButtonRoot.Get() : nullptr) {
+        for (const auto& child : root->gameObject().Children()) {
+            auto* button = child->GetComponent<engine::ui::Button>();
+            if (button == nullptr || !child->ActiveInHierarchy() || !button->IsInteractable()) continue;
+            const auto* rect = child->GetComponent<engine::ui::RectTransform>();
+            if (rect == nullptr || !OnScreen(CentreOf(*rect))) continue;
+            int level = 0;
+            if (child->Name() == "Length") level = UpgradeLevel(MOLVE::Manager::UpgradeType::Length);
+            if (child->Name() == "Width") level = UpgradeLevel(MOLVE::Manager::UpgradeType::Width);
+            if (child->Name() == "Income") level = UpgradeLevel(MOLVE::Manager::UpgradeType::Income);
+            if (level < bestLevel) {
+                bestLevel = level;
+                best = button;
+            }
+        }
+    }
+    if (best != nullptr) {
+        TapAt(CentreOf(*best->gameObject().GetComponent<engine::ui::RectTransform>()));
+        ++m_UpgradesBought;
+        ++m_UpgradesBoughtTotal;
+        m_NextActionFrame = frame + kFramesBetweenPurchases;
+        return;
+    }
+    PressDriveFinger();
+    m_Phase = Phase::Driving;
+    m_DriveStartFrame = frame;
+    m_LaneFrame = -1000;
+}
+
+void AutoPlayer::Drive() {
+    PlayerController* bus = PlayerController::Instance();
+    if (bus == nullptr) return;
+    if (const auto* container = bus->Container()) m_PeakAboard = std::max(m_PeakAboard, container->PassengerCount());
+    const std::int64_t frame = NextFrame();
+    if (!bus->moveable) {
+        // The first touch did not count (it landed on an element, say): lift and try again.
+        if (frame - m_DriveStartFrame > 30) {
+            ReleaseDriveFinger();
+            m_DriveStartFrame = frame + 2;
+        } else if (!m_FingerDown && frame >= m_DriveStartFrame) {
+            PressDriveFinger();
+        }
+        return;
+    }
+    if (bus->EndForward()) {
+        ReleaseDriveFinger();
+        return;
+    }
+    if (frame - m_DriveStartFrame > kMaxDriveFrames) return;
+    const float maxX = bus->MaxXPosition();
+    if (maxX <= 0) return;
+    if (frame - m_LaneFrame >= 6) {
+        m_Lane = ChooseLane(bus->transform().Position(), maxX);
+        m_LaneFrame = frame;
+    }
+    Steer(m_Lane, bus->TargetPosition(), maxX);
+}
+
+float AutoPlayer::ChooseLane(const engine::Vector3& busPosition, float maxX) {
+    const auto* container = PlayerController::Instance()->Container();
+    const bool hasRoom = container == nullptr || container->Available();
+    struct Target {
+        float x;
+        float worth;
+    };
+    Target targets[64];
+    int count = 0;
+    const auto consider = [&](const engine::GameObject& object) {
+        const engine::Vector3 p = object.transform().Position();
+        const float dz = p.z - busPosition.z;
+        if (dz < 0.5f || dz > kLookAhead || count == 64) return;
+        const float worth = Worth(object, hasRoom);
+        if (worth == 0) return;
+        // Near things matter more: a decision far ahead can still change.
+        targets[count++] = {p.x, worth * (1.0f - 0.6f * dz / kLookAhead)};
+    };
+    m_Spawnables.clear();
+    engine::FindObjectsOfType<Korvane::Runner::Spawnable>(m_Spawnables);
+    for (const auto* s : m_Spawnables) consider(s->gameObject());
+    float bestX = 0;
+    float bestScore = -1e9f;
+    for (float x = -maxX; x <= maxX + 1e-3f; x += 0.25f) {
+        float score = -0.05f * std::abs(x - m_Lane);  // prefer holding course among equals
+        for (int i = 0; i < count; ++i) {
+            const float d = std::abs(x - targets[i].x);
+            if (d < kReach) score += targets[i].worth * (1.0f - d / kReach);
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            bestX = x;
+        }
+    }
+    return bestX;
+}
+
+void AutoPlayer::Steer(float desiredX, float targetX, float maxX) {
+    const float width = static_cast<float>(engine::Screen::width());
+    // The steering moves the target by 2 x maxX x sensitivity per screen width dragged.
+    constexpr float kSensitivity = 1.5f;
+    float dx = (desiredX - targetX) * width / (2.0f * maxX * kSensitivity);
+    dx = std::clamp(dx, -width * 0.05f, width * 0.05f);
+    if (std::abs(dx) < 0.5f) return;
+    if (!m_FingerDown) PressDriveFinger();
+    float next = m_Finger.x + dx;
+    if (next < 1.0f || next > width - 1.0f) {
+        // Out of room to drag: lift and put the finger down in the middle again.
+        ReleaseDriveFinger();
+        m_Finger.x = width * 0.5f;
+        PressDriveFinger();
+        return;
+    }
+    m_Finger.x = next;
+    m_Input.Move(NextFrame(), m_Finger);
+}
+
+void AutoPlayer::Collect() {
+    auto* panel = UIManager::Instance()->Get<MOLVE::UIFramework::CompletePanel>();
+    if (panel == nullptr || m_CollectPressed) {
+        if (m_CollectPressed && !StartsWith(m_LastState, "Win ")) {
+            Report();
+            m_Phase = Phase::Waiting;
+        }
+        return;
+    }
+    m_Multiplier = panel->mulValue;
+    engine::ui::Button* button = panel->GetBtn.Get();
+    if (button == nullptr || !button->gameObject().ActiveInHierarchy() || !button->IsInteractable()) return;
+    const auto* rect = button->gameObject().GetComponent<engine::ui::RectTransform>();
+    if (rect == nullptr || !OnScreen(CentreOf(*rect))) return;
+    TapAt(CentreOf(*rect));
+    m_CollectPressed = true;
+}
+
+void AutoPlayer::PressDriveFinger() {
+    if (m_FingerDown) return;
+    // Upper middle of the screen: clear of the lower third that later levels ignore, and of the
+    // money counter and the settings gear at the top.
+    if (m_Finger.x <= 0) m_Finger.x = static_cast<float>(engine::Screen::width()) * 0.5f;
+    m_Finger.y = static_cast<float>(engine::Screen::height()) * 0.55f;
+    m_Input.Press(NextFrame(), m_Finger);
+    m_FingerDown = true;
+}
+
+void AutoPlayer::ReleaseDriveFinger() {
+    if (!m_FingerDown) return;
+    m_Input.Release(NextFrame());
+    m_FingerDown = false;
+}
+
+void AutoPlayer::TapAt(engine::Vector2 point) {
+    ReleaseDriveFinger();
+    m_Input.Tap(NextFrame() + 1, point, 2, 1);
+}
+
+void AutoPlayer::Report() {
+    ++m_LevelsCollected;
+    const int money = MOLVE::Manager::MoneyManager::Instance()->Currency();
+    const double seconds = static_cast<double>(engine::Time::frameCount() - m_DriveStartFrame) / 60.0;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "level %d: played in %.1f s, peak aboard %d, multiplier x %.1f, money %+d -> %d, upgrades bought %d "
+                  "(Length %d, Width %d, Income %d)",
+                  m_Level + 1, seconds, m_PeakAboard, static_cast<double>(m_Multiplier), money - m_MoneyAtStart, money,
+                  m_UpgradesBought, UpgradeLevel(MOLVE::Manager::UpgradeType::Length),
+                  UpgradeLevel(MOLVE::Manager::UpgradeType::Width), UpgradeLevel(MOLVE::Manager::UpgradeType::Income));
+    m_LastLine = line;
+    if (m_Out != nullptr) {
+        std::fprintf(m_Out, "%s\n", line);
+        std::fflush(m_Out);
+    }
+}
+
+}  // namespace Korvane::Gameplay

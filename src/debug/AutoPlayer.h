@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/core/MathUtil.h"
+
+namespace engine {
+class ScriptedInput;
+}  // namespace engine
+
+namespace Korvane::Runner {
+class Spawnable;
+}
+
+namespace Korvane::Gameplay {
+
+// Plays the game the way a finger would: it touches the screen to start each level, steers the bus
+// by dragging towards crowds and good gates and away from traps, buys the upgrades it can afford
+// through the upgrade buttons, and presses the collect button when the complete panel offers it.
+// It only reads the scene and writes touches; the game cannot tell it from a player.
+class AutoPlayer {
+public:
+    // Each finished level is reported as one line on `out` (null: silent).
+    AutoPlayer(engine::ScriptedInput& input, std::FILE* out);
+
+    // Once per frame, before the world steps.
+    void Tick();
+
+    int LevelsCollected() const { return m_LevelsCollected; }
+    int UpgradesBought() const { return m_UpgradesBoughtTotal; }
+    // The last per-level line, for tests.
+    const std::string& LastLine() const { return m_LastLine; }
+
+private:
+    enum class Phase { Waiting, Shopping, Driving, Collecting };
+
+    void BeginLevel(int level);
+    void Shop();
+    void Drive();
+    void Collect();
+    float ChooseLane(const engine::Vector3& busPosition, float maxX);
+    void Steer(float desiredX, float targetX, float maxX);
+    void PressDriveFinger();
+    void ReleaseDriveFinger();
+    void TapAt(engine::Vector2 screenPoint);
+    std::int64_t NextFrame() const;
+    void Report();
+
+    engine::ScriptedInput& m_Input;
+    std::FILE* m_Out;
+    Phase m_Phase = Phase::Waiting;
+    std::string m_LastState;
+    int m_Level = -1;
+    std::int64_t m_PhaseStartFrame = 0;
+    std::int64_t m_NextActionFrame = 0;
+    bool m_FingerDown = false;
+    engine::Vector2 m_Finger{0, 0};
+    float m_Lane = 0;
+    std::int64_t m_LaneFrame = -1000;
+
+    // Per-level figures.
+    int m_PeakAboard = 0;
+    int m_MoneyAtStart = 0;
+    int m_UpgradesBought = 0;
+    std::int64_t m_DriveStartFrame = 0;
+    float m_Multiplier = 1;
+    bool m_CollectPressed = false;
+
+    int m_LevelsCollected = 0;
+    int m_UpgradesBoughtTotal = 0;
+    std::string m_LastLine;
+    std::vector<Korvane::Runner::Spawnable*> m_Spawnables;  // reused every look-ahead
+};
+
+}  // namespace Korvane::Gameplay
