@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -89,11 +91,26 @@ T* GameObject::AddComponent() {
     return static_cast<T*>(Attach(std::unique_ptr<Component>(new T()), nullptr));
 }
 
+namespace detail {
+// A final type has no subclasses, so comparing the dynamic type is exact and much cheaper than a
+// full dynamic_cast, which the interface's layout does thousands of times a frame. The game and
+// its tests are each one statically linked executable, so every type has exactly one type_info
+// and comparing addresses suffices.
+template <typename T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_final_v<T>) {
+        return &typeid(*c) == &typeid(T) ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+}  // namespace detail
+
 template <typename T>
 T* GameObject::GetComponent() const {
     for (const auto& c : m_Components) {
         if (!c->IsAlive()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::ComponentCast<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -103,7 +120,7 @@ void GameObject::GetComponents(std::vector<T*>& out) const {
     out.clear();
     for (const auto& c : m_Components) {
         if (!c->IsAlive()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::ComponentCast<T>(c.get())) out.push_back(t);
     }
 }
 
@@ -113,7 +130,7 @@ bool GameObject::Walk(const GameObject& object, bool includeInactive, Fn&& fn) {
     if (!includeInactive && !object.ActiveInHierarchy()) return false;
     for (const auto& c : object.m_Components) {
         if (!c->IsAlive()) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = detail::ComponentCast<T>(c.get())) {
             if (fn(t)) return true;
         }
     }
