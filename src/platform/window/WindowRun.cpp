@@ -77,7 +77,7 @@ WindowRun::~WindowRun() {
 
 void WindowRun::Attach(World& world) {
     world.SetRenderer(&m_Renderer);
-    world.SetInputSource(&m_Input);
+    world.SetInputSource(m_InputOverride != nullptr ? m_InputOverride : static_cast<InputSource*>(&m_Input));
 }
 
 void WindowRun::UpdateSizes() {
@@ -139,6 +139,7 @@ int WindowRun::Run(World& world) {
     float frameMs = 0;
     while (m_Settings.frames < 0 || m_FramesRun < m_Settings.frames) {
         if (!PumpEvents(world)) break;
+        if (m_BeforeStep && !m_BeforeStep()) break;
         const Clock::time_point now = Clock::now();
         const float real = std::chrono::duration<float>(now - last).count();
         last = now;

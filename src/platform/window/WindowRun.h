@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,11 @@ public:
     // exit code (1 when the screenshot could not be written).
     int Run(World& world);
 
+    // Called before every step; returning false ends the run. The autoplay bot drives from here.
+    void SetBeforeStep(std::function<bool()> hook) { m_BeforeStep = std::move(hook); }
+    // Input from another source (a bot) instead of the window's mouse, touch and keys.
+    void SetInputOverride(InputSource* source) { m_InputOverride = source; }
+
     std::int64_t FramesRun() const { return m_FramesRun; }
     gl::GlRenderer& Renderer() { return m_Renderer; }
     engine::Window& GetWindow() { return m_Window; }
@@ -70,6 +76,8 @@ private:
     ImGuiOverlay m_Overlay;
     std::int64_t m_FramesRun = 0;
     bool m_Minimised = false;
+    std::function<bool()> m_BeforeStep;
+    InputSource* m_InputOverride = nullptr;
 };
 
 }  // namespace engine
