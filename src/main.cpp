@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "debug/AutoPlayer.h"
 #include "flow/boot/SequenceManager.h"
 #include "flow/game/LevelManager.h"
 #include "platform/app/Options.h"
@@ -71,7 +72,12 @@ int main(int argc, char** argv) {
         engine::Log::Info("Running headless: " + display.reason);
     }
 
-    std::int64_t frames = options.frames >= 0 ? options.frames : 600;
+    // The demo plays three levels unless told otherwise; ten minutes of game time per level is a
+    // generous bound, so a stuck bot still ends.
+    const int levelsToPlay = options.autoplay ? (options.levels > 0 ? options.levels : 3) : 0;
+    std::int64_t frames = options.frames >= 0 ? options.frames
+                          : options.autoplay ? static_cast<std::int64_t>(levelsToPlay) * 60 * 600 + 600
+                                             : 600;
     int exitCode = 0;
     const auto started = std::chrono::steady_clock::now();
     int objects = 0;
@@ -83,14 +89,38 @@ int main(int argc, char** argv) {
         engine::World world(config);
         engine::NullRenderer renderer;
         world.SetRenderer(&renderer);
+        engine::ScriptedInput botInput;
+        Korvane::Gameplay::AutoPlayer bot(botInput, stdout, stderr);
+        if (options.autoplay) world.SetInputSource(&botInput);
+        // True while the run goes on.
+        const auto beforeStep = [&] {
+            if (!options.autoplay) return true;
+            if (bot.LevelsCollected() >= levelsToPlay) return false;
+            bot.Tick();
+            return true;
+        };
         // The loading scene first; it loads the boot scene (build index 1) in its place.
         engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
         engine::SceneManager::LoadScene(0);
         if (window != nullptr) {
+            if (options.autoplay) {
+                window->SetInputOverride(&botInput);
+                window->SetBeforeStep(beforeStep);
+            }
             exitCode = window->Run(world);
             frames = window->FramesRun();
         } else {
-            for (std::int64_t i = 0; i < frames; ++i) world.Step();
+            std::int64_t run = 0;
+            while (run < frames && beforeStep()) {
+                world.Step();
+                ++run;
+            }
+            frames = run;
+        }
+        if (options.autoplay && bot.LevelsCollected() < levelsToPlay) {
+            engine::Log::Error("Autoplay collected " + std::to_string(bot.LevelsCollected()) + " of " +
+                               std::to_string(levelsToPlay) + " levels in " + std::to_string(frames) + " frames");
+            if (exitCode == 0) exitCode = 1;
         }
         if (auto* sequence = engine::FindObjectOfType<Korvane::Gameplay::SequenceManager>()) {
             state = sequence->CurrentStateName();
@@ -105,9 +135,12 @@ int main(int argc, char** argv) {
     engine::KeyValueStore::Device().Close();
     const double wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    std::printf("crowdbus: %lld frames, %.2f s game time, state %s, level %d, %d objects, seed %u, %.1f ms wall\n",
+    // The summary on standard output depends on the seed alone; the wall time goes beside it.
+    std::printf("crowdbus: %lld frames, %.2f s game time, state %s, level %d, %d objects, seed %u\n",
                 static_cast<long long>(frames), static_cast<double>(frames) / 60.0, state.c_str(), level, objects,
-                options.seed, wallMs);
+                options.seed);
+    std::fflush(stdout);
+    std::fprintf(stderr, "crowdbus: %.1f ms wall\n", wallMs);
     window.reset();
     engine::Log::OpenFile("");
     return exitCode;

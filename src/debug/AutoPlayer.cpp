@@ -5,6 +5,8 @@
 
 #include "bus/PassengerContainer.h"
 #include "bus/PassengerGroup.h"
+#include "bus/RoadEndStation.h"
+#include "bus/Station.h"
 #include "economy/MoneyManager.h"
 #include "economy/UpgradeManager.h"
 #include "flow/boot/SequenceManager.h"
@@ -80,7 +82,8 @@ float Worth(const engine::GameObject& object, bool hasRoom) {
 
 }  // namespace
 
-AutoPlayer::AutoPlayer(engine::ScriptedInput& input, std::FILE* out) : m_Input(input), m_Out(out) {}
+AutoPlayer::AutoPlayer(engine::ScriptedInput& input, std::FILE* out, std::FILE* timing)
+    : m_Input(input), m_Out(out), m_Timing(timing) {}
 
 std::int64_t AutoPlayer::NextFrame() const { return engine::Time::frameCount() + 1; }
 
@@ -96,6 +99,7 @@ void AutoPlayer::Tick() {
             m_Phase = Phase::Collecting;
             m_PhaseStartFrame = NextFrame();
             if (auto* panel = UIManager::Instance()->Get<MOLVE::UIFramework::CompletePanel>()) m_Multiplier = panel->mulValue;
+            CountDeliveries();
         }
     }
     switch (m_Phase) {
@@ -112,6 +116,13 @@ void AutoPlayer::BeginLevel(int level) {
     m_PhaseStartFrame = NextFrame();
     m_NextActionFrame = m_PhaseStartFrame + kShopSettleFrames;
     m_PeakAboard = 0;
+    m_Aboard.clear();
+    m_AboardBefore.clear();
+    m_Boarded = 0;
+    m_Delivered = 0;
+    m_StationsVisited = 0;
+    m_Reward = 0;
+    m_WallStart = std::chrono::steady_clock::now();
     m_UpgradesBought = 0;
     m_CollectPressed = false;
     m_Multiplier = 1;
@@ -158,7 +169,21 @@ void AutoPlayer::Shop() {
 void AutoPlayer::Drive() {
     PlayerController* bus = PlayerController::Instance();
     if (bus == nullptr) return;
-    if (const auto* container = bus->Container()) m_PeakAboard = std::max(m_PeakAboard, container->PassengerCount());
+    if (const auto* container = bus->Container()) {
+        m_PeakAboard = std::max(m_PeakAboard, container->PassengerCount());
+        // Who is aboard now and was not a frame ago got on (a bus can take some and lose others
+        // in one frame).
+        m_AboardBefore.swap(m_Aboard);
+        m_Aboard.clear();
+        for (const auto& p : container->Passengers())
+            if (const Passenger* passenger = p.Get()) m_Aboard.push_back(passenger->InstanceId());
+        std::sort(m_Aboard.begin(), m_Aboard.end());
+        std::size_t j = 0;
+        for (const std::uint64_t id : m_Aboard) {
+            while (j < m_AboardBefore.size() && m_AboardBefore[j] < id) ++j;
+            if (j == m_AboardBefore.size() || m_AboardBefore[j] != id) ++m_Boarded;
+        }
+    }
     const std::int64_t frame = NextFrame();
     if (!bus->moveable) {
         // The first touch did not count (it landed on an element, say): lift and try again.
@@ -251,6 +276,7 @@ void AutoPlayer::Collect() {
         return;
     }
     m_Multiplier = panel->mulValue;
+    m_Reward = MOLVE::UIFramework::CompletePanel::Reward(m_Multiplier, m_Level);
     engine::ui::Button* button = panel->GetBtn.Get();
     if (button == nullptr || !button->gameObject().ActiveInHierarchy() || !button->IsInteractable()) return;
     const auto* rect = button->gameObject().GetComponent<engine::ui::RectTransform>();
@@ -280,21 +306,39 @@ void AutoPlayer::TapAt(engine::Vector2 point) {
     m_Input.Tap(NextFrame() + 1, point, 2, 1);
 }
 
+void AutoPlayer::CountDeliveries() {
+    // Every stop keeps its tally until the level is unloaded, the end row's stations included.
+    m_Stations.clear();
+    engine::FindObjectsOfType<Station>(m_Stations);
+    m_Delivered = 0;
+    m_StationsVisited = 0;
+    for (const Station* station : m_Stations) {
+        m_Delivered += station->LastCount();
+        if (station->LastCount() > 0) ++m_StationsVisited;
+    }
+}
+
 void AutoPlayer::Report() {
     ++m_LevelsCollected;
     const int money = MOLVE::Manager::MoneyManager::Instance()->Currency();
     const double seconds = static_cast<double>(engine::Time::frameCount() - m_DriveStartFrame) / 60.0;
-    char line[256];
+    char line[320];
     std::snprintf(line, sizeof line,
-                  "level %d: played in %.1f s, peak aboard %d, multiplier x %.1f, money %+d -> %d, upgrades bought %d "
-                  "(Length %d, Width %d, Income %d)",
-                  m_Level + 1, seconds, m_PeakAboard, static_cast<double>(m_Multiplier), money - m_MoneyAtStart, money,
-                  m_UpgradesBought, UpgradeLevel(MOLVE::Manager::UpgradeType::Length),
-                  UpgradeLevel(MOLVE::Manager::UpgradeType::Width), UpgradeLevel(MOLVE::Manager::UpgradeType::Income));
+                  "level %d: boarded %d, delivered %d, stations %d, peak aboard %d, multiplier x%.1f, reward %d, "
+                  "money %+d -> %d, %.1f s, upgrades bought %d (Length %d, Width %d, Income %d)",
+                  m_Level + 1, m_Boarded, m_Delivered, m_StationsVisited, m_PeakAboard,
+                  static_cast<double>(m_Multiplier), m_Reward, money - m_MoneyAtStart, money, seconds, m_UpgradesBought,
+                  UpgradeLevel(MOLVE::Manager::UpgradeType::Length), UpgradeLevel(MOLVE::Manager::UpgradeType::Width),
+                  UpgradeLevel(MOLVE::Manager::UpgradeType::Income));
     m_LastLine = line;
     if (m_Out != nullptr) {
         std::fprintf(m_Out, "%s\n", line);
         std::fflush(m_Out);
+    }
+    if (m_Timing != nullptr) {
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_WallStart).count();
+        std::fprintf(m_Timing, "level %d: %.0f ms wall\n", m_Level + 1, ms);
     }
 }
 

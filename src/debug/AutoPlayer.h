@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@ class ScriptedInput;
 namespace Korvane::Runner {
 class Spawnable;
 }
+class Station;
 
 namespace Korvane::Gameplay {
 
@@ -23,8 +25,9 @@ namespace Korvane::Gameplay {
 // It only reads the scene and writes touches; the game cannot tell it from a player.
 class AutoPlayer {
 public:
-    // Each finished level is reported as one line on `out` (null: silent).
-    AutoPlayer(engine::ScriptedInput& input, std::FILE* out);
+    // Each finished level is reported as one line on `out` (null: silent). The line holds only
+    // what the seed decides, so runs compare equal; the wall time of each level goes to `timing`.
+    AutoPlayer(engine::ScriptedInput& input, std::FILE* out, std::FILE* timing = nullptr);
 
     // Once per frame, before the world steps.
     void Tick();
@@ -48,9 +51,11 @@ private:
     void TapAt(engine::Vector2 screenPoint);
     std::int64_t NextFrame() const;
     void Report();
+    void CountDeliveries();
 
     engine::ScriptedInput& m_Input;
     std::FILE* m_Out;
+    std::FILE* m_Timing;
     Phase m_Phase = Phase::Waiting;
     std::string m_LastState;
     int m_Level = -1;
@@ -63,6 +68,12 @@ private:
 
     // Per-level figures.
     int m_PeakAboard = 0;
+    std::vector<std::uint64_t> m_Aboard, m_AboardBefore;  // sorted instance ids
+    int m_Boarded = 0;
+    int m_Delivered = 0;
+    int m_StationsVisited = 0;
+    int m_Reward = 0;
+    std::chrono::steady_clock::time_point m_WallStart;
     int m_MoneyAtStart = 0;
     int m_UpgradesBought = 0;
     std::int64_t m_DriveStartFrame = 0;
@@ -73,6 +84,7 @@ private:
     int m_UpgradesBoughtTotal = 0;
     std::string m_LastLine;
     std::vector<Korvane::Runner::Spawnable*> m_Spawnables;  // reused every look-ahead
+    std::vector<Station*> m_Stations;
 };
 
 }  // namespace Korvane::Gameplay
