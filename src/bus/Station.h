@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bus/RoadEndStation.h"
 #include "bus/Side.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/Text.h"
 
 class Passenger;
-class RoadEndStation;
 
 // Where passengers leave the bus and the level earns money. Roadside stations stand on station
 // road tiles; end stations carry one each at the level end and set the reward multiplier.

@@ -50,26 +50,34 @@ TEST_F(GateOnBusTest, GateValuesChangeTheBusSize) {
         int value;
         float length;
         float width;
+        float startSize = 0.5f;
     } cases[] = {
         {"Prefabs/Gate", GateType::Length, 3, 0.65f, 0.5f},
         {"Prefabs/Gate", GateType::Width, -2, 0.5f, 0.4f},
         {"Prefabs/MulGate", GateType::Length, 2, 1.0f, 0.5f},
         {"Prefabs/MulGate", GateType::Width, -2, 0.5f, 0.25f},
         {"Prefabs/MulGate", GateType::Length, -4, 0.125f, 0.5f},
+        // An add gate cannot take the size below the body's range.
+        {"Prefabs/Gate", GateType::Length, -4, 0.0f, 0.1f, 0.1f},
+        // Multiplying a size of 0 lifts it to 0.1; dividing it or multiplying by 0 leaves nothing.
+        {"Prefabs/MulGate", GateType::Length, 2, 0.1f, 0.0f, 0.0f},
+        {"Prefabs/MulGate", GateType::Width, 3, 0.0f, 0.1f, 0.0f},
+        {"Prefabs/MulGate", GateType::Width, -2, 0.0f, 0.0f, 0.0f},
+        {"Prefabs/MulGate", GateType::Length, 0, 0.0f, 0.5f},
     };
     float z = 0;
     for (const auto& c : cases) {
         CarBehaviour* body = bus->BusBehaviour();
-        body->SetLength(0.5f);
-        body->SetWidth(0.5f);
+        body->SetLength(c.startSize);
+        body->SetWidth(c.startSize);
         z += 40;
         Gate* gate = c.path == std::string("Prefabs/Gate") ? Place<Gate>(c.path, c.type, c.value, {0, 0, z})
                                                           : static_cast<Gate*>(Place<MulGate>(c.path, c.type, c.value, {0, 0, z}));
         ASSERT_NE(gate, nullptr);
         DriveTo({0, 0, z});
         EXPECT_TRUE(gate->apply) << c.value;
-        EXPECT_NEAR(body->Length(), c.length, 1e-5f) << c.path << " " << c.value;
-        EXPECT_NEAR(body->Width(), c.width, 1e-5f) << c.path << " " << c.value;
+        EXPECT_NEAR(body->Length(), c.length, 1e-5f) << c.path << " " << c.value << " from " << c.startSize;
+        EXPECT_NEAR(body->Width(), c.width, 1e-5f) << c.path << " " << c.value << " from " << c.startSize;
         DriveTo({0, 0, z + 20});  // leaving a used gate frees the shared flag
         EXPECT_FALSE(Gate::hasTriggerDoor);
     }
