@@ -12,6 +12,9 @@
 #include "platform/core/Resources.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
+#include "runner/GameManager.h"
+#include "runner/LevelDefinition.h"
+#include "runner/PlayerController.h"
 #include "ui/UIManager.h"
 #include "ui/panels/CompletePanel.h"
 #include "ui/panels/MainPanel.h"
@@ -103,6 +106,34 @@ TEST_F(SequenceTest, WinAndContinueWalkEveryEntryAndWrapToTheFirstWithTheLevelSt
         EXPECT_EQ(Level(), played + 1);
         EXPECT_EQ(store().GetInt("Level"), played + 1);
         ExpectState("Play " + std::to_string((entry + 1) % entries));
+    }
+}
+
+TEST_F(SequenceTest, EachEntryBuildsItsLevelDefinitionWithOneFreshSetOfManagers) {
+    Boot(7);
+    ExpectState("Play 7");
+    struct Entry {
+        const char* path;
+        int index;
+    };
+    for (const Entry& entry : {Entry{"Levels/Level08", 7}, Entry{"Levels/Level09", 8}}) {
+        const char* path = entry.path;
+        auto* definition = engine::Resources::Load<Korvane::Runner::LevelDefinition>(path);
+        ASSERT_NE(definition, nullptr) << path;
+        auto* game = Korvane::Runner::GameManager::Instance();
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(game->CurrentLevel(), definition) << path;
+        EXPECT_NE(game->CurrentTerrainGO(), nullptr) << path;
+        std::vector<Korvane::Runner::PlayerController*> buses;
+        engine::FindObjectsOfType<Korvane::Runner::PlayerController>(buses);
+        EXPECT_EQ(buses.size(), 1u) << "the last level's bus outlived it";
+        // The bus waits for the first touch.
+        ASSERT_NE(Korvane::Runner::PlayerController::Instance(), nullptr);
+        EXPECT_FALSE(Korvane::Runner::PlayerController::Instance()->moveable);
+        win->Raise();
+        ExpectState("Win " + std::to_string(entry.index));
+        Collect();
+        ExpectState("Play " + std::to_string(entry.index + 1));
     }
 }
 
