@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "WindowTestSupport.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,6 +48,8 @@ protected:
     Executable() : dir(fs::temp_directory_path() / ("crowdbus_window_" + std::to_string(::getpid()))) {
         fs::create_directories(dir);
     }
+    // For the runs that draw: without any GL ES 3 context they cannot.
+    static bool CannotDraw() { return !windowtest::NoGlEs3Reason().empty(); }
     ~Executable() override {
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -54,18 +58,21 @@ protected:
 };
 
 TEST_F(Executable, ScreenshotOptionWritesAPngOfTheWindowSize) {
+    if (CannotDraw()) GTEST_SKIP() << windowtest::NoGlEs3Reason();
     const fs::path png = dir / "shot.png";
     ASSERT_EQ(RunGame("--window 270x480 --frames 5 --screenshot '" + png.string() + "'", dir / "data"), 0);
     const PngSize size = ReadPngHeader(png);
     ASSERT_TRUE(size.valid);
     EXPECT_EQ(size.width, 270u);
     EXPECT_EQ(size.height, 480u);
-    // Keep one as an artefact next to the tests.
     std::error_code ec;
-    fs::copy_file(png, fs::current_path() / "window_game.png", fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(png, windowtest::ArtefactPath("window_game.png"), fs::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec) << ec.message();
 }
 
 TEST_F(Executable, ScreenshotIntoAMissingFolderFails) {
+    // Without GL the run fails for another reason and would prove nothing.
+    if (CannotDraw()) GTEST_SKIP() << windowtest::NoGlEs3Reason();
     EXPECT_EQ(RunGame("--frames 2 --screenshot '" + (dir / "no/such/folder/shot.png").string() + "'", dir / "data"), 1);
 }
 

@@ -24,20 +24,44 @@ bool Near(Rgb a, Rgb b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-GlSceneTest::GlSceneTest() {
+const std::string& NoGlEs3Reason() {
+    static const std::string reason = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine::Window probe;
+        engine::WindowConfig config;
+        config.width = 16;
+        config.height = 16;
+        if (probe.Open(config)) return std::string();
+        return "no GL ES 3 context can be created here: " + std::string(SDL_GetError());
+    }();
+    return reason;
+}
+
+std::string ArtefactPath(const std::string& name) {
+    // The game binary sits at the top of the build tree.
+    const std::filesystem::path dir = std::filesystem::path(CROWDBUS_BINARY).parent_path() / "test-artefacts";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return (dir / name).string();
+}
+
+bool WritePng(const std::string& path, const engine::PixelImage& image) {
+    if (image.width <= 0 || image.height <= 0) return false;
+    return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
+}
+
+void GlSceneTest::SetUp() {
+    if (!NoGlEs3Reason().empty()) GTEST_SKIP() << NoGlEs3Reason();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     engine::RenderSettings::Reset();
     engine::WindowConfig config;
     config.width = kWidth;
     config.height = kHeight;
-    if (!window.Open(config)) {
-        ADD_FAILURE() << "no offscreen GL ES 3 window: " << SDL_GetError();
-        return;
-    }
+    ASSERT_TRUE(window.Open(config)) << "the probe made a context, this window did not: " << SDL_GetError();
     engine::Screen::SetSize(kWidth, kHeight);
     renderer = std::make_unique<engine::gl::GlRenderer>();
     ready = renderer->Init();
-    EXPECT_TRUE(ready);
+    ASSERT_TRUE(ready);
     renderer->SetPresent(false);
     world.SetRenderer(renderer.get());
 }
@@ -67,8 +91,7 @@ bool GlSceneTest::AnyNear(int x0, int y0, int x1, int y1, Rgb colour, int tolera
 }
 
 void GlSceneTest::SaveArtefact(const std::string& name) const {
-    const std::string path = (std::filesystem::current_path() / name).string();
-    stbi_write_png(path.c_str(), frame.width, frame.height, 4, frame.rgba.data(), frame.width * 4);
+    EXPECT_TRUE(WritePng(ArtefactPath(name), frame)) << ArtefactPath(name);
 }
 
 engine::Material& GlSceneTest::MakeMaterial(const engine::Color& color, const std::string& shader) {

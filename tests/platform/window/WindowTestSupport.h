@@ -20,6 +20,16 @@ struct Rgb {
 };
 std::ostream& operator<<(std::ostream& os, const Rgb& c);
 
+// Empty when an offscreen GL ES 3 context can be made here; otherwise why not (asked once per
+// process). Rendering tests skip only for this reason.
+const std::string& NoGlEs3Reason();
+
+// Where tests leave their pictures: a folder in the build tree, never the source tree.
+std::string ArtefactPath(const std::string& name);
+
+// Writes RGBA rows from the top as a PNG; false when it cannot be written.
+bool WritePng(const std::string& path, const engine::PixelImage& image);
+
 // An offscreen SDL window (Mesa's EGL) with the GL ES 3 renderer drawing a fresh world on a small
 // screen. Every test makes its own scene in code and reads the frame back.
 class GlSceneTest : public ::testing::Test {
@@ -27,8 +37,9 @@ protected:
     static constexpr int kWidth = 180;
     static constexpr int kHeight = 320;
 
-    GlSceneTest();
+    GlSceneTest() = default;
     ~GlSceneTest() override;
+    void SetUp() override;
 
     // Steps one frame (which renders it) and reads it back.
     void RenderFrame();
@@ -36,7 +47,7 @@ protected:
     Rgb At(int x, int y) const;
     // Whether some pixel in the rectangle (top-left based) is within `tolerance` of `colour`.
     bool AnyNear(int x0, int y0, int x1, int y1, Rgb colour, int tolerance) const;
-    // Writes the last frame into the test's working folder (the build folder) as an artefact.
+    // Writes the last frame under ArtefactPath as an artefact.
     void SaveArtefact(const std::string& name) const;
 
     // A material owned by the test.
