@@ -1,5 +1,10 @@
 #include "platform/ui/LayoutRebuilder.h"
 
+#include <cstdint>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
 #include "platform/core/GameObject.h"
 #include "platform/ui/ILayoutController.h"
 #include "platform/ui/ILayoutElement.h"
@@ -29,11 +34,31 @@ void ParentsFirst(GameObject& object, Fn& fn) {
     for (std::size_t i = 0; i < children.size(); ++i) ParentsFirst(*children[i], fn);
 }
 
+// Which layout roles a component type plays, worked out once per type: the layout runs over
+// every interface node each frame, and cross-casting each component to the interfaces costs far
+// more than the layout itself.
+enum Role : std::uint8_t { kElement = 1, kController = 2, kSelfController = 4 };
+
+std::uint8_t RolesOf(Component& c) {
+    static std::vector<std::pair<const std::type_info*, std::uint8_t>> known;
+    const std::type_info* type = &typeid(c);
+    for (const auto& [t, roles] : known)
+        if (t == type) return roles;
+    std::uint8_t roles = 0;
+    if (dynamic_cast<ILayoutElement*>(&c) != nullptr) roles |= kElement;
+    if (auto* controller = dynamic_cast<ILayoutController*>(&c)) {
+        roles |= kController;
+        if (dynamic_cast<ILayoutSelfController*>(controller) != nullptr) roles |= kSelfController;
+    }
+    known.emplace_back(type, roles);
+    return roles;
+}
+
 template <typename Fn>
 void ForEachElement(GameObject& object, Fn&& fn) {
     for (const auto& c : object.Components()) {
-        if (!c->IsActiveAndEnabled()) continue;
-        if (auto* element = dynamic_cast<ILayoutElement*>(c.get())) fn(*element);
+        if (!c->IsActiveAndEnabled() || (RolesOf(*c) & kElement) == 0) continue;
+        fn(*dynamic_cast<ILayoutElement*>(c.get()));
     }
 }
 
@@ -43,10 +68,10 @@ void ForEachController(GameObject& object, Fn&& fn) {
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& c : object.Components()) {
             if (!c->IsActiveAndEnabled()) continue;
-            auto* controller = dynamic_cast<ILayoutController*>(c.get());
-            if (controller == nullptr) continue;
-            const bool self = dynamic_cast<ILayoutSelfController*>(controller) != nullptr;
-            if (self == (pass == 0)) fn(*controller);
+            const std::uint8_t roles = RolesOf(*c);
+            if ((roles & kController) == 0) continue;
+            const bool self = (roles & kSelfController) != 0;
+            if (self == (pass == 0)) fn(*dynamic_cast<ILayoutController*>(c.get()));
         }
     }
 }
