@@ -1,5 +1,8 @@
 #include "flow/boot/SequenceManager.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "flow/audio/AudioManager.h"
 #include "flow/boot/LoadLevelFromDef.h"
 #include "flow/game/LevelManager.h"
@@ -12,6 +15,8 @@
 #include "framework/utils/Extend.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Fields.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "runner/PlayerController.h"
@@ -50,6 +55,7 @@ void SequenceManager::Initialize() {
     });
     static_cast<State*>(m_MainMenuState)->SetName("MainMenu");
     m_StateMachine.Run(m_MainMenuState);
+    CollectLevels();
     CreateLevelSequences();
 
     MOLVE::Manager::LevelManager::Instance()->RegistOnLevelChangeAction([self](int level) {
@@ -67,6 +73,32 @@ void SequenceManager::Initialize() {
 void SequenceManager::InstantiatePreloadedAssets() {
     for (const auto& asset : m_PreloadedAssets)
         if (const engine::GameObject* source = asset.Get()) engine::Instantiate(*source);
+}
+
+void SequenceManager::CollectLevels() {
+    if (m_LevelsFrom.empty()) return;
+    const std::filesystem::path prefix = engine::Resources::FileFor(m_LevelsFrom);
+    // FileFor appends ".json"; what is left names the folder and the start of the file names.
+    const std::filesystem::path folder = prefix.parent_path();
+    const std::string start = prefix.stem().string();
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& file : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = file.path().filename().string();
+        if (file.is_regular_file() && file.path().extension() == ".json" && name.rfind(start, 0) == 0)
+            names.push_back(file.path().stem().string());
+    }
+    if (error) engine::Log::Error("SequenceManager: cannot list the levels in " + folder.string() + ": " + error.message());
+    std::sort(names.begin(), names.end());
+    const std::string base = std::filesystem::path(m_LevelsFrom).parent_path().string();
+    for (const std::string& name : names) {
+        const std::string path = base.empty() ? name : base + "/" + name;
+        if (auto* level = engine::Resources::Load<AbstractLevelData>(path)) {
+            m_Levels.emplace_back(level);
+        } else {
+            engine::Log::Error("SequenceManager: " + path + " is not a level and is left out");
+        }
+    }
 }
 
 void SequenceManager::CreateLevelSequences() {
@@ -163,7 +195,8 @@ void SequenceManager::OnDestroy() { m_StateMachine.Stop(); }
 
 using Korvane::Gameplay::SequenceManager;
 CROWDBUS_REGISTER_COMPONENT(Korvane::Gameplay::SequenceManager, CROWDBUS_FIELD(SequenceManager, m_PreloadedAssets),
-                            CROWDBUS_FIELD(SequenceManager, m_Levels), CROWDBUS_FIELD(SequenceManager, m_LevelManagers),
+                            CROWDBUS_FIELD(SequenceManager, m_Levels), CROWDBUS_FIELD(SequenceManager, m_LevelsFrom),
+                            CROWDBUS_FIELD(SequenceManager, m_LevelManagers),
                             CROWDBUS_FIELD(SequenceManager, m_ContinueEvent), CROWDBUS_FIELD(SequenceManager, m_BackEvent),
                             CROWDBUS_FIELD(SequenceManager, m_WinEvent), CROWDBUS_FIELD(SequenceManager, m_LoseEvent),
                             CROWDBUS_FIELD(SequenceManager, m_PauseEvent))

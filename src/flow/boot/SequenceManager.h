@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "flow/events/AbstractGameEvent.h"
@@ -19,6 +20,9 @@ class SequenceManager final : public Korvane::Core::AbstractSingleton<SequenceMa
 public:
     std::vector<engine::Ref<engine::GameObject>> m_PreloadedAssets;
     std::vector<engine::Ref<Korvane::Core::AbstractLevelData>> m_Levels;
+    // Optional: every level asset whose path starts with this ("Levels/Level") joins the entries
+    // after m_Levels, in name order, so a new level is one new file.
+    std::string m_LevelsFrom;
     std::vector<engine::Ref<engine::GameObject>> m_LevelManagers;
     engine::Ref<Korvane::Core::AbstractGameEvent> m_ContinueEvent;
     engine::Ref<Korvane::Core::AbstractGameEvent> m_BackEvent;
@@ -30,6 +34,7 @@ public:
 
     void Initialize();
     void InstantiatePreloadedAssets();
+    void CollectLevels();
     void CreateLevelSequences();
     Korvane::Core::IState* CreateLevelState(const std::string& scenePath);
     Korvane::Core::IState* CreateLevelState(Korvane::Core::AbstractLevelData* levelData);

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "flow/boot/SequenceManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Resources.h"
+#include "platform/core/World.h"
+#include "runner/LevelDefinition.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+}  // namespace
+
+// A designer adds a level by adding a file: the boot list picks up every level file by name.
+TEST(CollectLevels, EveryLevelFileJoinsAfterTheListedEntriesInNameOrder) {
+    const fs::path assets = fs::temp_directory_path() / ("crowdbus-collect-" + std::to_string(::getpid()));
+    fs::remove_all(assets);
+    const std::string level = R"({"asset": "Korvane::Runner::LevelDefinition", "LevelLength": 60, "LevelWidth": 5})";
+    Write(assets / "Resources/Levels/Level10.json", level);
+    Write(assets / "Resources/Levels/Level02.json", level);
+    Write(assets / "Resources/Levels/Level01.json", level);
+    Write(assets / "Resources/Levels/Level03.txt", level);                         // not a content file
+    Write(assets / "Resources/Levels/Bonus.json", level);                          // another name
+    Write(assets / "Resources/Levels/LevelNotes.json", R"({"asset": "Korvane::Gameplay::LevelCompletedEvent"})");
+    engine::Paths::SetAssetsDirectory(assets.string());
+    engine::Resources::ClearCache();
+    {
+        engine::World world;
+        auto* sequence = engine::GameObject::Create("Sequence")->AddComponent<Korvane::Gameplay::SequenceManager>();
+        auto* bonus = engine::Resources::Load<Korvane::Runner::LevelDefinition>("Levels/Bonus");
+        ASSERT_NE(bonus, nullptr);
+        sequence->m_Levels.emplace_back(bonus);
+        sequence->m_LevelsFrom = "Levels/Level";
+        sequence->CollectLevels();
+
+        ASSERT_EQ(sequence->Levels().size(), 4u);  // the event is no level and is left out, with an error
+        EXPECT_EQ(sequence->Levels()[0].Get(), bonus);
+        const char* expected[] = {"Levels/Level01", "Levels/Level02", "Levels/Level10"};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(sequence->Levels()[i + 1].Get(), engine::Resources::Load<Korvane::Runner::LevelDefinition>(expected[i]))
+                << expected[i];
+    }
+    engine::Resources::ClearCache();
+    fs::remove_all(assets);
+}
