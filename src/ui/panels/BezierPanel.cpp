@@ -30,7 +30,12 @@ void BezierPanel::Awake() {
 void BezierPanel::ShowBezier(const std::string& name, engine::Vector2 anchorPos, engine::ui::RectTransform* targetTrans,
                              int count, int type, std::function<void()> onComplete, float duration) {
     engine::ui::RectTransform* temp = TempRect.Get();
-    if (temp == nullptr || targetTrans == nullptr) return;
+    if (temp == nullptr || targetTrans == nullptr) {
+        // Nowhere to fly from or to: nothing flies, but the caller still hears of the arrival (it
+        // credits the money and moves the level on).
+        if (onComplete) onComplete();
+        return;
+    }
     temp->SetAnchoredPosition(anchorPos);
     ShowBezier(name, temp->transform().Position(), targetTrans->transform().Position(), count, type, std::move(onComplete),
                duration);

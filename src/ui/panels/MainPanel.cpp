@@ -58,7 +58,7 @@ void MainPanel::OnLevelStart(int level) {
         }
         tip->gameObject().SetActive(true);
     }
-    MOLVE::Manager::UpdateExtend::Regist(this, MOLVE::Manager::UpdateMode::Update);
+    MOLVE::Manager::UpdateExtend::Regist(this, kTouchPhase);
 }
 
 void MainPanel::GameUpdate() {
@@ -67,12 +67,16 @@ void MainPanel::GameUpdate() {
     if (events != nullptr && events->currentSelectedGameObject() != nullptr) return;
     const int level = MOLVE::Manager::LevelManager::Instance()->Level();
     if (level != 0 && InputHelp::inputPosition().y < static_cast<float>(TouchThreshold(engine::Screen::height()))) return;
+    // Listening starts at the level change, while the finished level's bus still stands past its end:
+    // that bus is not the one to release, so wait for the next level's.
+    auto* player = Korvane::Runner::PlayerController::Instance();
+    if (player == nullptr || player->EndForward()) return;
 
-    if (auto* player = Korvane::Runner::PlayerController::Instance()) player->moveable = true;
+    player->moveable = true;
     try {
         if (engine::ui::RectTransform* tip = TipRect.Get()) tip->gameObject().SetActive(false);
         if (auto* upgrade = UIManager::Instance()->Get<UpgradePanel>()) upgrade->Hide();
-        MOLVE::Manager::UpdateExtend::Remove(this, MOLVE::Manager::UpdateMode::Update);
+        MOLVE::Manager::UpdateExtend::Remove(this, kTouchPhase);
     } catch (const std::exception&) {
         // The bus is released either way.
     }

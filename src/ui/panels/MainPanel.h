@@ -2,6 +2,7 @@
 
 #include "flow/events/ConnectGameEvent.h"
 #include "framework/update/IUpdate.h"
+#include "framework/update/UpdateMode.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "ui/UIComponent.h"
@@ -32,6 +33,9 @@ public:
 
     // The lowest touch height that starts the bus at a level after the first.
     static int TouchThreshold(int screenHeight) { return screenHeight / 3; }
+    // Touches are judged after the event system has handled this frame's press, so a press that
+    // selects a control (the gear, an upgrade button) is seen as selected and starts nothing.
+    static constexpr MOLVE::Manager::UpdateMode kTouchPhase = MOLVE::Manager::UpdateMode::Late;
 };
 
 }  // namespace MOLVE::UIFramework

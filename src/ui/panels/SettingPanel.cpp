@@ -35,7 +35,7 @@ void SetActive(const engine::Ref<engine::ui::Button>& button, bool active) {
 
 void SettingPanel::Awake() {
     UIComponent::Awake();
-    MOLVE::Manager::UpdateExtend::Regist(this, MOLVE::Manager::UpdateMode::Update);
+    MOLVE::Manager::UpdateExtend::Regist(this, kTouchPhase);
     if (auto* b = SettingBtn_VibratorBtn.Get()) b->onClick.Add([this] { OnVibratorClick(); });
     if (auto* b = SettingBtn_MusicBtn.Get()) b->onClick.Add([this] { OnMusicClick(); });
     if (auto* b = SettingBtn.Get()) b->onClick.Add([this] { OnGearClick(); });

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/update/IUpdate.h"
+#include "framework/update/UpdateMode.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -31,6 +32,9 @@ public:
     static constexpr const char* musicName = "MusicEnable";
     static constexpr int kTapsToOpen = 10;
     static constexpr float kTapWindow = 30.0f;
+    // After the event system has handled this frame's press: a press on one of the switches has
+    // selected it by then and does not close them.
+    static constexpr MOLVE::Manager::UpdateMode kTouchPhase = MOLVE::Manager::UpdateMode::Late;
 
     bool setting = false;
     bool vibrator = true;

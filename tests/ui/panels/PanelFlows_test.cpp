@@ -14,9 +14,9 @@ namespace {
 using PanelFlowsTest = GameRunTest;
 }
 
-// Disabled until the event system handles a press before the panels' per-frame updates: today the
-// main panel reads the press first, sees nothing selected yet and releases the bus.
-TEST_F(PanelFlowsTest, DISABLED_APressThatSelectsAControlDoesNotReleaseTheBus) {
+// Touches are judged after the event system has handled the press: the press that selects the gear
+// starts nothing, and the next press elsewhere lets go of the selection and starts the bus.
+TEST_F(PanelFlowsTest, APressThatSelectsAControlDoesNotReleaseTheBus) {
     Boot(0);  // on the first level any free touch would release it
     auto* setting = Panel<SettingPanel>();
     ASSERT_NE(setting, nullptr);

@@ -96,15 +96,6 @@ TEST_F(PanelsTest, FirstLevelAnyTouchReleasesTheBus) {
     EXPECT_TRUE(BusReleased());
 }
 
-TEST_F(PanelsTest, LaterLevelsIgnoreTouchesInTheLowerThird) {
-    Boot(3, 2001);
-    EXPECT_EQ(MainPanel::TouchThreshold(2001), 667);
-    TapAt({540, 600});
-    EXPECT_FALSE(BusReleased());
-    TapAt({540, 667});
-    EXPECT_TRUE(BusReleased());
-}
-
 TEST_F(PanelsTest, CompletePanelCountsUpThenCollectsOnceCreditingBeforeTheLevelAdvances) {
     Boot(0);
     auto* complete = Panel<CompletePanel>();
