@@ -6,20 +6,6 @@
 #include "economy/MoneyManager.h"
 #include "framework/utils/Extend.h"
 
-const char* SpecialActionName(SpecialAction action) {
-    switch (action) {
-        case SpecialAction::None: return "None";
-        case SpecialAction::GetMoney: return "GetMoney";
-    }
-    return "None";
-}
-
-const engine::FieldList& KeyboardActionMap::SerializedFields() {
-    static const engine::FieldList fields{CROWDBUS_FIELD(KeyboardActionMap, keyControl), CROWDBUS_FIELD(KeyboardActionMap, key),
-                                          CROWDBUS_FIELD(KeyboardActionMap, specialAction)};
-    return fields;
-}
-
 namespace MOLVE::Manager {
 
 void SpecialActionManager::Awake() {

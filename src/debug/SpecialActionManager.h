@@ -1,29 +1,17 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "debug/KeyboardActionMap.h"
+#include "debug/SpecialAction.h"
 #include "framework/singleton/MonoSingleton.h"
 #include "platform/core/Delegate.h"
 #include "platform/core/Fields.h"
 #include "platform/input/Input.h"
-
-enum class SpecialAction : std::int32_t { None = 0, GetMoney = 1 };
-
-const char* SpecialActionName(SpecialAction action);
-
-// One row of the authored key table.
-struct KeyboardActionMap {
-    std::string keyControl;  // the control's path in the input system; not read by the manager
-    std::string key;         // the key's name, e.g. "G"
-    SpecialAction specialAction = SpecialAction::None;
-    static const engine::FieldList& SerializedFields();
-};
-
-CROWDBUS_ENUM(SpecialAction, {"None", SpecialAction::None}, {"GetMoney", SpecialAction::GetMoney})
 
 namespace MOLVE::Manager {
 

@@ -4,6 +4,8 @@
 #include "economy/MoneyManager.h"
 #include "platform/core/KeyValueStore.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Resources.h"
 #include "platform/core/World.h"
 
 using MOLVE::Manager::MoneyManager;
@@ -77,4 +79,38 @@ TEST_F(SpecialActionTest, ASecondCallbackRunsAfterTheFirst) {
     EXPECT_EQ(Money(), before + 1000);
     EXPECT_EQ(order, (std::vector<std::string>{"second"}));
     EXPECT_EQ(manager->GetActionMap().size(), 1u);
+}
+
+TEST_F(SpecialActionTest, AKeyHeldForManyFramesIsOnePress) {
+    const int before = Money();
+    const std::int64_t now = world.Frame();
+    input.KeyDown(now + 1, engine::KeyCode::G);
+    input.KeyUp(now + 40, engine::KeyCode::G);
+    world.StepFrames(45);
+    EXPECT_EQ(Money(), before + 1000);
+}
+
+TEST_F(SpecialActionTest, AnEntryWhoseActionHasNoCallbackLogsButRunsNothing) {
+    manager->registKeyAction.push_back({"<Keyboard>/h", "H", SpecialAction::None});
+    const int before = Money();
+    engine::LogCapture capture;
+    input.KeyPress(world.Frame() + 1, engine::KeyCode::H);
+    world.StepFrames(3);
+    EXPECT_TRUE(capture.Contains("<color=#00FF00>运行None事件</color>"));
+    EXPECT_EQ(Money(), before);
+}
+
+// The game's own key table, as authored.
+TEST(SpecialActionTable, TheGKeyGrantsMoney) {
+    engine::World world;
+    engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
+    engine::GameObject* prefab = engine::Resources::LoadTemplate("Prefabs/SpecialActionManager");
+    ASSERT_NE(prefab, nullptr);
+    engine::GameObject* object = engine::Instantiate(*prefab);
+    auto* manager = object->GetComponent<SpecialActionManager>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(manager->keyBoardUse);
+    SpecialAction found = SpecialAction::None;
+    EXPECT_TRUE(manager->GetSpecialAction(engine::KeyName(engine::KeyCode::G), found));
+    EXPECT_EQ(found, SpecialAction::GetMoney);
 }
