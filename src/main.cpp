@@ -7,7 +7,11 @@
 
 #include "debug/AutoPlayer.h"
 #include "flow/boot/SequenceManager.h"
+#include "bus/PassengerContainer.h"
+#include "economy/MoneyManager.h"
 #include "flow/game/LevelManager.h"
+#include "platform/debug/DebugOverlay.h"
+#include "runner/PlayerController.h"
 #include "platform/app/Options.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/KeyValueStore.h"
@@ -92,6 +96,21 @@ int main(int argc, char** argv) {
         engine::ScriptedInput botInput;
         Korvane::Gameplay::AutoPlayer bot(botInput, stdout, stderr);
         if (options.autoplay) world.SetInputSource(&botInput);
+        // What the F1 overlay shows of the game; read only while it is visible.
+        engine::DebugOverlay::AddLine([] {
+            const auto* sequence = engine::FindObjectOfType<Korvane::Gameplay::SequenceManager>();
+            return "state: " + (sequence != nullptr ? sequence->CurrentStateName() : std::string("booting"));
+        });
+        engine::DebugOverlay::AddLine([] {
+            const auto* bus = Korvane::Runner::PlayerController::Instance();
+            const auto* container = bus != nullptr ? bus->Container() : nullptr;
+            if (container == nullptr) return std::string("passengers: no bus");
+            return "passengers: " + std::to_string(container->PassengerCount()) + " aboard of " +
+                   std::to_string(container->Capacity());
+        });
+        engine::DebugOverlay::AddLine([] {
+            return "money: " + std::to_string(MOLVE::Manager::MoneyManager::Instance()->Currency());
+        });
         // True while the run goes on.
         const auto beforeStep = [&] {
             if (!options.autoplay) return true;
@@ -132,6 +151,7 @@ int main(int argc, char** argv) {
             for (const auto* r : roots) objects += CountObjects(*r);
         }
     }
+    engine::DebugOverlay::Clear();
     engine::KeyValueStore::Device().Close();
     const double wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
