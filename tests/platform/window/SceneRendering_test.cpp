@@ -8,6 +8,8 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace windowtest {
 namespace {
@@ -104,6 +106,61 @@ TEST_F(SceneRendering, ManyRenderersOfOneMeshCostOneDrawEvenWithTheirOwnColours)
     EXPECT_LE(stats.drawCalls, 3);
 }
 
+TEST_F(SceneRendering, ObjectsWithTheirOwnCopyOfOnePrimitiveShareOneDraw) {
+    ASSERT_TRUE(ready);
+    MakeCamera(Vector3(0, 5, -30));
+    engine::Material& shared = MakeMaterial(Color{0.9f, 0.5f, 0.2f, 1});
+    // As content builds them: every object its own primitive mesh of the same shape.
+    for (int i = 0; i < 200; ++i) MakeCube(Vector3(static_cast<float>(i % 20) - 10.0f, 0, static_cast<float>(i / 20)), shared, 0.5f);
+    MakeCube(Vector3(0, 3, 0), shared, 0.8f);  // another shape: another draw
+    RenderFrame();
+    const engine::gl::FrameStats& stats = renderer->Stats();
+    EXPECT_EQ(stats.meshObjects, 201);
+    EXPECT_EQ(stats.batches, 2);
+}
+
+TEST_F(SceneRendering, EditingOneOfTwoEqualMeshesLeavesTheOtherAlone) {
+    ASSERT_TRUE(ready);
+    MakeCamera(Vector3(0, 0, -5));
+    engine::Material& white = MakeMaterial(Color::white, "Unlit/Color");
+    engine::GameObject& left = MakeCube(Vector3(-1, 0, 0), white, 0.5f);
+    MakeCube(Vector3(1, 0, 0), white, 0.5f);
+    RenderFrame();
+    const engine::Camera* camera = engine::Camera::main();
+    const auto pixel = [&](const Vector3& world) {
+        const Vector3 s = camera->WorldToScreenPoint(world);
+        return At(static_cast<int>(s.x), kHeight - 1 - static_cast<int>(s.y));
+    };
+    ASSERT_TRUE(Near(pixel(Vector3(-1, 0, 0)), Rgb{255, 255, 255}, 2));
+    ASSERT_TRUE(Near(pixel(Vector3(1, 0, 0)), Rgb{255, 255, 255}, 2));
+    // The left cube's mesh is lifted by one unit; the right one shared its GPU copy until now.
+    engine::Mesh* mesh = left.GetComponent<engine::MeshFilter>()->mesh();
+    for (Vector3& p : mesh->positions) p.y += 1.0f;
+    mesh->MarkChanged();
+    RenderFrame();
+    EXPECT_TRUE(Near(pixel(Vector3(-1, 0, 0)), Rgb{0, 0, 0}, 2)) << pixel(Vector3(-1, 0, 0));
+    EXPECT_TRUE(Near(pixel(Vector3(-1, 1, 0)), Rgb{255, 255, 255}, 2)) << pixel(Vector3(-1, 1, 0));
+    EXPECT_TRUE(Near(pixel(Vector3(1, 0, 0)), Rgb{255, 255, 255}, 2)) << "the other cube moved too";
+    EXPECT_EQ(renderer->Stats().batches, 2);
+}
+
+TEST_F(SceneRendering, MeshesOutsideTheViewAreNotDrawnAndOnesAtItsEdgeAre) {
+    ASSERT_TRUE(ready);
+    MakeCamera(Vector3(0, 0, -5));
+    engine::Material& white = MakeMaterial(Color::white, "Unlit/Color");
+    MakeCube(Vector3(0, 0, -10), white);   // behind the camera
+    MakeCube(Vector3(40, 0, 0), white);    // far to the right
+    MakeCube(Vector3(0, 0, 5000), white);  // past the far plane
+    // Its centre is outside the left edge, its right half inside.
+    const engine::Camera* camera = engine::Camera::main();
+    const Vector3 edge = camera->ScreenToWorldPoint(Vector3(0, kHeight / 2.0f, 5.0f));
+    MakeCube(Vector3(edge.x - 0.3f, 0, 0), white);
+    RenderFrame();
+    EXPECT_EQ(renderer->Stats().culled, 3);
+    EXPECT_EQ(renderer->Stats().meshObjects, 1);
+    EXPECT_TRUE(Near(At(1, kHeight / 2), Rgb{255, 255, 255}, 2)) << At(1, kHeight / 2);
+}
+
 TEST_F(SceneRendering, ChangedMeshIsUploadedAgain) {
     ASSERT_TRUE(ready);
     MakeCamera(Vector3(0, 0, -5));
@@ -127,6 +184,26 @@ TEST_F(SceneRendering, TransparentMaterialBlendsOverWhatIsBehind) {
     const Rgb c = At(kWidth / 2, kHeight / 2);
     EXPECT_NEAR(c.r, 128, 6) << c;
     EXPECT_NEAR(c.b, 127, 6) << c;
+}
+
+TEST_F(SceneRendering, WorldLabelsShowThroughTheGlassInFrontOfThem) {
+    ASSERT_TRUE(ready);
+    MakeCamera(Vector3(0, 0, -5));
+    // A gate's glass, and its label standing just in front of it.
+    engine::Material& glass = MakeMaterial(Color{1, 0, 0, 1}, "Unlit/Color");
+    glass.transparent = true;
+    MakeCube(Vector3(0, 0, 0), glass, 3.0f);
+    engine::GameObject* label = engine::GameObject::Create("Label");
+    label->transform().SetPosition(Vector3(0, 0, -1.6f));
+    label->transform().SetLocalScale(Vector3(0.01f));
+    engine::ui::RectTransform::Require(*label).SetSizeDelta(engine::Vector2(300, 200));
+    auto* text = label->AddComponent<engine::ui::Text>();
+    text->SetText("+2");
+    text->SetFontSize(150);
+    text->SetColor(Color{0, 0, 1, 1});
+    RenderFrame();
+    const int w = kWidth, h = kHeight;
+    EXPECT_TRUE(AnyNear(w / 4, h / 3, w * 3 / 4, h * 2 / 3, Rgb{0, 0, 255}, 30)) << "the glass veils the label";
 }
 
 TEST_F(SceneRendering, CullingMaskHidesOtherLayers) {

@@ -23,34 +23,81 @@ void BindInstanceAttributes(GLuint instanceBuffer) {
 
 }  // namespace
 
+std::uint64_t GlMeshCache::ContentKey(const Mesh& mesh) {
+    // FNV-1a over the arrays and their lengths.
+    std::uint64_t h = 1469598103934665603ull;
+    const auto bytes = [&h](const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+    };
+    const auto array = [&](const auto& v) {
+        const std::uint64_t n = v.size();
+        bytes(&n, sizeof n);
+        if (!v.empty()) bytes(v.data(), v.size() * sizeof(v[0]));
+    };
+    array(mesh.positions);
+    array(mesh.normals);
+    array(mesh.uvs);
+    array(mesh.colors);
+    array(mesh.indices);
+    const std::uint64_t subMeshes = mesh.subMeshes.size();
+    bytes(&subMeshes, sizeof subMeshes);
+    for (const Mesh::SubMesh& s : mesh.subMeshes) {
+        bytes(&s.start, sizeof s.start);
+        bytes(&s.count, sizeof s.count);
+    }
+    return h;
+}
+
+GlMeshCache::Entry GlMeshCache::Make(GLuint instanceBuffer) {
+    Entry entry;
+    glGenVertexArrays(1, &entry.vao);
+    glGenBuffers(1, &entry.vertices);
+    glGenBuffers(1, &entry.indices);
+    glBindVertexArray(entry.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, entry.vertices);
+    constexpr GLsizei stride = sizeof(float) * kFloatsPerVertex;
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(kNormal);
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(sizeof(float) * 3));
+    glEnableVertexAttribArray(kUv);
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(sizeof(float) * 6));
+    glEnableVertexAttribArray(kColor);
+    glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(sizeof(float) * 8));
+    BindInstanceAttributes(instanceBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.indices);
+    glBindVertexArray(0);
+    return entry;
+}
+
 const GlMeshCache::Entry* GlMeshCache::Get(const Mesh& mesh, GLuint instanceBuffer, std::int64_t frame) {
     if (mesh.positions.empty() || mesh.indices.empty()) return nullptr;
-    auto [it, added] = m_Entries.try_emplace(mesh.InstanceId());
-    Entry& entry = it->second;
+    auto [it, added] = m_Links.try_emplace(mesh.InstanceId());
+    Link& link = it->second;
     if (added) {
-        glGenVertexArrays(1, &entry.vao);
-        glGenBuffers(1, &entry.vertices);
-        glGenBuffers(1, &entry.indices);
-        glBindVertexArray(entry.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, entry.vertices);
-        constexpr GLsizei stride = sizeof(float) * kFloatsPerVertex;
-        glEnableVertexAttribArray(kPosition);
-        glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        glEnableVertexAttribArray(kNormal);
-        glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(sizeof(float) * 3));
-        glEnableVertexAttribArray(kUv);
-        glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(sizeof(float) * 6));
-        glEnableVertexAttribArray(kColor);
-        glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(sizeof(float) * 8));
-        BindInstanceAttributes(instanceBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.indices);
-        glBindVertexArray(0);
-        Upload(mesh, entry);
-    } else if (entry.revision != mesh.Revision()) {
-        Upload(mesh, entry);
+        auto [shared, made] = m_Shared.try_emplace(ContentKey(mesh));
+        if (made) {
+            shared->second = Make(instanceBuffer);
+            shared->second.shared = true;
+            Upload(mesh, shared->second);
+        }
+        link.entry = &shared->second;
+        link.revision = mesh.Revision();
+    } else if (link.revision != mesh.Revision()) {
+        // It changes: from now on it has a copy of its own, so the others keep theirs.
+        auto [own, made] = m_Own.try_emplace(mesh.InstanceId());
+        if (made) own->second = Make(instanceBuffer);
+        Upload(mesh, own->second);
+        link.entry = &own->second;
+        link.revision = mesh.Revision();
     }
-    entry.lastUsed = frame;
-    return &entry;
+    link.lastUsed = frame;
+    link.entry->lastUsed = frame;
+    return link.entry;
 }
 
 void GlMeshCache::Upload(const Mesh& mesh, Entry& entry) {
@@ -83,26 +130,30 @@ void GlMeshCache::Upload(const Mesh& mesh, Entry& entry) {
     ++m_Uploads;
 }
 
+void GlMeshCache::Free(const Entry& entry) {
+    glDeleteVertexArrays(1, &entry.vao);
+    glDeleteBuffers(1, &entry.vertices);
+    glDeleteBuffers(1, &entry.indices);
+}
+
 void GlMeshCache::Evict(std::int64_t frame, std::int64_t maxAge) {
-    for (auto it = m_Entries.begin(); it != m_Entries.end();) {
-        if (frame - it->second.lastUsed <= maxAge) {
-            ++it;
-            continue;
-        }
-        glDeleteVertexArrays(1, &it->second.vao);
-        glDeleteBuffers(1, &it->second.vertices);
-        glDeleteBuffers(1, &it->second.indices);
-        it = m_Entries.erase(it);
-    }
+    // A copy is used at least as recently as every mesh linked to it, so links go first.
+    std::erase_if(m_Links, [&](const auto& pair) { return frame - pair.second.lastUsed > maxAge; });
+    const auto old = [&](const auto& pair) {
+        if (frame - pair.second.lastUsed <= maxAge) return false;
+        Free(pair.second);
+        return true;
+    };
+    std::erase_if(m_Own, old);
+    std::erase_if(m_Shared, old);
 }
 
 void GlMeshCache::Release() {
-    for (auto& [id, entry] : m_Entries) {
-        glDeleteVertexArrays(1, &entry.vao);
-        glDeleteBuffers(1, &entry.vertices);
-        glDeleteBuffers(1, &entry.indices);
-    }
-    m_Entries.clear();
+    for (auto& [id, entry] : m_Shared) Free(entry);
+    for (auto& [id, entry] : m_Own) Free(entry);
+    m_Shared.clear();
+    m_Own.clear();
+    m_Links.clear();
 }
 
 }  // namespace engine::gl

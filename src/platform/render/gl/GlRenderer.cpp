@@ -284,7 +284,7 @@ void GlRenderer::DrawCamera(const Camera& camera, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    GatherItems(camera);
+    GatherItems(camera, viewProjection);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -294,13 +294,19 @@ void GlRenderer::DrawCamera(const Camera& camera, int width, int height) {
     glDisable(GL_BLEND);
     DrawItems(viewProjection, eye, false);
 
-    m_Ui->DrawWorldLabels(m_Scene.worldLabels, camera, viewProjection);
-
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     DrawItems(viewProjection, eye, true);
+
+    // Labels write no depth; drawn after the transparent meshes so a gate's glass does not veil its
+    // own value, still hidden by opaque things in front.
+    m_Ui->DrawWorldLabels(m_Scene.worldLabels, camera, viewProjection);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     DrawParticles(camera, viewProjection);
     glDepthMask(GL_TRUE);
@@ -327,10 +333,25 @@ void GlRenderer::DrawSky(const Camera& camera, const Matrix4& viewProjection) {
     glBindVertexArray(0);
 }
 
-void GlRenderer::GatherItems(const Camera& camera) {
+void GlRenderer::GatherItems(const Camera& camera, const Matrix4& viewProjection) {
     m_Opaque.clear();
     m_Transparent.clear();
     const Vector3 eye = camera.transform().Position();
+    // The frustum's side and far planes (a point is inside when every plane gives >= 0). The near
+    // plane is left out: whatever lies behind it is clipped anyway.
+    Vector4 planes[5];
+    {
+        const auto row = [&](int i) {
+            return Vector4(viewProjection[0][i], viewProjection[1][i], viewProjection[2][i], viewProjection[3][i]);
+        };
+        const Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+        planes[0] = r3 + r0;
+        planes[1] = r3 - r0;
+        planes[2] = r3 + r1;
+        planes[3] = r3 - r1;
+        planes[4] = r3 - r2;
+        for (Vector4& p : planes) p /= std::max(1e-6f, glm::length(Vector3(p)));
+    }
     for (MeshRenderer* renderer : m_Scene.renderers) {
         const GameObject& object = renderer->gameObject();
         if ((camera.cullingMask & (1 << object.Layer())) == 0) continue;
@@ -338,12 +359,28 @@ void GlRenderer::GatherItems(const Camera& camera) {
         const Mesh* mesh = filter != nullptr ? filter->sharedMesh() : nullptr;
         if (mesh == nullptr || mesh->indices.empty()) continue;
         const Matrix4& model = renderer->transform().LocalToWorldMatrix();
+        {
+            const Vector3 centre = Vector3(model * Vector4(mesh->bounds.center, 1.0f));
+            const float scale = std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])),
+                                          glm::length(Vector3(model[2]))});
+            const float radius = glm::length(mesh->bounds.extents) * scale;
+            bool outside = false;
+            for (const Vector4& p : planes)
+                if (glm::dot(Vector3(p), centre) + p.w < -radius) outside = true;
+            if (outside) {
+                ++m_Stats.culled;
+                continue;
+            }
+        }
+        const GlMeshCache::Entry* gpu = m_Meshes.Get(*mesh, m_InstanceBuffer, m_FrameIndex);
+        if (gpu == nullptr) continue;
         const int subMeshes = mesh->SubMeshCount();
         for (int s = 0; s < subMeshes && s < renderer->MaterialCount(); ++s) {
             const Material* material = renderer->GetSharedMaterial(s);
             if (material == nullptr) continue;
             DrawItem item;
             item.mesh = mesh;
+            item.gpu = gpu;
             item.subMesh = s;
             item.texture = m_Textures.Get(material->texture, true).id;
             item.uvTransform = Vector4(material->textureScale, material->textureOffset);
@@ -361,7 +398,7 @@ void GlRenderer::GatherItems(const Camera& camera) {
         }
     }
     const auto key = [](const DrawItem& a, const DrawItem& b) {
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.gpu != b.gpu) return a.gpu < b.gpu;
         if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.unlit != b.unlit) return a.unlit < b.unlit;
@@ -379,7 +416,7 @@ void GlRenderer::GatherItems(const Camera& camera) {
 }
 
 bool GlRenderer::SameBatch(const DrawItem& a, const DrawItem& b) {
-    return a.mesh == b.mesh && a.subMesh == b.subMesh && a.texture == b.texture && a.unlit == b.unlit &&
+    return a.gpu == b.gpu && a.subMesh == b.subMesh && a.texture == b.texture && a.unlit == b.unlit &&
            a.uvTransform == b.uvTransform && a.emission == b.emission;
 }
 
@@ -429,7 +466,7 @@ void GlRenderer::DrawItems(const Matrix4& viewProjection, const Vector3& eye, bo
         // Transparent items keep their back-to-front order: only neighbours batch.
         while (end < items.size() && SameBatch(items[first], items[end])) ++end;
         const DrawItem& item = items[first];
-        const GlMeshCache::Entry* gpu = m_Meshes.Get(*item.mesh, m_InstanceBuffer, m_FrameIndex);
+        const GlMeshCache::Entry* gpu = item.gpu;
         if (gpu != nullptr) {
             const Mesh::SubMesh range = item.mesh->GetSubMesh(item.subMesh);
             glBindVertexArray(gpu->vao);

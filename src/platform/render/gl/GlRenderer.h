@@ -30,10 +30,12 @@ class UiRenderer;
 // engine::Screen), then copies that to the window. Needs a current GL ES 3 context from Init() to
 // destruction.
 //
-// Per camera, by rising depth: the gradient sky (or the background colour), opaque meshes grouped
-// by mesh and look into instanced draws (the per-renderer colour rides along per instance, so
-// hundreds of passengers with their own material copies still cost one draw), labels standing in
-// the world, transparent meshes back to front, particles. Then the interface canvases on top.
+// Per camera, by rising depth: the gradient sky (or the background colour), the meshes in view
+// (bounding spheres against the frustum) with opaque ones grouped by geometry and look into
+// instanced draws (equal primitives share one GPU copy and the per-renderer colour rides along per
+// instance, so hundreds of passengers with their own mesh and material copies still cost one
+// draw), transparent meshes back to front, labels standing in the world (over the glassy gates
+// they name), particles. Then the interface canvases on top.
 class GlRenderer final : public Renderer {
 public:
     GlRenderer();
@@ -62,6 +64,7 @@ public:
 private:
     struct DrawItem {
         const Mesh* mesh = nullptr;
+        const GlMeshCache::Entry* gpu = nullptr;  // shared by meshes of equal content: the batch key
         int subMesh = 0;
         GLuint texture = 0;
         Vector4 uvTransform{1, 1, 0, 0};
@@ -76,7 +79,7 @@ private:
     void EnsureTarget(int width, int height);
     void DrawCamera(const Camera& camera, int width, int height);
     void DrawSky(const Camera& camera, const Matrix4& viewProjection);
-    void GatherItems(const Camera& camera);
+    void GatherItems(const Camera& camera, const Matrix4& viewProjection);
     void DrawItems(const Matrix4& viewProjection, const Vector3& eye, bool transparent);
     void DrawParticles(const Camera& camera, const Matrix4& viewProjection);
     void SetSceneUniforms(const Vector3& eye);
