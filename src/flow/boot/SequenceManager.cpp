@@ -114,6 +114,8 @@ void SequenceManager::CreateLevelSequences() {
         }
         last = AddLevelPeripheralStates(load, nullptr, last);
     }
+    if (m_LevelStates.empty())
+        engine::Log::Error("SequenceManager: there are no level entries; the game stays in the main menu");
     auto* unload = Make<Korvane::Core::UnloadLastSceneState>(m_SceneController.get());
     unload->SetName("Unload");
     if (last != nullptr) last->AddLink(std::make_shared<EventLink>(m_ContinueEvent.Get(), unload));

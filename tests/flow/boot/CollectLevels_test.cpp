@@ -2,10 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "flow/boot/SequenceManager.h"
+#include "platform/core/Errors.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
@@ -53,4 +56,26 @@ TEST(CollectLevels, EveryLevelFileJoinsAfterTheListedEntriesInNameOrder) {
     }
     engine::Resources::ClearCache();
     fs::remove_all(assets);
+}
+
+TEST(CollectLevels, NoLevelEntriesIsAnErrorTheGameSurvivesInTheMainMenu) {
+    const fs::path dir = fs::temp_directory_path() / ("crowdbus-nolevels-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path log = dir / "log.txt";
+    ASSERT_TRUE(engine::Log::OpenFile(log.string()));
+    {
+        engine::World world;
+        auto* sequence = engine::GameObject::Create("Sequence")->AddComponent<Korvane::Gameplay::SequenceManager>();
+        sequence->m_LevelsFrom = "Levels/NoSuchLevel";
+        sequence->CollectLevels();
+        sequence->CreateLevelSequences();
+        EXPECT_TRUE(sequence->Levels().empty());
+        // Nothing to start: the request is refused rather than indexing an empty list.
+        EXPECT_THROW(sequence->SetStartingLevel(0), engine::ArgumentError);
+    }
+    engine::Log::OpenFile("");
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("there are no level entries; the game stays in the main menu"), std::string::npos) << text;
+    fs::remove_all(dir);
 }
