@@ -610,6 +610,91 @@ TEST_P(Layout, LabelsFitTheirLongestValues) {
         << "the reward label shows no coin";
 }
 
+TEST_P(Layout, EachUpgradeButtonsPartsSitApartInsideIt) {
+    for (const char* id : {"Length", "Width", "Income"}) {
+        SetText("Upgrade", std::string("Buttons/") + id + "/Level", "Level 40");
+        SetText("Upgrade", std::string("Buttons/") + id + "/Cost/Cost", "999999");
+    }
+    engine::ui::Canvas::ForceUpdateCanvases();
+    const std::vector<std::string> parts{"Name", "TopBg", "Level", "Cost"};
+    for (const char* id : {"Length", "Width", "Income"}) {
+        const std::string button = std::string("Buttons/") + id;
+        const Rect outer = RectOf("Upgrade", button);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const Rect r = RectOf("Upgrade", button + "/" + parts[i]);
+            EXPECT_GT(r.width * r.height, 0.0f) << id << "/" << parts[i];
+            EXPECT_TRUE(Inside(r, outer)) << id << "/" << parts[i] << " " << Describe(r) << " outside " << Describe(outer);
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(Overlap(r, RectOf("Upgrade", button + "/" + parts[j]))) << id << ": " << parts[i] << " and " << parts[j];
+        }
+        // The coin and the price share the price pill without covering each other.
+        EXPECT_FALSE(Overlap(RectOf("Upgrade", button + "/Cost/Coin"), RectOf("Upgrade", button + "/Cost/Cost"))) << id;
+    }
+}
+
+// Sizes in canvas units as drawn (after auto-sizing), with the longest values in place: each view's
+// headline is its biggest text, details are smaller, and nothing is too small to read on a phone.
+TEST_P(Layout, TextSizesRankTheHeadlineAboveTheDetails) {
+    SetText("Main", "LevelTxt", "Level 999");
+    SetText("Main", "MoneyBg/MoneyCount", "9999999");
+    SetText("Complete", "EarnedValue", "+   <sprite=0>9999");
+    for (const char* id : {"Length", "Width", "Income"}) {
+        SetText("Upgrade", std::string("Buttons/") + id + "/Level", "Level 40");
+        SetText("Upgrade", std::string("Buttons/") + id + "/Cost/Cost", "999999");
+    }
+    engine::ui::Canvas::ForceUpdateCanvases();
+    const auto size = [&](const std::string& view, const std::string& path) {
+        const auto* label = ControlAt<engine::ui::Text>(View(view), path);
+        return label != nullptr ? label->resolvedFontSize() : 0.0f;
+    };
+    struct Rank {
+        std::string view, bigger, smaller;
+    };
+    std::vector<Rank> ranks{
+        {"Main", "LevelTxt", "MoneyBg/MoneyCount"},
+        {"Main", "LevelTxt", "Tip/TipRect/Label"},
+        {"Complete", "EarnedValue", "Background/TipTxt"},
+        {"Complete", "Background/TipTxt", "GetBtn/Label"},
+        {"Fail", "Background/TipTxt", "AgainBtn/Label"},
+        {"Special", "Scroll View/Title", "Scroll View/Viewport/Content/ActionBtn/Label"},
+    };
+    for (const char* id : {"Length", "Width", "Income"}) {
+        const std::string b = std::string("Buttons/") + id;
+        ranks.push_back({"Upgrade", b + "/Name", b + "/Level"});
+        ranks.push_back({"Upgrade", b + "/Cost/Cost", b + "/Level"});
+    }
+    for (const Rank& r : ranks) {
+        const float big = size(r.view, r.bigger), small = size(r.view, r.smaller);
+        EXPECT_GT(small, 0.0f) << r.view << "/" << r.smaller;
+        EXPECT_GT(big, small) << r.view << ": " << r.bigger << " (" << big << ") over " << r.smaller << " (" << small << ")";
+    }
+    constexpr float kSmallestReadable = 28.0f;  // canvas units of the 1080-wide reference
+    for (const char* name : {"Complete", "Fail", "Main", "Setting", "Special", "Upgrade"}) {
+        std::vector<engine::ui::Text*> labels;
+        View(name).GetComponentsInChildren(labels, true);
+        for (const engine::ui::Text* label : labels) {
+            if (label->text().empty()) continue;
+            EXPECT_GE(label->resolvedFontSize(), kSmallestReadable) << name << ": \"" << label->text() << "\"";
+        }
+    }
+}
+
+// The debug panel is a modal sheet: it draws, and takes touches, above the upgrade row that is
+// created after it.
+TEST_P(Layout, TheDebugPanelCoversTheUpgradeRow) {
+    engine::ui::EventSystem* events = engine::ui::EventSystem::current();
+    ASSERT_NE(events, nullptr);
+    for (const char* id : {"Length", "Width", "Income"}) {
+        const Rect r = RectOf("Upgrade", std::string("Buttons/") + id);
+        std::vector<engine::ui::RaycastResult> hits;
+        events->RaycastAll({r.x + r.width / 2, r.y + r.height / 2}, hits);
+        ASSERT_FALSE(hits.empty()) << id;
+        const GameObject* top = hits.front().gameObject.Get();
+        ASSERT_NE(top, nullptr);
+        EXPECT_TRUE(top->transform().IsChildOf(View("Special").transform())) << id << ": " << top->Name() << " is on top";
+    }
+}
+
 // A plain phone, a tall phone with a notch and a home bar, a 3:4 tablet.
 INSTANTIATE_TEST_SUITE_P(Screens, Layout,
                          ::testing::Values(ScreenCase{"Phone1080x1920", 1080, 1920, {}},
