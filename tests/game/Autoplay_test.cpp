@@ -8,7 +8,6 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -52,12 +51,8 @@ GameRun Play(const fs::path& dataDir, int levels, int seed) {
 
 // "money +D -> T" of a level line.
 bool MoneyOf(const std::string& line, int& delta, int& total) {
-    static const std::regex money(R"(money ([+-]\d+) -> (\d+))");
-    std::smatch m;
-    if (!std::regex_search(line, m, money)) return false;
-    delta = std::stoi(m[1]);
-    total = std::stoi(m[2]);
-    return true;
+    const std::size_t at = line.find("money ");
+    return at != std::string::npos && std::sscanf(line.c_str() + at, "money %d -> %d", &delta, &total) == 2;
 }
 
 // The stored int values of the key-value store.
