@@ -10,7 +10,7 @@ const FieldList& ParticleSystem::MainModule::SerializedFields() {
         CROWDBUS_FIELD(M, duration),       CROWDBUS_FIELD(M, loop),          CROWDBUS_FIELD(M, startLifetime),
         CROWDBUS_FIELD(M, startSpeed),     CROWDBUS_FIELD(M, startSize),     CROWDBUS_FIELD(M, startColor),
         CROWDBUS_FIELD(M, endColor),       CROWDBUS_FIELD(M, gravityModifier), CROWDBUS_FIELD(M, burstCount),
-        CROWDBUS_FIELD(M, maxParticles),   CROWDBUS_FIELD(M, playOnAwake),
+        CROWDBUS_FIELD(M, maxParticles),   CROWDBUS_FIELD(M, playOnAwake),   CROWDBUS_FIELD(M, palette),
     };
     return fields;
 }

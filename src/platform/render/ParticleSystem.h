@@ -4,6 +4,8 @@
 #include "platform/core/Fields.h"
 #include "platform/core/MathUtil.h"
 
+#include <vector>
+
 namespace engine {
 
 // A one-shot or looping particle effect. This component holds the effect's authored settings and
@@ -18,6 +20,9 @@ public:
         float startSize = 0.2f;
         Color startColor{};
         Color endColor{1, 1, 1, 0};  // colour over life: start -> end
+        // When not empty, each particle takes one of these at random instead of startColor and
+        // keeps its hue over its life, fading to endColor's alpha (confetti).
+        std::vector<Color> palette;
         float gravityModifier = 0;
         int burstCount = 30;
         int maxParticles = 200;

@@ -54,6 +54,29 @@ TEST_F(ParticleSimulatorTest, ColourGoesFromStartToEndAndParticlesDieAtTheirLife
     EXPECT_TRUE(sim.Particles().empty());
 }
 
+TEST_F(ParticleSimulatorTest, PaletteParticlesTakeItsColoursAndKeepTheirHueWhileFading) {
+    ParticleSystem& s = MakeSystem(60);
+    const std::vector<Color> palette{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    s.main.palette = palette;
+    sim.Step(systems, 0.0f);
+    sim.Step(systems, 0.5f);
+    ASSERT_EQ(sim.Particles().size(), 60u);
+    std::vector<int> seen(palette.size(), 0);
+    for (const auto& p : sim.Particles()) {
+        // Half-way through its life: its own hue at half of the end colour's alpha (0).
+        EXPECT_NEAR(p.color.a, 0.5f, 1e-4f);
+        bool found = false;
+        for (std::size_t k = 0; k < palette.size(); ++k) {
+            if (p.color.r == palette[k].r && p.color.g == palette[k].g && p.color.b == palette[k].b) {
+                ++seen[k];
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << p.color.r << " " << p.color.g << " " << p.color.b;
+    }
+    for (std::size_t k = 0; k < palette.size(); ++k) EXPECT_GT(seen[k], 5) << "colour " << k;
+}
+
 TEST_F(ParticleSimulatorTest, GravityPullsParticlesDown) {
     ParticleSystem& s = MakeSystem(3);
     s.main.startSpeed = 0;

@@ -48,7 +48,12 @@ void ParticleSimulator::Emit(Emitter& e, const ParticleSystem& system, int count
         p.velocity = direction * (m.startSpeed * (0.5f + 0.5f * Next01(e.rng)));
         p.lifetime = std::max(0.01f, m.startLifetime);
         p.size = m.startSize;
-        p.color = m.startColor;
+        if (m.palette.empty()) {
+            p.color = m.startColor;
+        } else {
+            const auto pick = static_cast<std::size_t>(Next01(e.rng) * static_cast<float>(m.palette.size()));
+            p.color = m.palette[std::min(pick, m.palette.size() - 1)];
+        }
         e.particles.push_back(p);
     }
 }
@@ -108,7 +113,9 @@ void ParticleSimulator::Step(const std::vector<ParticleSystem*>& systems, float 
         std::erase_if(e.particles, [](const Particle& p) { return p.age >= p.lifetime; });
         for (const Particle& p : e.particles) {
             Particle drawn = p;
-            drawn.color = Color::Lerp(m.startColor, m.endColor, p.age / p.lifetime);
+            const float t = p.age / p.lifetime;
+            drawn.color = m.palette.empty() ? Color::Lerp(m.startColor, m.endColor, t)
+                                            : Color::Lerp(p.color, Color{p.color.r, p.color.g, p.color.b, m.endColor.a}, t);
             m_Drawn.push_back(drawn);
         }
     }
