@@ -55,6 +55,10 @@ public:
 
 protected:
     void SetGameObject(engine::GameObject* view) { m_GameObject = view; }
+    // Controls made after binding (the upgrade buttons) join the list the bound ones started.
+    void AddMatchable(engine::ui::RectTransform* rect) {
+        if (rect != nullptr) m_MatchableList.emplace_back(rect);
+    }
     // The bound controls, in declaration order; each …Prop class returns its own table.
     virtual const std::vector<UIBinding>& Bindings() const;
 

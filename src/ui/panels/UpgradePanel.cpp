@@ -76,10 +76,6 @@ UpgradeButton& UpgradePanel::RegistUpgradeButton(MOLVE::Manager::UpgradeBase& ab
     return button;
 }
 
-void UpgradePanel::AddMatchable(engine::ui::RectTransform* rect) {
-    if (rect != nullptr) m_ButtonMatchables.emplace_back(rect);
-}
-
 void UpgradePanel::EndButtonFitter() {
     if (engine::ui::ContentSizeFitter* fitter = Fitter.Get()) fitter->SetHorizontalFit(engine::ui::ContentSizeFitter::FitMode::Unconstrained);
 }

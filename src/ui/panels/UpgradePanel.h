@@ -41,10 +41,6 @@ public:
     void RegistOnUpdatePanelAction(std::function<void()> action);
     // Freezes the width the fitter computed for the row.
     void EndButtonFitter();
-    // Adds a button's rectangle to the panel's own matchable list (the base list is closed to
-    // panels; these are the rectangles the base list should also carry).
-    void AddMatchable(engine::ui::RectTransform* rect);
-    const std::vector<engine::Ref<engine::ui::RectTransform>>& ButtonMatchables() const { return m_ButtonMatchables; }
     // Makes the button of one upgrade at the end of the row.
     UpgradeButton& RegistUpgradeButton(MOLVE::Manager::UpgradeBase& abilityBase);
     // In creation order.
@@ -55,7 +51,6 @@ private:
     engine::Tween m_Slide;
     engine::Tween m_Fade;
     std::vector<std::unique_ptr<UpgradeButton>> m_Buttons;
-    std::vector<engine::Ref<engine::ui::RectTransform>> m_ButtonMatchables;
 };
 
 }  // namespace MOLVE::UIFramework

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,15 @@ TEST_F(UpgradePanelTest, ButtonsComeInUpgradeOrderShowingNamePictureAndOneBasedL
         ASSERT_NE(b.TopBg->sprite(), nullptr);
         EXPECT_EQ(b.gameObject()->transform().LocalScale().x, 1.0f);
     }
-    EXPECT_EQ(panel->ButtonMatchables().size(), 3u);
+    // The row's two matchable bindings, then one rectangle per button; the interface's collection holds them.
+    const auto& matchable = panel->MatchableList();
+    ASSERT_EQ(matchable.size(), 5u);
+    const auto all = MOLVE::UIFramework::UIManager::Instance()->MatchableColleation();
+    for (int i = 0; i < 3; ++i) {
+        const auto* rect = Button(i).gameObject()->GetComponent<engine::ui::RectTransform>();
+        EXPECT_EQ(matchable[static_cast<std::size_t>(2 + i)].Get(), rect);
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const auto& r) { return r.Get() == rect; }));
+    }
     world->StepFrames(30);  // the row's width is frozen 0.3 s after the buttons are made
     EXPECT_EQ(panel->Fitter->horizontalFit(), engine::ui::ContentSizeFitter::FitMode::Unconstrained);
 }
