@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Regenerates the screenshots under docs/screenshots/ (540x960 PNG) from a built game: the bot
+# plays the first level with seed 1, so every run draws the same frames.
+#
+#   tools/screenshots.sh                      # uses build/release/crowdbus (scripts/run builds it)
+#   CROWDBUS=path/to/crowdbus tools/screenshots.sh
+#
+# A frame can be moved with its variable, e.g. FRAME_STATION=830 tools/screenshots.sh; the
+# defaults fit the current first level (loading bar, waiting for the first touch, passengers
+# stepping out at a station, the end row, the complete panel offering its collect button).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+game="${CROWDBUS:-$root/build/release/crowdbus}"
+out="$root/docs/screenshots"
+if [[ ! -x "$game" ]]; then
+    echo "screenshots: no game at $game (build it, or set CROWDBUS)" >&2
+    exit 1
+fi
+mkdir -p "$out"
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+
+shot() {  # name frames
+    local dir="$data/$1"
+    mkdir -p "$dir"
+    SDL_VIDEODRIVER=offscreen "$game" --assets "$root/assets" --data-dir "$dir" --seed 1 --autoplay \
+        --window 540x960 --frames "$2" --screenshot "$out/$1.png" >"$dir/out.txt" 2>&1 || {
+        # The bot has not finished its levels in so few frames; only a missing picture is an error.
+        [[ -s "$out/$1.png" ]] || { cat "$dir/out.txt" >&2; echo "screenshots: $1 failed" >&2; exit 1; }
+    }
+    echo "$out/$1.png (frame $2)"
+}
+
+pids=()
+shot loading "${FRAME_LOADING:-40}" & pids+=($!)
+shot level-start "${FRAME_START:-150}" & pids+=($!)
+shot station-stop "${FRAME_STATION:-820}" & pids+=($!)
+shot end-row "${FRAME_END:-1540}" & pids+=($!)
+shot complete-panel "${FRAME_COMPLETE:-1622}" & pids+=($!)
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+exit "$status"
