@@ -545,7 +545,7 @@ TEST_P(Layout, UpgradeRowFitsTheLowerThirdAndTheLiftedHintClearsIt) {
     ASSERT_NE(canvas, nullptr);
     const float scale = canvas->scaleFactor();
     EXPECT_GE(row.width, 3 * 264 * scale - 1) << "the row did not lay out its three buttons";
-    EXPECT_TRUE(Inside(row, ScreenRect())) << Describe(row);
+    EXPECT_TRUE(Inside(row, engine::Screen::safeArea())) << "clear of the home bar: " << Describe(row);
     // Below a third of the screen height touches are left to the upgrade buttons; above it they start the bus,
     // even on a button greyed out for want of money.
     EXPECT_LE(row.yMax(), static_cast<float>(engine::Screen::height() / 3)) << Describe(row);
