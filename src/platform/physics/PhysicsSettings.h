@@ -22,9 +22,10 @@ struct PhysicsSettings {
     // Surface defaults for every volume.
     float friction = 0.6f;
     float restitution = 0.0f;
-    // Resistance of bodies to rolling and spinning on a surface: balls and capsules come to rest
-    // (and sleep) instead of rolling on like marbles.
-    float rollingFriction = 0.1f;
+    // Resistance of bodies to rolling and spinning on a surface. Off by default: in a packed load
+    // it adds two constraint rows per contact (about an eighth of a level's physics time) and
+    // hardly changes how soon the load sleeps; the passengers' angular drag stops them as well.
+    float rollingFriction = 0.0f;
     // Whether ray casts and overlap queries see trigger volumes unless told otherwise.
     bool queriesHitTriggers = true;
 

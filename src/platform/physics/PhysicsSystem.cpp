@@ -182,6 +182,10 @@ PhysicsSystem::PhysicsSystem() : m_Contacts(*this) {
     m_World = std::make_unique<btDiscreteDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(),
                                                         m_Solver.get(), m_Configuration.get());
     m_World->getPairCache()->setOverlapFilterCallback(m_Filter.get());
+    // Only awake objects have their bounds refreshed by the step; anything asleep that a script
+    // moves is refreshed where the move is picked up (SyncPose). Waiting crowds and the road then
+    // cost nothing per step.
+    m_World->setForceUpdateAllAabbs(false);
     m_Queries = std::make_unique<detail::PhysicsQueries>(*m_World);
     m_ColliderPool.reserve(512);
     m_Colliders.reserve(512);
@@ -697,13 +701,51 @@ void PhysicsSystem::SyncPose(ColliderEntry& entry, bool forQuery) {
     const Transform& t = collider.transform();
     const Matrix4& m = t.LocalToWorldMatrix();
     if (m == entry.synced) return;
+    bool resized = false;
     if (!SameScale(ScaleOf(m), entry.shapeScale)) {
-        MarkDirty(entry);
-        return;
+        if (!Rescale(entry, ScaleOf(m))) {
+            MarkDirty(entry);
+            return;
+        }
+        resized = true;
     }
     entry.object->setWorldTransform(PoseOf(t, m, collider.Center()));
-    if (forQuery || !entry.object->isActive()) m_World->updateSingleAabb(entry.object.get());
+    if (forQuery || resized || !entry.object->isActive()) m_World->updateSingleAabb(entry.object.get());
     entry.synced = m;
+}
+
+// A volume whose scale animates (a body's walls under a tweened scale node, a passenger growing
+// in) gets its new size in place: it keeps its broadphase handle, its pairs and their contact
+// points, where rebuilding it every step would churn the pair cache and start every contact cold.
+bool PhysicsSystem::Rescale(ColliderEntry& entry, const Vector3& scale) {
+    if (!entry.object || !entry.shape || entry.collider == nullptr) return false;
+    std::unique_ptr<btCollisionShape> made = MakeShape(entry.collider->GetShape(), scale);
+    if (!made || made->getShapeType() != entry.shape->getShapeType()) return false;
+    entry.object->setCollisionShape(made.get());
+    entry.shape = std::move(made);
+    entry.shapeScale = scale;
+    return true;
+}
+
+bool PhysicsSystem::Rescale(BodyEntry& entry, const Vector3& scale) {
+    if (entry.solids.size() != 1 || entry.compound || !entry.body) return false;
+    ColliderEntry& solid = *entry.solids.front();
+    if (!solid.shape || solid.collider == nullptr) return false;
+    std::unique_ptr<btCollisionShape> made = MakeShape(solid.collider->GetShape(), scale);
+    if (!made || made->getShapeType() != solid.shape->getShapeType()) return false;
+    btRigidBody& body = *entry.body;
+    body.setCollisionShape(made.get());
+    if (entry.dynamic) {
+        const float mass = std::max(entry.rigidbody->m_Mass, 1e-7f);
+        btVector3 inertia(0, 0, 0);
+        made->calculateLocalInertia(mass, inertia);
+        body.setMassProps(mass, inertia);
+        body.updateInertiaTensor();
+    }
+    solid.shape = std::move(made);
+    solid.shapeScale = scale;
+    entry.scale = scale;
+    return true;
 }
 
 void PhysicsSystem::SyncPose(BodyEntry& entry, bool forQuery) {
@@ -716,10 +758,14 @@ void PhysicsSystem::SyncPose(BodyEntry& entry, bool forQuery) {
     const Transform& t = entry.rigidbody->transform();
     const Matrix4& m = t.LocalToWorldMatrix();
     if (m == entry.synced) return;
+    bool resized = false;
     if (!SameScale(ScaleOf(m), entry.scale)) {
-        for (ColliderEntry* solid : entry.solids) MarkDirty(*solid);
-        MarkDirty(entry);
-        return;
+        if (!Rescale(entry, ScaleOf(m))) {
+            for (ColliderEntry* solid : entry.solids) MarkDirty(*solid);
+            MarkDirty(entry);
+            return;
+        }
+        resized = true;
     }
     // Moved by script: a teleport, without the velocity a move would have. A body carried by a
     // moving parent (a passenger aboard the driving bus) keeps sleeping: its walls move with it.
@@ -728,8 +774,8 @@ void PhysicsSystem::SyncPose(BodyEntry& entry, bool forQuery) {
     const btTransform pose = PoseOf(t, m, entry.centreLocal);
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
-    if (entry.dynamic && !carried) body.activate(true);
-    if (forQuery || !body.isActive()) m_World->updateSingleAabb(&body);
+    if (entry.dynamic && (!carried || resized)) body.activate(true);
+    if (forQuery || resized || !body.isActive()) m_World->updateSingleAabb(&body);
     Remember(entry, t);
 }
 

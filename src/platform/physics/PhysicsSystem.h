@@ -138,6 +138,8 @@ private:
     void SyncPoses(bool forQuery);
     void SyncPose(detail::ColliderEntry& entry, bool forQuery);
     void SyncPose(detail::BodyEntry& entry, bool forQuery);
+    bool Rescale(detail::ColliderEntry& entry, const Vector3& scale);
+    bool Rescale(detail::BodyEntry& entry, const Vector3& scale);
     void RefreshLayers();
     void ApplyPending();
     void WriteBack();

@@ -300,3 +300,51 @@ TEST_F(Bodies, PassengersAboardStayInsideTheBusWhileItDrives) {
 }
 
 }  // namespace
+
+// Volumes whose scale animates (a passenger growing in, a bus's walls under a tweened scale node)
+// take their new size every step without being made afresh: contacts carry on, no end and begin.
+TEST(GrowingVolumes, ABallGrowingOnTheFloorRestsAtItsNewSizeAndAWallGrowingKeepsItsContact) {
+    std::vector<std::string> log;  // outlives the world, whose teardown ends contacts
+    engine::World world;
+    MakeBox("Ground", Vector3(0, -0.5f, 0), Vector3(20, 1, 20), false);
+    Rigidbody* ball = MakeSphere("Ball", Vector3(0, 0.1f, 0), 0.5f, false)->AddComponent<Rigidbody>();
+    ball->transform().SetLocalScale(Vector3(0.2f));
+    StepFixed(world, 30);
+    EXPECT_NEAR(ball->transform().Position().y, 0.1f, 0.03f);
+    for (int i = 1; i <= 20; ++i) {
+        ball->transform().SetLocalScale(Vector3(0.2f + 0.04f * static_cast<float>(i)));
+        StepFixed(world, 1);
+    }
+    StepFixed(world, 60);
+    EXPECT_NEAR(ball->transform().Position().y, 0.5f, 0.03f);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast(Vector3(-3, 0.5f, 0), Vector3(1, 0, 0), hit));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+
+    // A trigger zone growing under a parent over a body inside it.
+    GameObject* parent = GameObject::Create("Scale");
+    parent->transform().SetPosition(Vector3(10, 0.5f, 0));
+    GameObject* zone = MakeBox("Zone", Vector3(10, 0.5f, 0), Vector3(1), true);
+    zone->transform().SetParent(&parent->transform(), true);
+    Rigidbody* inside = MakeSphere("Inside", Vector3(10, 0.5f, 0), 0.2f, false)->AddComponent<Rigidbody>();
+    inside->SetIsKinematic(true);
+    auto* recorder = zone->AddComponent<physicstest::ContactRecorder>();
+    recorder->log = &log;
+    StepFixed(world, 2);
+    for (int i = 1; i <= 15; ++i) {
+        parent->transform().SetLocalScale(Vector3(1.0f + 0.02f * static_cast<float>(i)));
+        StepFixed(world, 1);
+    }
+    int enters = 0, exits = 0;
+    for (const std::string& line : log) {
+        enters += line.rfind("Zone enter Inside", 0) == 0 ? 1 : 0;
+        exits += line.rfind("Zone exit Inside", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(exits, 0);
+    // The zone is 1.3 across now: its top is at 0.5 + 0.65.
+    ASSERT_TRUE(engine::Physics::Raycast(Vector3(10, 3, 0), Vector3(0, -1, 0), 10.0f, ~0, hit,
+                                         engine::QueryTriggerInteraction::Collide));
+    EXPECT_EQ(&hit.collider->gameObject(), zone);
+    EXPECT_NEAR(hit.distance, 3.0f - 1.15f, 1e-3f);
+}
