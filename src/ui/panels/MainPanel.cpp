@@ -8,10 +8,12 @@
 #include "framework/utils/DeviceInfo.h"
 #include "framework/utils/InputHelp.h"
 #include "platform/core/Screen.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "runner/PlayerController.h"
 #include "ui/UIManager.h"
 #include "ui/panels/BezierPanel.h"
+#include "ui/panels/SpecialPanel.h"
 #include "ui/panels/UpgradePanel.h"
 
 namespace MOLVE::UIFramework {
@@ -65,6 +67,11 @@ void MainPanel::GameUpdate() {
     if (!InputHelp::isPressed()) return;
     const engine::ui::EventSystem* events = engine::ui::EventSystem::current();
     if (events != nullptr && events->currentSelectedGameObject() != nullptr) return;
+    // A touch on the open debug sheet (its dimmed backdrop included) is meant for the sheet.
+    if (auto* special = UIManager::Instance()->Get<SpecialPanel>()) {
+        const engine::ui::CanvasGroup* sheet = special->group.Get();
+        if (sheet != nullptr && sheet->blocksRaycasts() && sheet->alpha() > 0) return;
+    }
     const int level = MOLVE::Manager::LevelManager::Instance()->Level();
     if (level != 0 && InputHelp::inputPosition().y < static_cast<float>(TouchThreshold(engine::Screen::height()))) return;
     // Listening starts at the level change, while the finished level's bus still stands past its end:

@@ -96,6 +96,20 @@ TEST_F(PanelsTest, FirstLevelAnyTouchReleasesTheBus) {
     EXPECT_TRUE(BusReleased());
 }
 
+TEST_F(PanelsTest, TouchesOnTheOpenDebugSheetDoNotReleaseTheBus) {
+    Boot(0);
+    auto* special = Panel<SpecialPanel>();
+    ASSERT_NE(special, nullptr);
+    special->Show();
+    world->StepFrames(30);
+    TapAt({540, 1700});  // the dimmed backdrop, clear of the sheet's buttons
+    EXPECT_FALSE(BusReleased());
+    special->Hide();
+    world->StepFrames(30);
+    TapAt({540, 1700});
+    EXPECT_TRUE(BusReleased());
+}
+
 TEST_F(PanelsTest, CompletePanelCountsUpThenCollectsOnceCreditingBeforeTheLevelAdvances) {
     Boot(0);
     auto* complete = Panel<CompletePanel>();
