@@ -2,7 +2,9 @@
 
 #include "WindowTestSupport.h"
 #include "platform/render/Camera.h"
+#include "platform/render/gl/ui/GlyphAtlas.h"
 #include "platform/render/gl/ui/GraphicMaterial.h"
+#include "platform/render/gl/ui/UiRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include <stb_image_write.h>
 
@@ -188,6 +191,46 @@ TEST_F(UiRendering, LabelOnAWorldObjectFacesTheCameraAtItsPosition) {
     const int x = static_cast<int>(at.x), y = kHeight - static_cast<int>(at.y);
     EXPECT_TRUE(AnyNear(x - 30, y - 20, x + 30, y + 20, Rgb{255, 255, 0}, 40));
     EXPECT_FALSE(AnyNear(0, 0, kWidth, y - 60, Rgb{255, 255, 0}, 100)) << "nothing far above the label";
+}
+
+TEST_F(UiRendering, LineBreaksAndControlCharactersDrawNothing) {
+    ASSERT_TRUE(ready);
+    // A gate's label: two lines, a space before the break.
+    auto* gate = Element(*canvasObject, 0, 100, 180, 120).AddComponent<ui::Text>();
+    gate->SetText("Length \n +60cm");
+    gate->SetFontSize(24);
+    gate->SetColor(Color{1, 1, 1, 1});
+    RenderFrame();
+    EXPECT_EQ(renderer->Stats().glyphs, 11) << "the letters and nothing for the space, break or tab";
+    gate->SetText("\t\r\n");
+    RenderFrame();
+    EXPECT_EQ(renderer->Stats().glyphs, 0);
+    EXPECT_FALSE(AnyNear(0, kHeight - 220, kWidth, kHeight - 100, Rgb{255, 255, 255}, 120)) << "a box where a break was";
+}
+
+}  // namespace
+}  // namespace windowtest
+
+namespace windowtest {
+namespace {
+
+TEST(WorldLabelRaster, SizesComeInFewStepsCloseToTheExactSize) {
+    std::set<int> sizes;
+    for (float raw = 13.0f; raw <= 150.0f; raw += 0.25f) {
+        const int size = engine::gl::UiRenderer::WorldRasterSize(raw);
+        if (raw <= 32.0f) {
+            EXPECT_EQ(size, static_cast<int>(std::lround(raw))) << raw;
+        } else {
+            EXPECT_LE(std::abs(static_cast<float>(size) - raw) / raw, 0.04f) << raw << " -> " << size;
+        }
+        sizes.insert(size);
+    }
+    // A label coming from far down the road to the bus passes through these sizes only, instead
+    // of one per frame.
+    EXPECT_LE(sizes.size(), 50u);
+    EXPECT_EQ(engine::gl::UiRenderer::WorldRasterSize(7.4f), 7);
+    EXPECT_EQ(engine::gl::UiRenderer::WorldRasterSize(0.0f), 1);
+    EXPECT_EQ(engine::gl::UiRenderer::WorldRasterSize(1000.0f), engine::gl::GlyphAtlas::kMaxPixelSize);
 }
 
 }  // namespace

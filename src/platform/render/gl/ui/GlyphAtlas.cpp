@@ -28,6 +28,14 @@ void GlyphAtlas::Release() {
 }
 
 void GlyphAtlas::Reset() {
+    // Cleared, not only forgotten: linear filtering at a new glyph's edge would pick up the old
+    // ones' pixels as faint lines.
+    if (m_Texture != 0) {
+        const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(kSize) * kSize, 0);
+        glBindTexture(GL_TEXTURE_2D, m_Texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
+    }
     m_Glyphs.clear();
     m_ShelfX = m_ShelfY = 1;
     m_ShelfHeight = 0;

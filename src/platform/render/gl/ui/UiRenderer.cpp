@@ -245,7 +245,20 @@ void UiRenderer::DrawImage(const ui::Image& image, const ui::DrawItem& item, con
     Quad(p, uv, color);
 }
 
-void UiRenderer::DrawText(const ui::Text& text, float alpha, const Matrix4& toWorld, float pixelsPerUnit, State base) {
+int UiRenderer::AtlasResets() const {
+    return m_Atlas.Resets();
+}
+
+int UiRenderer::WorldRasterSize(float pixels) {
+    if (!(pixels > 1.0f)) return 1;
+    if (pixels <= 32.0f) return static_cast<int>(std::lround(pixels));  // a pixel matters to small text
+    constexpr float kStep = 1.06f;
+    const float steps = std::round(std::log(pixels) / std::log(kStep));
+    return std::clamp(static_cast<int>(std::lround(std::pow(kStep, steps))), 1, GlyphAtlas::kMaxPixelSize);
+}
+
+void UiRenderer::DrawText(const ui::Text& text, float alpha, const Matrix4& toWorld, float pixelsPerUnit, State base,
+                          bool inWorld) {
     const ui::TextLayout& layout = text.textLayout();
     const std::vector<ui::TextRun>& runs = text.runs();
     const Color plain = text.EffectiveColor(alpha);
@@ -272,7 +285,11 @@ void UiRenderer::DrawText(const ui::Text& text, float alpha, const Matrix4& toWo
         if (run != nullptr && run->hasColor)
             color = {run->color.r * tint.r, run->color.g * tint.g, run->color.b * tint.b, run->color.a * plain.a};
         if (color.a <= 0.0f || g.size <= 0.0f) continue;
-        const int pixelSize = std::clamp(static_cast<int>(std::lround(g.size * pixelsPerUnit)), 1, GlyphAtlas::kMaxPixelSize);
+        // Line breaks and other control characters have no picture; the font's would be a box.
+        if (g.codepoint < 0x20 || g.codepoint == 0x7F) continue;
+        const int pixelSize = inWorld ? WorldRasterSize(g.size * pixelsPerUnit)
+                                      : std::clamp(static_cast<int>(std::lround(g.size * pixelsPerUnit)), 1,
+                                                   GlyphAtlas::kMaxPixelSize);
         const GlyphAtlas::Glyph* glyph = m_Atlas.Get(g.bold ? ui::FontStyle::Bold : ui::FontStyle::Normal, g.codepoint, pixelSize);
         if (glyph == nullptr || !glyph->hasPixels) continue;
         const float k = g.size / static_cast<float>(pixelSize);  // local units per raster pixel
@@ -316,7 +333,7 @@ void UiRenderer::DrawWorldLabels(const std::vector<ui::Text*>& labels, const Cam
                                          ? height / (2.0f * std::max(camera.orthographicSize, 1e-3f))
                                          : height / (2.0f * depth * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
         const float alpha = ui::CanvasGroup::Inherited(text->gameObject()).alpha;
-        DrawText(*text, alpha, toWorld, pixelsPerWorld * std::abs(scale.y), State{});
+        DrawText(*text, alpha, toWorld, pixelsPerWorld * std::abs(scale.y), State{}, true);
     }
     Flush();
     glDisable(GL_BLEND);

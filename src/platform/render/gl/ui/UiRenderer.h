@@ -42,6 +42,11 @@ public:
 
     int DrawCalls() const { return m_DrawCalls; }
     int Glyphs() const { return m_Glyphs; }
+    int AtlasResets() const;
+
+    // The raster size for a label standing in the world whose exact size is `pixels`: steps of
+    // about 6 %, so a label coming down the road is not rasterised anew at every frame's size.
+    static int WorldRasterSize(float pixels);
 
 private:
     struct Vertex {
@@ -62,7 +67,8 @@ private:
     void DrawImage(const ui::Image& image, const ui::DrawItem& item, const Matrix4& toWorld);
     // `toWorld` maps the label's local space into the space being drawn; `pixelsPerUnit` is how
     // many screen pixels one local unit covers (for the glyphs' raster size).
-    void DrawText(const ui::Text& text, float alpha, const Matrix4& toWorld, float pixelsPerUnit, State base);
+    void DrawText(const ui::Text& text, float alpha, const Matrix4& toWorld, float pixelsPerUnit, State base,
+                  bool inWorld = false);
     void SetState(const State& state);
     // A quad from four corners (bottom-left, top-left, top-right, bottom-right) and their uvs.
     void Quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], const Color& c);
