@@ -41,9 +41,11 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    // The defaults mark themselves idle, so the frame loop stops calling a phase the type never
+    // overrides (most components override none of them).
+    virtual void Update() { m_IdlePhases |= 1u << kUpdatePhase; }
+    virtual void LateUpdate() { m_IdlePhases |= 1u << kLatePhase; }
+    virtual void FixedUpdate() { m_IdlePhases |= 1u << kFixedPhase; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -69,6 +71,9 @@ private:
     bool m_Started = false;
     bool m_StartQueued = false;
     std::uint32_t m_BehaviourIndex = 0;
+    static constexpr int kUpdatePhase = 0, kLatePhase = 1, kFixedPhase = 2, kPhaseCount = 3;
+    std::uint8_t m_IdlePhases = 0;
+    std::uint32_t m_PhaseIndex[kPhaseCount] = {};
 };
 
 }  // namespace engine

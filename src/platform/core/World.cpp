@@ -38,6 +38,7 @@ World::World(WorldConfig config) : m_Config(config) {
     Input::Reset();
     Random::InitState(config.seed);
     m_Behaviours.reserve(4096);
+    for (auto& list : m_PhaseLists) list.reserve(1024);
     m_PendingStart.reserve(1024);
     m_StartScratch.reserve(1024);
     m_DestroyQueue.reserve(1024);
@@ -94,20 +95,10 @@ void World::Step(float realDelta) {
 
     RunStarts();
     m_Routines.Step();
-    const std::size_t count = m_Behaviours.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = m_Behaviours[i];
-        if (c == nullptr || !c->m_Started || !c->IsAlive()) continue;
-        Guard("Update", *c, [&] { c->Update(); });
-    }
+    RunPhase(Component::kUpdatePhase, "Update", &Component::Update);
     for (std::size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->OnUpdate(delta);
 
-    const std::size_t lateCount = m_Behaviours.size();
-    for (std::size_t i = 0; i < lateCount; ++i) {
-        Component* c = m_Behaviours[i];
-        if (c == nullptr || !c->m_Started || !c->IsAlive()) continue;
-        Guard("LateUpdate", *c, [&] { c->LateUpdate(); });
-    }
+    RunPhase(Component::kLatePhase, "LateUpdate", &Component::LateUpdate);
     for (std::size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->OnLateUpdate(delta);
 
     EndOfFrame();
@@ -133,17 +124,30 @@ void World::RunFixedSteps(float scaledDelta) {
         const float frameDelta = Time::s_DeltaTime;
         Time::s_DeltaTime = Time::kFixedDeltaTime;
         Time::s_FixedTime += Time::kFixedDeltaTime;
-        const std::size_t count = m_Behaviours.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            Component* c = m_Behaviours[i];
-            if (c == nullptr || !c->m_Started || !c->IsAlive()) continue;
-            Guard("FixedUpdate", *c, [&] { c->FixedUpdate(); });
-        }
+        RunPhase(Component::kFixedPhase, "FixedUpdate", &Component::FixedUpdate);
         for (std::size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->OnFixedStep(Time::kFixedDeltaTime);
         Time::s_DeltaTime = frameDelta;
         Time::s_InFixed = false;
     }
     if (steps == 10) m_FixedAccumulator = 0;
+}
+
+void World::RunPhase(int phase, const char* what, void (Component::*method)()) {
+    auto& list = m_PhaseLists[static_cast<std::size_t>(phase)];
+    const std::uint8_t idle = static_cast<std::uint8_t>(1u << phase);
+    // Components enabled during the walk wait for the next frame.
+    const std::size_t count = list.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c == nullptr || !c->m_Started || !c->IsAlive()) continue;
+        Guard(what, *c, [&] { (c->*method)(); });
+        // The type does not override this phase: never call it again. By index: the call may
+        // have grown the list.
+        if ((c->m_IdlePhases & idle) != 0 && list[i] == c) {
+            list[i] = nullptr;
+            m_PhaseHoles[static_cast<std::size_t>(phase)] = true;
+        }
+    }
 }
 
 void World::RunStarts() {
@@ -205,6 +209,13 @@ void World::EndOfFrame() {
 
     for (std::size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->OnEndOfFrame();
 
+    CompactLists();
+
+    // The store's flush policy: whatever changed in this frame is on disk once it ends.
+    KeyValueStore::Device().FlushIfDirty();
+}
+
+void World::CompactLists() {
     if (m_BehavioursHaveHoles) {
         std::size_t out = 0;
         for (Component* c : m_Behaviours) {
@@ -215,9 +226,19 @@ void World::EndOfFrame() {
         m_Behaviours.resize(out);
         m_BehavioursHaveHoles = false;
     }
-
-    // The store's flush policy: whatever changed in this frame is on disk once it ends.
-    KeyValueStore::Device().FlushIfDirty();
+    for (int phase = 0; phase < Component::kPhaseCount; ++phase) {
+        const auto p = static_cast<std::size_t>(phase);
+        if (!m_PhaseHoles[p]) continue;
+        auto& list = m_PhaseLists[p];
+        std::size_t out = 0;
+        for (Component* c : list) {
+            if (c == nullptr) continue;
+            c->m_PhaseIndex[p] = static_cast<std::uint32_t>(out);
+            list[out++] = c;
+        }
+        list.resize(out);
+        m_PhaseHoles[p] = false;
+    }
 }
 
 void World::QueueEndOfFrame(std::function<bool()> operation) { m_EndOfFrameOps.push_back(std::move(operation)); }
@@ -261,6 +282,12 @@ void World::Enable(Component& c) {
     c.m_Running = true;
     c.m_BehaviourIndex = static_cast<std::uint32_t>(m_Behaviours.size());
     m_Behaviours.push_back(&c);
+    for (int phase = 0; phase < Component::kPhaseCount; ++phase) {
+        if ((c.m_IdlePhases & (1u << phase)) != 0) continue;
+        auto& list = m_PhaseLists[static_cast<std::size_t>(phase)];
+        c.m_PhaseIndex[phase] = static_cast<std::uint32_t>(list.size());
+        list.push_back(&c);
+    }
     if (!c.m_Started && !c.m_StartQueued && c.IsAlive()) {
         c.m_StartQueued = true;
         m_PendingStart.emplace_back(&c);
@@ -271,11 +298,23 @@ void World::Enable(Component& c) {
 void World::Disable(Component& c) {
     if (!c.m_Running) return;
     c.m_Running = false;
+    Unlist(c);
+    Guard("OnDisable", c, [&] { c.OnDisable(); });
+}
+
+void World::Unlist(Component& c) {
     if (c.m_BehaviourIndex < m_Behaviours.size() && m_Behaviours[c.m_BehaviourIndex] == &c) {
         m_Behaviours[c.m_BehaviourIndex] = nullptr;
         m_BehavioursHaveHoles = true;
     }
-    Guard("OnDisable", c, [&] { c.OnDisable(); });
+    for (int phase = 0; phase < Component::kPhaseCount; ++phase) {
+        const auto p = static_cast<std::size_t>(phase);
+        auto& list = m_PhaseLists[p];
+        if (c.m_PhaseIndex[p] < list.size() && list[c.m_PhaseIndex[p]] == &c) {
+            list[c.m_PhaseIndex[p]] = nullptr;
+            m_PhaseHoles[p] = true;
+        }
+    }
 }
 
 void World::OnHierarchyActivated(GameObject& root) {
@@ -433,10 +472,7 @@ void World::RunDestroyHandlers(GameObject& root) {
         for (auto& c : o.m_Components) {
             c->MarkDestroyed();
             m_Routines.StopAllOwnedBy(c.get());
-            if (c->m_BehaviourIndex < m_Behaviours.size() && m_Behaviours[c->m_BehaviourIndex] == c.get()) {
-                m_Behaviours[c->m_BehaviourIndex] = nullptr;
-                m_BehavioursHaveHoles = true;
-            }
+            Unlist(*c);
             c->m_Running = false;
             c->m_Awoken = false;
         }
@@ -465,6 +501,7 @@ void World::DestroyAll() {
     for (auto& scene : m_Scenes) scene->roots.clear();
     m_Scenes.clear();
     m_Behaviours.clear();
+    for (auto& list : m_PhaseLists) list.clear();
     m_PendingStart.clear();
 }
 

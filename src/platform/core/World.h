@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -122,6 +123,9 @@ private:
     void RunDestroyHandlers(Component& component);
     void Enable(Component& c);
     void Disable(Component& c);
+    void Unlist(Component& c);
+    void RunPhase(int phase, const char* what, void (Component::*method)());
+    void CompactLists();
     void Awake(Component& c);
     void DestroyAll();
     template <typename Fn>
@@ -134,6 +138,10 @@ private:
     std::vector<EngineSystem*> m_Systems;
     std::vector<Component*> m_Behaviours;  // running components, in enable order; null = removed
     bool m_BehavioursHaveHoles = false;
+    // Per phase (update, late update, fixed update): the running components that override it,
+    // in enable order; null = removed.
+    std::array<std::vector<Component*>, 3> m_PhaseLists;
+    std::array<bool, 3> m_PhaseHoles{};
     std::vector<Ref<Component>> m_PendingStart;
     std::vector<Ref<Component>> m_StartScratch;
     std::vector<Object*> m_DestroyQueue;

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -69,6 +68,25 @@ protected:
     engine::World world;
 };
 
+// "1080x1920_" + a version-4 UUID in lower-case hex + ".png". (No std::regex: GCC 12 warns inside
+// it under the sanitizer build, and warnings are errors.)
+bool IsSizeAndVersion4Uuid(const std::string& name) {
+    const std::string prefix = "1080x1920_", suffix = ".png";
+    if (name.size() != prefix.size() + 36 + suffix.size()) return false;
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string uuid = name.substr(prefix.size(), 36);
+    for (std::size_t i = 0; i < uuid.size(); ++i) {
+        const char ch = uuid[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (ch != '-') return false;
+        } else if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) {
+            return false;
+        }
+    }
+    return uuid[14] == '4' && std::string("89ab").find(uuid[19]) != std::string::npos;
+}
+
 // A data path with and without "/Assets": screenshots land under the data directory either way,
 // never beside the game's own files.
 INSTANTIATE_TEST_SUITE_P(DataPaths, ScreenShots, ::testing::Values("game/Assets", "game/content"));
@@ -82,11 +100,9 @@ TEST_P(ScreenShots, PFreezesAndSavesNumberedShotsInTheSizeFolderAndOResumes) {
     Press(engine::KeyCode::P);
     ASSERT_EQ(renderer.paths.size(), 2u);
     EXPECT_NE(renderer.paths[0], renderer.paths[1]);
-    const std::regex name(
-        R"(1080x1920_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\.png)");
     for (const std::string& path : renderer.paths) {
         EXPECT_EQ(fs::path(path).parent_path(), folder);
-        EXPECT_TRUE(std::regex_match(fs::path(path).filename().string(), name)) << path;
+        EXPECT_TRUE(IsSizeAndVersion4Uuid(fs::path(path).filename().string())) << path;
         EXPECT_TRUE(fs::is_regular_file(path));
         EXPECT_TRUE(capture.Contains(
             engine::LogLevel::Info,

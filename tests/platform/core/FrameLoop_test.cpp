@@ -144,6 +144,47 @@ TEST(FrameLoop, PhasesRunInFrameOrder) {
     EXPECT_EQ(std::count(Events().begin(), Events().end(), "system.OnUpdate"), 0);
 }
 
+// Components that override only some phases: the loop skips the phases they leave alone, and
+// each phase still runs in enable order, also after a component is switched off and on again.
+class OnlyLate : public engine::Component {
+protected:
+    void LateUpdate() override { Record(gameObject().Name() + ".LateUpdate"); }
+};
+class OnlyFixed : public engine::Component {
+protected:
+    void FixedUpdate() override { Record(gameObject().Name() + ".FixedUpdate"); }
+};
+class OnlyFixedAgain : public OnlyFixed {};
+
+TEST(FrameLoop, EachPhaseRunsInEnableOrderForTheComponentsThatOverrideIt) {
+    CoreEnvironment environment;
+    engine::World world;
+    auto* a = GameObject::Create("A")->AddComponent<Recorder>();
+    GameObject::Create("L")->AddComponent<OnlyLate>();
+    GameObject::Create("F")->AddComponent<OnlyFixedAgain>();
+    GameObject::Create("B")->AddComponent<Recorder>();
+    world.StepFrames(3);
+
+    auto oneFrame = [&] {
+        Events().clear();
+        // 0.06 s of game time: exactly three fixed steps, then the frame's update phases.
+        world.Step(0.06f);
+        return Events();
+    };
+    EXPECT_THAT(oneFrame(), ElementsAre("A.FixedUpdate", "F.FixedUpdate", "B.FixedUpdate", "A.FixedUpdate",
+                                        "F.FixedUpdate", "B.FixedUpdate", "A.FixedUpdate", "F.FixedUpdate",
+                                        "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate", "L.LateUpdate",
+                                        "B.LateUpdate"));
+
+    a->SetEnabled(false);
+    a->SetEnabled(true);
+    world.Step(0.0f);  // A's re-enable notices
+    EXPECT_THAT(oneFrame(), ElementsAre("F.FixedUpdate", "B.FixedUpdate", "A.FixedUpdate", "F.FixedUpdate",
+                                        "B.FixedUpdate", "A.FixedUpdate", "F.FixedUpdate", "B.FixedUpdate",
+                                        "A.FixedUpdate", "B.Update", "A.Update", "L.LateUpdate", "B.LateUpdate",
+                                        "A.LateUpdate"));
+}
+
 TEST(FrameLoop, StepUntilStopsWhenTheConditionHolds) {
     CoreEnvironment environment;
     engine::World world;
