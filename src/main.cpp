@@ -62,11 +62,21 @@ int main(int argc, char** argv) {
     }
     engine::KeyValueStore::Device().Open(dataDir + "/prefs.json");
 
+    // The demo plays three levels unless told otherwise; ten minutes of game time per level is a
+    // generous bound, so a stuck bot still ends.
+    const int levelsToPlay = options.autoplay ? (options.levels > 0 ? options.levels : 3) : 0;
+    std::int64_t frames = options.frames >= 0 ? options.frames
+                          : options.autoplay ? static_cast<std::int64_t>(levelsToPlay) * 60 * 600 + 600
+                                             : 600;
+
     // The window (or an offscreen one for screenshots) when there is a display; headless otherwise.
     const engine::DisplayChoice display = engine::WindowRun::Choose(options.headless, !options.screenshot.empty());
     std::unique_ptr<engine::WindowRun> window;
     if (display.mode != engine::DisplayMode::Headless) {
-        window = engine::WindowRun::Open(engine::WindowRun::FromOptions(options, display.mode));
+        engine::WindowRun::Settings settings = engine::WindowRun::FromOptions(options, display.mode);
+        // Nobody closes an offscreen window: the demo there ends with its levels, or at their bound.
+        if (options.autoplay && options.frames < 0 && settings.offscreen) settings.frames = frames;
+        window = engine::WindowRun::Open(settings);
         if (window == nullptr && !options.screenshot.empty()) {
             engine::Log::Error("--screenshot needs a GL ES 3 window and none could be opened");
             return 1;
@@ -76,12 +86,6 @@ int main(int argc, char** argv) {
         engine::Log::Info("Running headless: " + display.reason);
     }
 
-    // The demo plays three levels unless told otherwise; ten minutes of game time per level is a
-    // generous bound, so a stuck bot still ends.
-    const int levelsToPlay = options.autoplay ? (options.levels > 0 ? options.levels : 3) : 0;
-    std::int64_t frames = options.frames >= 0 ? options.frames
-                          : options.autoplay ? static_cast<std::int64_t>(levelsToPlay) * 60 * 600 + 600
-                                             : 600;
     int exitCode = 0;
     const auto started = std::chrono::steady_clock::now();
     int objects = 0;

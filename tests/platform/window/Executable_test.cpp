@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "WindowTestSupport.h"
 
 namespace {
@@ -74,6 +76,18 @@ TEST_F(Executable, ScreenshotIntoAMissingFolderFails) {
     // Without GL the run fails for another reason and would prove nothing.
     if (CannotDraw()) GTEST_SKIP() << windowtest::NoGlEs3Reason();
     EXPECT_EQ(RunGame("--frames 2 --screenshot '" + (dir / "no/such/folder/shot.png").string() + "'", dir / "data"), 1);
+}
+
+// Nobody can close an offscreen window, so it normally stops after 600 frames; the demo there
+// runs until its level is collected (a level takes far longer than 600 frames).
+TEST_F(Executable, AutoplayInAnOffscreenWindowPlaysItsLevelsToTheEnd) {
+    if (CannotDraw()) GTEST_SKIP() << windowtest::NoGlEs3Reason();
+    EXPECT_EQ(RunGame("--window 270x480 --autoplay --levels 1", dir / "data"), 0);
+    std::ifstream prefs(dir / "data" / "prefs.json");
+    const nlohmann::json stored = nlohmann::json::parse(prefs, nullptr, false);
+    ASSERT_TRUE(stored.is_object());
+    // The first level won and collected: the next one is stored.
+    EXPECT_EQ(stored["values"]["Level"].value("value", -1), 1) << stored.dump();
 }
 
 TEST_F(Executable, BadWindowOptionsExitWithTwo) {
