@@ -35,7 +35,13 @@ const Matrix4& Transform::LocalToWorldMatrix() const {
     Matrix4 local = glm::translate(Matrix4(1.0f), m_LocalPosition) * glm::mat4_cast(m_LocalRotation) *
                     glm::scale(Matrix4(1.0f), m_LocalScale);
     const Transform* parent = Parent();
-    m_World = parent != nullptr ? parent->LocalToWorldMatrix() * local : local;
+    if (parent != nullptr) {
+        m_World = parent->LocalToWorldMatrix() * local;
+        m_WorldRotation = Quat::Normalized(parent->m_WorldRotation * m_LocalRotation);
+    } else {
+        m_World = local;
+        m_WorldRotation = m_LocalRotation;
+    }
     m_WorldDirty = false;
     return m_World;
 }
@@ -45,8 +51,8 @@ Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorld
 Vector3 Transform::Position() const { return Vector3(LocalToWorldMatrix()[3]); }
 
 Quaternion Transform::Rotation() const {
-    const Transform* parent = Parent();
-    return parent != nullptr ? Quat::Normalized(parent->Rotation() * m_LocalRotation) : m_LocalRotation;
+    LocalToWorldMatrix();
+    return m_WorldRotation;
 }
 
 Vector3 Transform::EulerAngles() const { return Quat::EulerAngles(Rotation()); }

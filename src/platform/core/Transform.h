@@ -67,7 +67,9 @@ private:
     Vector3 m_LocalPosition{0, 0, 0};
     Quaternion m_LocalRotation{1, 0, 0, 0};
     Vector3 m_LocalScale{1, 1, 1};
+    // Both recomputed together when the transform or a parent changed.
     mutable Matrix4 m_World{1.0f};
+    mutable Quaternion m_WorldRotation{1, 0, 0, 0};
     mutable bool m_WorldDirty = true;
 };
 

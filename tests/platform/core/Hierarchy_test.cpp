@@ -78,6 +78,14 @@ TEST_F(Hierarchy, MovingAParentMovesCachedDescendants) {
     child->transform().SetLocalPosition({0, 0, 1});
     ExpectNear(child->transform().Position(), {2, 0, 0});
     ExpectNear(grandchild->transform().Position(), {2, 2, 0});
+
+    // Turning the parent turns the cached descendants too.
+    ExpectSameRotation(grandchild->transform().Rotation(), engine::Quat::Euler(0, 90, 0));
+    parent->transform().SetLocalEulerAngles({0, 0, 0});
+    ExpectSameRotation(grandchild->transform().Rotation(), engine::Quat::Identity());
+    child->transform().SetLocalEulerAngles({90, 0, 0});
+    ExpectSameRotation(grandchild->transform().Rotation(), engine::Quat::Euler(90, 0, 0));
+    ExpectNear(grandchild->transform().Up(), {0, 0, 1});
 }
 
 struct ReparentCase {
