@@ -119,6 +119,11 @@ void Station::Alight(std::int32_t remaining) {
     const std::vector<engine::Vector3> path{transform().InverseTransformPoint(down),
                                             engine::Vector3(scatter.x * 3.0f, 0.0f, scatter.z * 3.0f)};
     passenger->SetDestination(path);
+    // Arrived, it stands at the station: the pavement there has no floor to hold a body, and a
+    // walker left falling would sink out of sight and stay awake in the physics all level.
+    passenger->AddOnReachAction([arrived = engine::Ref<Passenger>(passenger)] {
+        if (Passenger* p = arrived.Get()) p->DisablePhysics();
+    });
     passengers.emplace_back(passenger);
     UpdateText(lastCount + 1);
 

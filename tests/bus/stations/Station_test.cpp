@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <cstdio>
 
 #include "bus/RoadEndStation.h"
 #include "bus/Station.h"
 #include "economy/UpgradeManager.h"
 #include "runner/level/BusSupport.h"
 #include "runner/level/LevelTestSupport.h"
+#include "platform/physics/Rigidbody.h"
 
 using Korvane::Runner::PlayerController;
 
@@ -156,6 +158,28 @@ TEST_F(StationTest, PassengersWhoGotOffGoBackToThePoolThreeSecondsLater) {
     world.StepFrames(170);
     EXPECT_TRUE(station->Passengers().empty());
     for (Passenger* p : off) EXPECT_FALSE(p->gameObject().ActiveSelf());
+}
+
+// The pavement beside the road has no floor to hold a body (the road's ground ends at its kerb):
+// once there, a passenger is taken out of the simulation and stands still, instead of sinking
+// out of sight at the first nudge and staying awake in the physics for the rest of the level.
+TEST_F(StationTest, PassengersWhoGotOffStandWhereTheirWalkEnded) {
+    bus_support::Board(*bus, 4);
+    Enter();
+    world.StepFrames(8);
+    ASSERT_EQ(station->Passengers().size(), 4u);
+    std::vector<Passenger*> off;
+    for (const auto& ref : station->Passengers()) off.push_back(ref.Get());
+    world.StepFrames(100);  // every walk (at most about 1.5 s) has ended
+    std::vector<engine::Vector3> stood;
+    for (Passenger* p : off) stood.push_back(p->transform().Position());
+    world.StepFrames(40);
+    for (std::size_t i = 0; i < off.size(); ++i) {
+        ASSERT_TRUE(off[i]->gameObject().ActiveSelf());
+        EXPECT_TRUE(off[i]->gameObject().GetComponent<engine::Rigidbody>()->IsKinematic()) << "passenger " << i;
+        EXPECT_NEAR(stood[i].y, 0.0f, 0.2f) << "passenger " << i;
+        EXPECT_NEAR(glm::length(off[i]->transform().Position() - stood[i]), 0.0f, 1e-3f) << "passenger " << i;
+    }
 }
 
 TEST_F(StationTest, ARoadsideStationPastTheEndDoesNotSlowTheBus) {
