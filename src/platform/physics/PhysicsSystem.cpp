@@ -163,6 +163,26 @@ PhysicsSystem* PhysicsSystem::Find() {
     return g_Current;
 }
 
+namespace {
+// The library integrates every non-static body ahead of collision detection, asleep or not; a
+// sleeping body has no velocity, so that work leaves it where it is. Waiting crowds are most of the
+// bodies in a level, and almost all of them sleep.
+class SleepAwareWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); i++) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+}  // namespace
+
 PhysicsSystem::PhysicsSystem() : m_Contacts(*this) {
     CountLibraryAllocations();
     m_Filter = std::make_unique<PairFilter>(m_IgnoreMask);
@@ -179,7 +199,7 @@ PhysicsSystem::PhysicsSystem() : m_Contacts(*this) {
     m_Broadphase = std::make_unique<bt32BitAxisSweep3>(ToBt(-kWorldExtent), ToBt(kWorldExtent), kMaxVolumes,
                                                        nullptr, true);
     m_Solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    m_World = std::make_unique<btDiscreteDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(),
+    m_World = std::make_unique<SleepAwareWorld>(m_Dispatcher.get(), m_Broadphase.get(),
                                                         m_Solver.get(), m_Configuration.get());
     m_World->getPairCache()->setOverlapFilterCallback(m_Filter.get());
     // Only awake objects have their bounds refreshed by the step; anything asleep that a script
