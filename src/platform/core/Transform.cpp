@@ -1,7 +1,5 @@
 #include "platform/core/Transform.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "platform/core/Errors.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -32,8 +30,10 @@ void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Q
 
 const Matrix4& Transform::LocalToWorldMatrix() const {
     if (!m_WorldDirty) return m_World;
-    Matrix4 local = glm::translate(Matrix4(1.0f), m_LocalPosition) * glm::mat4_cast(m_LocalRotation) *
-                    glm::scale(Matrix4(1.0f), m_LocalScale);
+    // Translation * rotation * scale, written out: the rotation's columns scaled, the position last.
+    const glm::mat3 r = glm::mat3_cast(m_LocalRotation);
+    Matrix4 local(Vector4(r[0] * m_LocalScale.x, 0.0f), Vector4(r[1] * m_LocalScale.y, 0.0f),
+                  Vector4(r[2] * m_LocalScale.z, 0.0f), Vector4(m_LocalPosition, 1.0f));
     const Transform* parent = Parent();
     if (parent != nullptr) {
         m_World = parent->LocalToWorldMatrix() * local;
