@@ -43,10 +43,18 @@ const Matrix4& Transform::LocalToWorldMatrix() const {
         m_WorldRotation = m_LocalRotation;
     }
     m_WorldDirty = false;
+    m_InverseValid = false;
     return m_World;
 }
 
-Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+Matrix4 Transform::WorldToLocalMatrix() const {
+    const Matrix4& world = LocalToWorldMatrix();
+    if (!m_InverseValid) {
+        m_WorldInverse = glm::inverse(world);
+        m_InverseValid = true;
+    }
+    return m_WorldInverse;
+}
 
 Vector3 Transform::Position() const { return Vector3(LocalToWorldMatrix()[3]); }
 

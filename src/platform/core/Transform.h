@@ -71,6 +71,9 @@ private:
     mutable Matrix4 m_World{1.0f};
     mutable Quaternion m_WorldRotation{1, 0, 0, 0};
     mutable bool m_WorldDirty = true;
+    // The inverse of m_World, made when first asked for after m_World was recomputed.
+    mutable Matrix4 m_WorldInverse{1.0f};
+    mutable bool m_InverseValid = false;
 };
 
 }  // namespace engine

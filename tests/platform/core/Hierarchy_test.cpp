@@ -72,8 +72,10 @@ TEST_F(Hierarchy, MovingAParentMovesCachedDescendants) {
     grandchild->transform().SetLocalPosition({0, 1, 0});
     ExpectNear(grandchild->transform().Position(), {10, 2, 0});
     (void)child->transform().Position();  // the child is clean, its child too
+    ExpectNear(grandchild->transform().InverseTransformPoint({10, 2, 0}), {0, 0, 0});
 
     parent->transform().SetLocalPosition({0, 0, 0});
+    ExpectNear(grandchild->transform().InverseTransformPoint({0, 2, 0}), {0, 0, 0});
     ExpectNear(grandchild->transform().Position(), {0, 2, 0});
     child->transform().SetLocalPosition({0, 0, 1});
     ExpectNear(child->transform().Position(), {2, 0, 0});
