@@ -68,6 +68,12 @@ struct BodyEntry : VolumeInfo {
     bool activeBeforeStep = false;
     // Moved by MovePosition/MoveRotation: the transform follows after the step.
     bool moved = false;
+    // Sleeping on its own: held as a fixed body (no mass) until woken.
+    bool resting = false;
+    // Moved, pushed or resized by a script in this step: what rests on it wakes.
+    bool nudged = false;
+    // Squared speed when the step began: a hit is judged by the speed it came in with.
+    float speedBeforeStep2 = 0.0f;
     // Ordered by serial; child i of the compound shape is solids[i].
     std::vector<ColliderEntry*> solids;
     std::unique_ptr<btCompoundShape> compound;

@@ -17,6 +17,14 @@ struct PhysicsSettings {
     float sleepLinearThreshold = 0.6f;
     float sleepAngularThreshold = 1.0f;
     float sleepTime = 0.2f;
+    // A body that has rested for sleepTime sleeps on its own, even while bodies around it move:
+    // it holds still like the ground until a body touching it moves faster than wakeSpeed or
+    // sinks into it deeper than wakeDepth, a script moves or pushes it, or a volume it touches
+    // changes size. Without it only a whole group of touching bodies sleeps, and a packed bus
+    // load, where someone always moves, would never rest.
+    bool soloSleep = true;
+    float wakeSpeed = 1.0f;
+    float wakeDepth = 0.02f;
     // Penetration is resolved by a separate position pass that adds no energy.
     bool splitImpulse = false;
     // Surface defaults for every volume.
@@ -39,6 +47,7 @@ struct PhysicsSettings {
         s.splitImpulse = true;
         s.friction = 0.5f;
         s.rollingFriction = 0.0f;
+        s.soloSleep = false;
         return s;
     }
 };

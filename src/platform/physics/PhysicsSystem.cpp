@@ -327,6 +327,8 @@ void PhysicsSystem::Release(BodyEntry& entry) {
     entry.owner = nullptr;
     entry.dirty = false;
     entry.moved = false;
+    entry.resting = false;
+    entry.nudged = false;
     entry.solids.clear();
     entry.body.reset();
     entry.compound.reset();
@@ -470,7 +472,10 @@ void PhysicsSystem::Detach(ColliderEntry& entry) {
 }
 
 void PhysicsSystem::Detach(BodyEntry& entry) {
-    if (InWorld(entry.body.get())) m_World->removeRigidBody(entry.body.get());
+    if (!InWorld(entry.body.get())) return;
+    if (entry.dynamic) m_WakeAllResting = true;
+    m_World->removeRigidBody(entry.body.get());
+    entry.resting = false;
 }
 
 void PhysicsSystem::Refilter(btCollisionObject& object) {
@@ -569,6 +574,7 @@ void PhysicsSystem::Build(BodyEntry& entry) {
     entry.scale = ScaleOf(m);
     Remember(entry, t);
     entry.moved = false;
+    entry.resting = false;
 
     btCollisionShape* shape = nullptr;
     entry.compound.reset();
@@ -676,8 +682,10 @@ void PhysicsSystem::OnFixedStep(float dt) {
     SyncPoses(false);
     ApplyPending();
     ForgetTriggerPoints();
+    WakeBeforeStep();
     gDeactivationTime = m_Settings.sleepTime;
     m_World->stepSimulation(dt, 0);
+    WakeTouchedAndRest();
     WriteBack();
     CollectOverlaps();
     m_Contacts.Dispatch();
@@ -744,6 +752,10 @@ bool PhysicsSystem::Rescale(ColliderEntry& entry, const Vector3& scale) {
     entry.object->setCollisionShape(made.get());
     entry.shape = std::move(made);
     entry.shapeScale = scale;
+    if (!entry.trigger) {
+        m_World->updateSingleAabb(entry.object.get());
+        WakeRestingAround(*entry.object);
+    }
     return true;
 }
 
@@ -755,7 +767,7 @@ bool PhysicsSystem::Rescale(BodyEntry& entry, const Vector3& scale) {
     if (!made || made->getShapeType() != solid.shape->getShapeType()) return false;
     btRigidBody& body = *entry.body;
     body.setCollisionShape(made.get());
-    if (entry.dynamic) {
+    if (entry.dynamic && !entry.resting) {
         const float mass = std::max(entry.rigidbody->m_Mass, 1e-7f);
         btVector3 inertia(0, 0, 0);
         made->calculateLocalInertia(mass, inertia);
@@ -794,7 +806,12 @@ void PhysicsSystem::SyncPose(BodyEntry& entry, bool forQuery) {
     const btTransform pose = PoseOf(t, m, entry.centreLocal);
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
-    if (entry.dynamic && (!carried || resized)) body.activate(true);
+    if (entry.dynamic && (!carried || resized)) {
+        Wake(entry);
+        entry.nudged = true;
+    } else if (!carried) {
+        entry.nudged = true;  // a kinematic body moved by script: what rests against it wakes
+    }
     if (forQuery || resized || !body.isActive()) m_World->updateSingleAabb(&body);
     Remember(entry, t);
 }
@@ -815,18 +832,130 @@ void PhysicsSystem::ApplyPending() {
             body.setWorldTransform(pose);
             if (entry->dynamic) {
                 body.setInterpolationWorldTransform(pose);
-                body.activate(true);
+                Wake(*entry);
+                entry->nudged = true;
             }
             entry->moved = true;
             rigidbody.m_HasMovePosition = false;
             rigidbody.m_HasMoveRotation = false;
         }
         if (entry->dynamic && rigidbody.m_Force != Vector3(0)) {
+            Wake(*entry);
             body.applyCentralForce(ToBt(rigidbody.m_Force));
-            body.activate(true);
         }
         rigidbody.m_Force = Vector3(0);
         entry->activeBeforeStep = body.isActive();
+        entry->speedBeforeStep2 = entry->activeBeforeStep ? body.getLinearVelocity().length2() : 0.0f;
+    }
+}
+
+// ---- solo sleep ----
+
+void PhysicsSystem::Wake(BodyEntry& entry) {
+    if (entry.resting) StopResting(entry);
+    entry.body->activate(true);
+}
+
+void PhysicsSystem::Rest(BodyEntry& entry) {
+    btRigidBody& body = *entry.body;
+    // No mass makes it a fixed body to the solver and keeps it out of its neighbours' group.
+    body.setMassProps(0.0f, btVector3(0, 0, 0));
+    body.updateInertiaTensor();
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.forceActivationState(ISLAND_SLEEPING);
+    entry.resting = true;
+}
+
+void PhysicsSystem::StopResting(BodyEntry& entry) {
+    btRigidBody& body = *entry.body;
+    const float mass = std::max(entry.rigidbody->m_Mass, 1e-7f);
+    btVector3 inertia(0, 0, 0);
+    body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+    body.setMassProps(mass, inertia);
+    body.updateInertiaTensor();
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.forceActivationState(ACTIVE_TAG);
+    body.setDeactivationTime(0);
+    entry.resting = false;
+}
+
+void PhysicsSystem::WakeRestingAround(const btCollisionObject& volume) {
+    btVector3 min, max;
+    volume.getCollisionShape()->getAabb(volume.getWorldTransform(), min, max);
+    const btVector3 margin(m_Settings.wakeDepth, m_Settings.wakeDepth, m_Settings.wakeDepth);
+    min -= margin;
+    max += margin;
+    for (BodyEntry* entry : m_Bodies) {
+        if (!entry->resting) continue;
+        btVector3 bmin, bmax;
+        entry->body->getAabb(bmin, bmax);
+        if (TestAabbAgainstAabb2(min, max, bmin, bmax)) Wake(*entry);
+    }
+}
+
+namespace {
+BodyEntry* BodyOf(const btCollisionObject* object) {
+    const VolumeInfo* info = Info(object);
+    return info != nullptr && info->kind == VolumeInfo::Kind::Body
+               ? const_cast<BodyEntry*>(static_cast<const BodyEntry*>(info))
+               : nullptr;
+}
+}  // namespace
+
+void PhysicsSystem::WakeBeforeStep() {
+    if (m_WakeAllResting) {
+        m_WakeAllResting = false;
+        for (BodyEntry* entry : m_Bodies)
+            if (entry->resting) Wake(*entry);
+    }
+    bool anyResting = false;
+    for (BodyEntry* entry : m_Bodies) anyResting = anyResting || entry->resting;
+    if (anyResting) {
+        // Pairs found in the last step, touching or about to: a resting body wakes before a fast
+        // body reaches it (so the hit moves it), and when a script moves what it rests on.
+        const float wakeSpeed2 = m_Settings.wakeSpeed * m_Settings.wakeSpeed;
+        const int manifolds = m_Dispatcher->getNumManifolds();
+        for (int i = 0; i < manifolds; ++i) {
+            const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(i);
+            BodyEntry* a = BodyOf(manifold->getBody0());
+            BodyEntry* b = BodyOf(manifold->getBody1());
+            if (a == nullptr || b == nullptr || a->resting == b->resting) continue;
+            BodyEntry& resting = a->resting ? *a : *b;
+            const BodyEntry& other = a->resting ? *b : *a;
+            const bool fast = other.dynamic && other.body->isActive() &&
+                              other.body->getLinearVelocity().length2() > wakeSpeed2;
+            if (other.nudged || fast) Wake(resting);
+        }
+    }
+    for (BodyEntry* entry : m_Bodies) entry->nudged = false;
+}
+
+void PhysicsSystem::WakeTouchedAndRest() {
+    if (!m_Settings.soloSleep) return;
+    const float wakeSpeed2 = m_Settings.wakeSpeed * m_Settings.wakeSpeed;
+    const int manifolds = m_Dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(i);
+        const int contacts = manifold->getNumContacts();
+        if (contacts == 0) continue;
+        BodyEntry* a = BodyOf(manifold->getBody0());
+        BodyEntry* b = BodyOf(manifold->getBody1());
+        BodyEntry* resting = a != nullptr && a->resting ? a : (b != nullptr && b->resting ? b : nullptr);
+        if (resting == nullptr) continue;
+        BodyEntry* other = resting == a ? b : a;
+        // Two resting bodies, or one against the ground: nothing moves.
+        if (other == nullptr || other->resting || !other->body->isActive()) continue;
+        bool wake = std::max(other->speedBeforeStep2, other->body->getLinearVelocity().length2()) > wakeSpeed2;
+        for (int c = 0; c < contacts && !wake; ++c)
+            wake = manifold->getContactPoint(c).getDistance() < -m_Settings.wakeDepth;
+        if (wake) Wake(*resting);
+    }
+    for (BodyEntry* entry : m_Bodies) {
+        if (!entry->dynamic || entry->resting || !InWorld(entry->body.get())) continue;
+        // Still for sleepTime, but held awake by a group that moves.
+        if (entry->body->getActivationState() == WANTS_DEACTIVATION) Rest(*entry);
     }
 }
 
@@ -929,9 +1058,9 @@ bool PhysicsSystem::Raycast2D(const Vector2& origin, const Vector2& direction, f
 void PhysicsSystem::ApplyVelocity(Rigidbody& rigidbody) {
     BodyEntry* entry = rigidbody.m_Entry;
     if (entry == nullptr || entry->dirty || !entry->dynamic || !InWorld(entry->body.get())) return;
+    Wake(*entry);
     entry->body->setLinearVelocity(ToBt(rigidbody.m_Velocity));
     entry->body->setAngularVelocity(ToBt(rigidbody.m_AngularVelocity));
-    entry->body->activate(true);
 }
 
 bool PhysicsSystem::IsSleeping(const Rigidbody& rigidbody) const {
@@ -941,7 +1070,7 @@ bool PhysicsSystem::IsSleeping(const Rigidbody& rigidbody) const {
 
 void PhysicsSystem::WakeUp(Rigidbody& rigidbody) {
     BodyEntry* entry = rigidbody.m_Entry;
-    if (entry != nullptr && entry->dynamic && InWorld(entry->body.get())) entry->body->activate(true);
+    if (entry != nullptr && entry->dynamic && InWorld(entry->body.get())) Wake(*entry);
 }
 
 std::size_t PhysicsSystem::LibraryAllocationCount() {

@@ -143,6 +143,13 @@ private:
     void RefreshLayers();
     void ApplyPending();
     void WriteBack();
+    // Solo sleep (see PhysicsSettings::soloSleep).
+    void Wake(detail::BodyEntry& entry);
+    void Rest(detail::BodyEntry& entry);
+    void StopResting(detail::BodyEntry& entry);
+    void WakeRestingAround(const btCollisionObject& volume);
+    void WakeBeforeStep();
+    void WakeTouchedAndRest();
     static bool InvolvesTrigger(const btPersistentManifold& manifold);
     void ForgetTriggerPoints();
     void CollectOverlaps();
@@ -150,6 +157,7 @@ private:
 
     PhysicsSettings m_Settings;
     std::array<std::uint32_t, 32> m_IgnoreMask{};
+    bool m_WakeAllResting = false;  // a body left the world: what rested on it must not float
     std::uint32_t m_ChangedLayers = 0;  // layers whose pairs must be filtered again
 
     std::unique_ptr<btOverlapFilterCallback> m_Filter;

@@ -10,6 +10,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
@@ -297,6 +298,98 @@ TEST_F(Bodies, PassengersAboardStayInsideTheBusWhileItDrives) {
         EXPECT_GE(local.y, 0.0f);
         EXPECT_LE(local.y, inside.y);
     }
+}
+
+// Keeps its body moving up and down at `speed`, as a passenger jostled in a packed load moves.
+class Jiggle : public engine::Component {
+public:
+    float speed = 0.8f;
+
+protected:
+    void FixedUpdate() override {
+        m_Up = !m_Up;
+        gameObject().GetComponent<Rigidbody>()->SetVelocity(Vector3(0, m_Up ? speed : -speed, 0));
+    }
+
+private:
+    bool m_Up = false;
+};
+
+Rigidbody* MakeCrate(const std::string& name, const Vector3& position) {
+    Rigidbody* body = MakeBox(name, position, Vector3(1), false)->AddComponent<Rigidbody>();
+    body->SetFreezeRotation(true);
+    return body;
+}
+
+// A body that has come to rest beside one that keeps moving sleeps on its own; with the library's
+// own rule only the whole touching group can sleep, so it stays awake.
+TEST(SoloSleepSetting, ARestingBodyTouchingAMovingOneSleepsOnItsOwnOnlyWithIt) {
+    for (const bool solo : {true, false}) {
+        engine::World world;
+        engine::PhysicsSettings settings = engine::PhysicsSystem::Current().Settings();
+        settings.soloSleep = solo;
+        engine::PhysicsSystem::Current().SetSettings(settings);
+        MakeBox("Ground", Vector3(0, -0.5f, 0), Vector3(20, 1, 20), false);
+        Rigidbody* resting = MakeCrate("Resting", Vector3(0, 0.5f, 0));
+        Rigidbody* jostled = MakeCrate("Jostled", Vector3(1.0f, 0.5f, 0));
+        jostled->SetUseGravity(false);
+        jostled->gameObject().AddComponent<Jiggle>();
+        StepFixed(world, 60);
+        EXPECT_FALSE(jostled->IsSleeping());
+        EXPECT_EQ(resting->IsSleeping(), solo) << (solo ? "solo sleep" : "group sleep");
+    }
+}
+
+class SoloSleep : public Bodies {
+protected:
+    // Two crates, one on the other, both resting.
+    void MakeStack() {
+        MakeGround();
+        bottom = MakeCrate("Bottom", Vector3(0, 0.5f, 0));
+        top = MakeCrate("Top", Vector3(0, 1.5f, 0));
+        StepFixed(world, 60);
+        ASSERT_TRUE(bottom->IsSleeping());
+        ASSERT_TRUE(top->IsSleeping());
+    }
+    Rigidbody* bottom = nullptr;
+    Rigidbody* top = nullptr;
+};
+
+TEST_F(SoloSleep, ARestingBodyIsKnockedAwayByAFastOne) {
+    MakeGround();
+    Rigidbody* resting = MakeCrate("Resting", Vector3(0, 0.5f, 0));
+    StepFixed(world, 60);
+    ASSERT_TRUE(resting->IsSleeping());
+    Rigidbody* thrown = MakeCrate("Thrown", Vector3(-3, 0.5f, 0));
+    thrown->SetVelocity(Vector3(8, 0, 0));
+    StepFixed(world, 40);
+    EXPECT_GT(resting->transform().Position().x, 0.3f);
+}
+
+// What rests on a body must not hang in the air when that body is moved away or taken out.
+TEST_F(SoloSleep, WhatRestsOnABodyMovedAwayFalls) {
+    MakeStack();
+    bottom->transform().SetPosition(Vector3(3, 0.5f, 0));
+    StepFixed(world, 60);
+    EXPECT_NEAR(top->transform().Position().y, 0.5f, 0.05f);
+}
+
+TEST_F(SoloSleep, WhatRestsOnABodyTakenOutFalls) {
+    MakeStack();
+    bottom->gameObject().SetActive(false);
+    StepFixed(world, 60);
+    EXPECT_NEAR(top->transform().Position().y, 0.5f, 0.05f);
+}
+
+TEST_F(SoloSleep, AWallGrowingIntoARestingBodyPushesIt) {
+    MakeGround();
+    GameObject* wall = MakeBox("Wall", Vector3(1.1f, 1, 0), Vector3(0.2f, 2, 2), false);
+    Rigidbody* resting = MakeCrate("Resting", Vector3(0.5f, 0.5f, 0));
+    StepFixed(world, 60);
+    ASSERT_TRUE(resting->IsSleeping());
+    wall->transform().SetLocalScale(Vector3(4, 1, 1));  // now reaches from x = 0.7 to 1.5
+    StepFixed(world, 30);
+    EXPECT_LT(resting->transform().Position().x + 0.5f, 0.75f);
 }
 
 }  // namespace
