@@ -92,16 +92,26 @@ void CarBehaviour::UpdateCarSize() {
     for (std::size_t i = 0; i < onSizeChange.size(); ++i) onSizeChange[i].handler(size);
 }
 
-void CarBehaviour::UpdateCarSize(float deformValue) {
-    scaleTween.Kill();
-    engine::Transform* node = scaleTrans.Get();
-    if (node == nullptr) return;
+engine::Vector3 CarBehaviour::BodyScale(float deformValue) const {
     // A bulging body is drawn narrower and shorter to leave room for the bulge; length counts half.
     const float x = Width() - 0.6f * deformValue;
     const float z = 0.5f * Length() - 0.4f * deformValue;
-    const engine::Vector3 target{1.0f + engine::Mathf::Clamp(x, -0.2f, 1.0f), 1.0f,
-                                 1.0f + engine::Mathf::Clamp(z, -0.3f, 1.0f)};
-    scaleTween = engine::Tween::LocalScale(node, target, kScaleSeconds);
+    return {1.0f + engine::Mathf::Clamp(x, -0.2f, 1.0f), 1.0f, 1.0f + engine::Mathf::Clamp(z, -0.3f, 1.0f)};
+}
+
+void CarBehaviour::UpdateCarSize(float deformValue) {
+    if (engine::Transform* hold = holdTrans.Get()) {
+        const engine::Vector3 target = BodyScale(0.0f);
+        if (target != m_HoldTarget) {
+            m_HoldTarget = target;
+            holdTween.Kill();
+            holdTween = engine::Tween::LocalScale(hold, target, kScaleSeconds);
+        }
+    }
+    scaleTween.Kill();
+    engine::Transform* node = scaleTrans.Get();
+    if (node == nullptr) return;
+    scaleTween = engine::Tween::LocalScale(node, BodyScale(deformValue), kScaleSeconds);
 }
 
 int CarBehaviour::RegistOnSizeChange(SizeHandler handler) {
@@ -156,4 +166,5 @@ void CarBehaviour::ResetBehaviour() {
 }
 
 CROWDBUS_REGISTER_COMPONENT(CarBehaviour, CROWDBUS_FIELD(CarBehaviour, widthRange),
-                            CROWDBUS_FIELD(CarBehaviour, lengthRange), CROWDBUS_FIELD(CarBehaviour, scaleTrans))
+                            CROWDBUS_FIELD(CarBehaviour, lengthRange), CROWDBUS_FIELD(CarBehaviour, scaleTrans),
+                            CROWDBUS_FIELD(CarBehaviour, holdTrans))

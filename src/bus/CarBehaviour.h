@@ -49,6 +49,9 @@ public:
     FloatRange widthRange{0.0f, 1.0f, 0.0f};
     FloatRange lengthRange{0.0f, 1.0f, 0.0f};
     engine::Ref<engine::Transform> scaleTrans;
+    // The walls that hold the load: they follow the bus's width and length but not the bulge,
+    // so the load is not squeezed (and woken) every time a boarding changes the bulge.
+    engine::Ref<engine::Transform> holdTrans;
 
 protected:
     void Awake() override;
@@ -58,6 +61,7 @@ protected:
 
 private:
     void UpdateCarSize();
+    engine::Vector3 BodyScale(float deformValue) const;
     void RegisterUpgrades();
     void RemoveUpgrades();
     void OnWidthUpgrade(MOLVE::Manager::UpgradeBase& upgrade);
@@ -66,6 +70,8 @@ private:
     engine::Ref<CarDeformer> m_DeformBehaviour;
     std::map<Side, engine::Ref<DoorBehaviour>> doors;
     engine::Tween scaleTween;
+    engine::Tween holdTween;
+    engine::Vector3 m_HoldTarget{-1.0f, -1.0f, -1.0f};
     struct Listener {
         int token;
         SizeHandler handler;

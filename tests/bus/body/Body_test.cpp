@@ -28,14 +28,20 @@ protected:
 struct ScaleCase {
     float width, length, deform;
     engine::Vector3 scale;
+    // The walls holding the load: the size without the bulge.
+    engine::Vector3 walls;
 };
 
 TEST_F(BodyTest, ScaleFollowsSizeAndBulgeWithinItsLimits) {
     const std::vector<ScaleCase> cases{
-        {0.0f, 0.0f, 0.0f, {1.0f, 1.0f, 1.0f}},  {1.0f, 1.0f, 0.0f, {2.0f, 1.0f, 1.5f}},
-        {0.0f, 0.0f, 1.0f, {0.8f, 1.0f, 0.7f}},  {0.5f, 1.0f, 0.5f, {1.2f, 1.0f, 1.3f}},
-        {1.0f, 1.0f, 1.0f, {1.4f, 1.0f, 1.1f}},  {0.2f, 0.0f, 0.5f, {0.9f, 1.0f, 0.8f}},
+        {0.0f, 0.0f, 0.0f, {1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}},
+        {1.0f, 1.0f, 0.0f, {2.0f, 1.0f, 1.5f}, {2.0f, 1.0f, 1.5f}},
+        {0.0f, 0.0f, 1.0f, {0.8f, 1.0f, 0.7f}, {1.0f, 1.0f, 1.0f}},
+        {0.5f, 1.0f, 0.5f, {1.2f, 1.0f, 1.3f}, {1.5f, 1.0f, 1.5f}},
+        {1.0f, 1.0f, 1.0f, {1.4f, 1.0f, 1.1f}, {2.0f, 1.0f, 1.5f}},
+        {0.2f, 0.0f, 0.5f, {0.9f, 1.0f, 0.8f}, {1.2f, 1.0f, 1.0f}},
     };
+    ASSERT_NE(body->holdTrans.Get(), nullptr);
     for (const ScaleCase& c : cases) {
         body->SetWidth(c.width);
         body->SetLength(c.length);
@@ -43,6 +49,7 @@ TEST_F(BodyTest, ScaleFollowsSizeAndBulgeWithinItsLimits) {
         StepSeconds(0.5f);
         SCOPED_TRACE(testing::Message() << "w " << c.width << " l " << c.length << " d " << c.deform);
         ExpectNear(BodyScale(), c.scale);
+        ExpectNear(body->holdTrans.Get()->LocalScale(), c.walls);
     }
 }
 
