@@ -111,7 +111,10 @@ void Station::Alight(std::int32_t remaining) {
     if (store == nullptr || store->PassengerCount() <= 0) return;
 
     engine::Vector3 down;
-    Passenger* passenger = store->GetPassenger(side, down, false);
+    // The walk to the station is the tween's alone, so the walker's physics goes off at once: it
+    // still pushes through the load, but nothing in the simulation drags it, and once there it
+    // stands on the pavement, which has no floor to hold a body, instead of sinking through it.
+    Passenger* passenger = store->GetPassenger(side, down, true);
     if (passenger == nullptr) return;
     passenger->transform().SetParent(&transform(), true);
 
@@ -119,11 +122,6 @@ void Station::Alight(std::int32_t remaining) {
     const std::vector<engine::Vector3> path{transform().InverseTransformPoint(down),
                                             engine::Vector3(scatter.x * 3.0f, 0.0f, scatter.z * 3.0f)};
     passenger->SetDestination(path);
-    // Arrived, it stands at the station: the pavement there has no floor to hold a body, and a
-    // walker left falling would sink out of sight and stay awake in the physics all level.
-    passenger->AddOnReachAction([arrived = engine::Ref<Passenger>(passenger)] {
-        if (Passenger* p = arrived.Get()) p->DisablePhysics();
-    });
     passengers.emplace_back(passenger);
     UpdateText(lastCount + 1);
 

@@ -161,8 +161,8 @@ TEST_F(StationTest, PassengersWhoGotOffGoBackToThePoolThreeSecondsLater) {
 }
 
 // The pavement beside the road has no floor to hold a body (the road's ground ends at its kerb):
-// once there, a passenger is taken out of the simulation and stands still, instead of sinking
-// out of sight at the first nudge and staying awake in the physics for the rest of the level.
+// a passenger stepping off walks with its physics off and stands still once there, instead of
+// sinking out of sight at the first nudge and staying awake in the physics for the rest of the level.
 TEST_F(StationTest, PassengersWhoGotOffStandWhereTheirWalkEnded) {
     bus_support::Board(*bus, 4);
     Enter();
