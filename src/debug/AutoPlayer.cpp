@@ -19,6 +19,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "runner/Gate.h"
+#include "runner/LevelManager.h"
 #include "runner/MulGate.h"
 #include "runner/PlayerController.h"
 #include "runner/Spawnable.h"
@@ -227,9 +228,11 @@ float AutoPlayer::ChooseLane(const engine::Vector3& busPosition, float maxX) {
         // Near things matter more: a decision far ahead can still change.
         targets[count++] = {p.x, worth * (1.0f - 0.6f * dz / kLookAhead)};
     };
-    m_Spawnables.clear();
-    engine::FindObjectsOfType<Korvane::Runner::Spawnable>(m_Spawnables);
-    for (const auto* s : m_Spawnables) consider(s->gameObject());
+    // What the level placed, as the level manager lists it: searching the scenes for it every
+    // look-ahead cost more than the rest of the game's frame.
+    if (const auto* level = Korvane::Runner::LevelManager::Instance())
+        for (const auto& ref : level->ActiveSpawnables())
+            if (const Korvane::Runner::Spawnable* s = ref.Get()) consider(s->gameObject());
     float bestX = 0;
     float bestScore = -1e9f;
     for (float x = -maxX; x <= maxX + 1e-3f; x += 0.25f) {

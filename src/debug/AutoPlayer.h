@@ -83,7 +83,6 @@ private:
     int m_LevelsCollected = 0;
     int m_UpgradesBoughtTotal = 0;
     std::string m_LastLine;
-    std::vector<Korvane::Runner::Spawnable*> m_Spawnables;  // reused every look-ahead
     std::vector<Station*> m_Stations;
 };
 
