@@ -43,6 +43,16 @@ protected:
         return counts;
     }
 
+    // Four passengers driven to the station, all stepped off.
+    std::vector<Passenger*> FourStepOff() {
+        bus_support::Board(*bus, 4);
+        Enter();
+        world.StepFrames(8);
+        std::vector<Passenger*> off;
+        for (const auto& ref : station->Passengers()) off.push_back(ref.Get());
+        return off;
+    }
+
     PlayerController* bus = nullptr;
     Station* station = nullptr;
 };
@@ -149,12 +159,8 @@ TEST_F(StationTest, LeavingTheZoneEndsTheStopAndRestoresTheSpeed) {
 }
 
 TEST_F(StationTest, PassengersWhoGotOffGoBackToThePoolThreeSecondsLater) {
-    bus_support::Board(*bus, 4);
-    Enter();
-    world.StepFrames(8);
-    ASSERT_EQ(station->Passengers().size(), 4u);
-    std::vector<Passenger*> off;
-    for (const auto& ref : station->Passengers()) off.push_back(ref.Get());
+    const std::vector<Passenger*> off = FourStepOff();
+    ASSERT_EQ(off.size(), 4u);
     world.StepFrames(170);
     EXPECT_TRUE(station->Passengers().empty());
     for (Passenger* p : off) EXPECT_FALSE(p->gameObject().ActiveSelf());
@@ -164,12 +170,8 @@ TEST_F(StationTest, PassengersWhoGotOffGoBackToThePoolThreeSecondsLater) {
 // a passenger stepping off walks with its physics off and stands still once there, instead of
 // sinking out of sight at the first nudge and staying awake in the physics for the rest of the level.
 TEST_F(StationTest, PassengersWhoGotOffStandWhereTheirWalkEnded) {
-    bus_support::Board(*bus, 4);
-    Enter();
-    world.StepFrames(8);
-    ASSERT_EQ(station->Passengers().size(), 4u);
-    std::vector<Passenger*> off;
-    for (const auto& ref : station->Passengers()) off.push_back(ref.Get());
+    const std::vector<Passenger*> off = FourStepOff();
+    ASSERT_EQ(off.size(), 4u);
     world.StepFrames(100);  // every walk (at most about 1.5 s) has ended
     std::vector<engine::Vector3> stood;
     for (Passenger* p : off) stood.push_back(p->transform().Position());
