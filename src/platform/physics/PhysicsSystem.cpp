@@ -617,10 +617,7 @@ void PhysicsSystem::Build(BodyEntry& entry) {
         rigidbody.m_Velocity = Vector3(0);
         rigidbody.m_AngularVelocity = Vector3(0);
     } else {
-        const float mass = std::max(rigidbody.m_Mass, 1e-7f);
-        btVector3 inertia(0, 0, 0);
-        shape->calculateLocalInertia(mass, inertia);
-        body.setMassProps(mass, inertia);
+        SetMass(entry, *shape);
         body.setCollisionFlags(body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
                                                             btCollisionObject::CF_KINEMATIC_OBJECT));
         body.forceActivationState(ACTIVE_TAG);
@@ -768,10 +765,7 @@ bool PhysicsSystem::Rescale(BodyEntry& entry, const Vector3& scale) {
     btRigidBody& body = *entry.body;
     body.setCollisionShape(made.get());
     if (entry.dynamic && !entry.resting) {
-        const float mass = std::max(entry.rigidbody->m_Mass, 1e-7f);
-        btVector3 inertia(0, 0, 0);
-        made->calculateLocalInertia(mass, inertia);
-        body.setMassProps(mass, inertia);
+        SetMass(entry, *made);
         body.updateInertiaTensor();
     }
     solid.shape = std::move(made);
@@ -851,6 +845,13 @@ void PhysicsSystem::ApplyPending() {
 
 // ---- solo sleep ----
 
+void PhysicsSystem::SetMass(BodyEntry& entry, btCollisionShape& shape) {
+    const float mass = std::max(entry.rigidbody->m_Mass, 1e-7f);
+    btVector3 inertia(0, 0, 0);
+    shape.calculateLocalInertia(mass, inertia);
+    entry.body->setMassProps(mass, inertia);
+}
+
 void PhysicsSystem::Wake(BodyEntry& entry) {
     if (entry.resting) StopResting(entry);
     entry.body->activate(true);
@@ -869,10 +870,7 @@ void PhysicsSystem::Rest(BodyEntry& entry) {
 
 void PhysicsSystem::StopResting(BodyEntry& entry) {
     btRigidBody& body = *entry.body;
-    const float mass = std::max(entry.rigidbody->m_Mass, 1e-7f);
-    btVector3 inertia(0, 0, 0);
-    body.getCollisionShape()->calculateLocalInertia(mass, inertia);
-    body.setMassProps(mass, inertia);
+    SetMass(entry, *body.getCollisionShape());
     body.updateInertiaTensor();
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
@@ -902,6 +900,18 @@ BodyEntry* BodyOf(const btCollisionObject* object) {
                ? const_cast<BodyEntry*>(static_cast<const BodyEntry*>(info))
                : nullptr;
 }
+
+// A pair of bodies of which exactly one rests; both null otherwise.
+struct RestingPair {
+    BodyEntry* resting = nullptr;
+    BodyEntry* other = nullptr;
+};
+RestingPair RestingPairOf(const btPersistentManifold& manifold) {
+    BodyEntry* a = BodyOf(manifold.getBody0());
+    BodyEntry* b = BodyOf(manifold.getBody1());
+    if (a == nullptr || b == nullptr || a->resting == b->resting) return {};
+    return a->resting ? RestingPair{a, b} : RestingPair{b, a};
+}
 }  // namespace
 
 void PhysicsSystem::WakeBeforeStep() {
@@ -918,15 +928,11 @@ void PhysicsSystem::WakeBeforeStep() {
         const float wakeSpeed2 = m_Settings.wakeSpeed * m_Settings.wakeSpeed;
         const int manifolds = m_Dispatcher->getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
-            const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(i);
-            BodyEntry* a = BodyOf(manifold->getBody0());
-            BodyEntry* b = BodyOf(manifold->getBody1());
-            if (a == nullptr || b == nullptr || a->resting == b->resting) continue;
-            BodyEntry& resting = a->resting ? *a : *b;
-            const BodyEntry& other = a->resting ? *b : *a;
-            const bool fast = other.dynamic && other.body->isActive() &&
-                              other.body->getLinearVelocity().length2() > wakeSpeed2;
-            if (other.nudged || fast) Wake(resting);
+            const RestingPair pair = RestingPairOf(*m_Dispatcher->getManifoldByIndexInternal(i));
+            if (pair.resting == nullptr) continue;
+            // The speed was read just now, after the scripts' pushes (zero for a body asleep).
+            const bool fast = pair.other->dynamic && pair.other->speedBeforeStep2 > wakeSpeed2;
+            if (pair.other->nudged || fast) Wake(*pair.resting);
         }
     }
     for (BodyEntry* entry : m_Bodies) entry->nudged = false;
@@ -940,17 +946,14 @@ void PhysicsSystem::WakeTouchedAndRest() {
         const btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(i);
         const int contacts = manifold->getNumContacts();
         if (contacts == 0) continue;
-        BodyEntry* a = BodyOf(manifold->getBody0());
-        BodyEntry* b = BodyOf(manifold->getBody1());
-        BodyEntry* resting = a != nullptr && a->resting ? a : (b != nullptr && b->resting ? b : nullptr);
-        if (resting == nullptr) continue;
-        BodyEntry* other = resting == a ? b : a;
-        // Two resting bodies, or one against the ground: nothing moves.
-        if (other == nullptr || other->resting || !other->body->isActive()) continue;
-        bool wake = std::max(other->speedBeforeStep2, other->body->getLinearVelocity().length2()) > wakeSpeed2;
+        // Two resting bodies, or one against the ground, give no pair: nothing moves there.
+        const RestingPair pair = RestingPairOf(*manifold);
+        if (pair.resting == nullptr || !pair.other->body->isActive()) continue;
+        const BodyEntry& other = *pair.other;
+        bool wake = std::max(other.speedBeforeStep2, other.body->getLinearVelocity().length2()) > wakeSpeed2;
         for (int c = 0; c < contacts && !wake; ++c)
             wake = manifold->getContactPoint(c).getDistance() < -m_Settings.wakeDepth;
-        if (wake) Wake(*resting);
+        if (wake) Wake(*pair.resting);
     }
     for (BodyEntry* entry : m_Bodies) {
         if (!entry->dynamic || entry->resting || !InWorld(entry->body.get())) continue;

@@ -20,6 +20,7 @@ struct btCollisionAlgorithmCreateFunc;
 class btSequentialImpulseConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
+class btCollisionShape;
 class btPersistentManifold;
 struct btOverlapFilterCallback;
 
@@ -144,6 +145,8 @@ private:
     void ApplyPending();
     void WriteBack();
     // Solo sleep (see PhysicsSettings::soloSleep).
+    // The body's mass and the inertia of `shape` at that mass.
+    void SetMass(detail::BodyEntry& entry, btCollisionShape& shape);
     void Wake(detail::BodyEntry& entry);
     void Rest(detail::BodyEntry& entry);
     void StopResting(detail::BodyEntry& entry);
