@@ -23,6 +23,25 @@ std::string TypeNameOf(const Component& c) {
     return typeid(c).name();
 }
 
+// The component lists keep each member's index in it; a removed member leaves a null slot that
+// the end of the frame closes.
+bool ClearSlot(std::vector<Component*>& list, std::uint32_t index, const Component& c) {
+    if (index >= list.size() || list[index] != &c) return false;
+    list[index] = nullptr;
+    return true;
+}
+
+template <typename IndexOf>
+void Compact(std::vector<Component*>& list, IndexOf&& indexOf) {
+    std::size_t out = 0;
+    for (Component* c : list) {
+        if (c == nullptr) continue;
+        indexOf(*c) = static_cast<std::uint32_t>(out);
+        list[out++] = c;
+    }
+    list.resize(out);
+}
+
 template <typename Fn>
 void ForEachDepthFirst(GameObject& object, Fn&& fn) {
     fn(object);
@@ -143,10 +162,8 @@ void World::RunPhase(int phase, const char* what, void (Component::*method)()) {
         Guard(what, *c, [&] { (c->*method)(); });
         // The type does not override this phase: never call it again. By index: the call may
         // have grown the list.
-        if ((c->m_IdlePhases & idle) != 0 && list[i] == c) {
-            list[i] = nullptr;
-            m_PhaseHoles[static_cast<std::size_t>(phase)] = true;
-        }
+        if ((c->m_IdlePhases & idle) != 0)
+            m_PhaseHoles[static_cast<std::size_t>(phase)] |= ClearSlot(list, static_cast<std::uint32_t>(i), *c);
     }
 }
 
@@ -216,27 +233,10 @@ void World::EndOfFrame() {
 }
 
 void World::CompactLists() {
-    if (m_BehavioursHaveHoles) {
-        std::size_t out = 0;
-        for (Component* c : m_Behaviours) {
-            if (c == nullptr) continue;
-            c->m_BehaviourIndex = static_cast<std::uint32_t>(out);
-            m_Behaviours[out++] = c;
-        }
-        m_Behaviours.resize(out);
-        m_BehavioursHaveHoles = false;
-    }
-    for (int phase = 0; phase < Component::kPhaseCount; ++phase) {
-        const auto p = static_cast<std::size_t>(phase);
-        if (!m_PhaseHoles[p]) continue;
-        auto& list = m_PhaseLists[p];
-        std::size_t out = 0;
-        for (Component* c : list) {
-            if (c == nullptr) continue;
-            c->m_PhaseIndex[p] = static_cast<std::uint32_t>(out);
-            list[out++] = c;
-        }
-        list.resize(out);
+    if (m_BehavioursHaveHoles) Compact(m_Behaviours, [](Component& c) -> std::uint32_t& { return c.m_BehaviourIndex; });
+    m_BehavioursHaveHoles = false;
+    for (std::size_t p = 0; p < m_PhaseLists.size(); ++p) {
+        if (m_PhaseHoles[p]) Compact(m_PhaseLists[p], [p](Component& c) -> std::uint32_t& { return c.m_PhaseIndex[p]; });
         m_PhaseHoles[p] = false;
     }
 }
@@ -303,18 +303,8 @@ void World::Disable(Component& c) {
 }
 
 void World::Unlist(Component& c) {
-    if (c.m_BehaviourIndex < m_Behaviours.size() && m_Behaviours[c.m_BehaviourIndex] == &c) {
-        m_Behaviours[c.m_BehaviourIndex] = nullptr;
-        m_BehavioursHaveHoles = true;
-    }
-    for (int phase = 0; phase < Component::kPhaseCount; ++phase) {
-        const auto p = static_cast<std::size_t>(phase);
-        auto& list = m_PhaseLists[p];
-        if (c.m_PhaseIndex[p] < list.size() && list[c.m_PhaseIndex[p]] == &c) {
-            list[c.m_PhaseIndex[p]] = nullptr;
-            m_PhaseHoles[p] = true;
-        }
-    }
+    m_BehavioursHaveHoles |= ClearSlot(m_Behaviours, c.m_BehaviourIndex, c);
+    for (std::size_t p = 0; p < m_PhaseLists.size(); ++p) m_PhaseHoles[p] |= ClearSlot(m_PhaseLists[p], c.m_PhaseIndex[p], c);
 }
 
 void World::OnHierarchyActivated(GameObject& root) {
