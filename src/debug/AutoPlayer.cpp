@@ -228,8 +228,8 @@ float AutoPlayer::ChooseLane(const engine::Vector3& busPosition, float maxX) {
         // Near things matter more: a decision far ahead can still change.
         targets[count++] = {p.x, worth * (1.0f - 0.6f * dz / kLookAhead)};
     };
-    // What the level placed, as the level manager lists it: searching the scenes for it every
-    // look-ahead cost more than the rest of the game's frame.
+    // What the level placed, as the level manager lists it, instead of searching every scene at
+    // every look-ahead.
     if (const auto* level = Korvane::Runner::LevelManager::Instance())
         for (const auto& ref : level->ActiveSpawnables())
             if (const Korvane::Runner::Spawnable* s = ref.Get()) consider(s->gameObject());
