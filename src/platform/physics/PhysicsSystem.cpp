@@ -215,6 +215,8 @@ PhysicsSystem::PhysicsSystem() : m_Contacts(*this) {
     m_DirtyBodies.reserve(256);
     m_DeadScratch.reserve(64);
     m_DeadBodyScratch.reserve(64);
+    m_LeftBounds.reserve(256);
+    m_RestingScratch.reserve(256);
     SetSettings(m_Settings);
 }
 
@@ -473,7 +475,11 @@ void PhysicsSystem::Detach(ColliderEntry& entry) {
 
 void PhysicsSystem::Detach(BodyEntry& entry) {
     if (!InWorld(entry.body.get())) return;
-    if (entry.dynamic) m_WakeAllResting = true;
+    if (entry.dynamic) {
+        btVector3 min, max;
+        entry.body->getAabb(min, max);
+        m_LeftBounds.push_back({FromBt(min), FromBt(max)});
+    }
     m_World->removeRigidBody(entry.body.get());
     entry.resting = false;
 }
@@ -914,12 +920,37 @@ RestingPair RestingPairOf(const btPersistentManifold& manifold) {
 }
 }  // namespace
 
-void PhysicsSystem::WakeBeforeStep() {
-    if (m_WakeAllResting) {
-        m_WakeAllResting = false;
-        for (BodyEntry* entry : m_Bodies)
-            if (entry->resting) Wake(*entry);
+// What rested on a body that left, directly or on top of others that did, wakes; the rest of a
+// pile (and every other pile) sleeps on. A body rests on another when their bounds touch and its
+// centre is well above the other's: neighbours side by side do not pass the wake along.
+void PhysicsSystem::WakeRestingOnLeft() {
+    m_RestingScratch.clear();
+    for (BodyEntry* entry : m_Bodies) {
+        if (!entry->resting) continue;
+        btVector3 min, max;
+        entry->body->getAabb(min, max);
+        m_RestingScratch.push_back({entry, {FromBt(min), FromBt(max)}});
     }
+    const Vector3 margin(m_Settings.wakeDepth);
+    for (std::size_t i = 0; i < m_LeftBounds.size(); ++i) {
+        const Bounds below{m_LeftBounds[i].min - margin, m_LeftBounds[i].max + margin};
+        const float above = 0.25f * m_LeftBounds[i].min.y + 0.75f * m_LeftBounds[i].max.y;
+        for (RestingBounds& candidate : m_RestingScratch) {
+            if (!candidate.entry->resting) continue;
+            const Bounds& b = candidate.bounds;
+            if (0.5f * (b.min.y + b.max.y) <= above) continue;
+            if (b.min.x > below.max.x || b.max.x < below.min.x || b.min.y > below.max.y || b.max.y < below.min.y ||
+                b.min.z > below.max.z || b.max.z < below.min.z)
+                continue;
+            Wake(*candidate.entry);
+            m_LeftBounds.push_back(b);
+        }
+    }
+    m_LeftBounds.clear();
+}
+
+void PhysicsSystem::WakeBeforeStep() {
+    if (!m_LeftBounds.empty()) WakeRestingOnLeft();
     bool anyResting = false;
     for (BodyEntry* entry : m_Bodies) anyResting = anyResting || entry->resting;
     if (anyResting) {

@@ -151,6 +151,7 @@ private:
     void Rest(detail::BodyEntry& entry);
     void StopResting(detail::BodyEntry& entry);
     void WakeRestingAround(const btCollisionObject& volume);
+    void WakeRestingOnLeft();
     void WakeBeforeStep();
     void WakeTouchedAndRest();
     static bool InvolvesTrigger(const btPersistentManifold& manifold);
@@ -160,7 +161,16 @@ private:
 
     PhysicsSettings m_Settings;
     std::array<std::uint32_t, 32> m_IgnoreMask{};
-    bool m_WakeAllResting = false;  // a body left the world: what rested on it must not float
+    // Bounds of bodies that left the world since the last step: what rested on them must not float.
+    struct Bounds {
+        Vector3 min, max;
+    };
+    std::vector<Bounds> m_LeftBounds;
+    struct RestingBounds {
+        detail::BodyEntry* entry;
+        Bounds bounds;
+    };
+    std::vector<RestingBounds> m_RestingScratch;
     std::uint32_t m_ChangedLayers = 0;  // layers whose pairs must be filtered again
 
     std::unique_ptr<btOverlapFilterCallback> m_Filter;

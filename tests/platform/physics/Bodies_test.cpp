@@ -381,6 +381,34 @@ TEST_F(SoloSleep, WhatRestsOnABodyTakenOutFalls) {
     EXPECT_NEAR(top->transform().Position().y, 0.5f, 0.05f);
 }
 
+// Taking one body out wakes what stood on it, and what stood on that, but nothing beside it or
+// elsewhere: a packed load does not wake whole each time someone steps off.
+TEST_F(SoloSleep, TakingABodyOutWakesTheColumnAboveItAndNothingElse) {
+    MakeGround();
+    Rigidbody* bottom = MakeCrate("Bottom", Vector3(0, 0.5f, 0));
+    Rigidbody* middle = MakeCrate("Middle", Vector3(0, 1.5f, 0));
+    Rigidbody* top = MakeCrate("Top", Vector3(0, 2.5f, 0));
+    Rigidbody* beside = MakeCrate("Beside", Vector3(1.0f, 0.5f, 0));
+    Rigidbody* elsewhere = MakeCrate("Elsewhere", Vector3(6, 0.5f, 0));
+    Rigidbody* onElsewhere = MakeCrate("OnElsewhere", Vector3(6, 1.5f, 0));
+    StepFixed(world, 60);
+    for (const Rigidbody* body : {bottom, middle, top, beside, elsewhere, onElsewhere})
+        ASSERT_TRUE(body->IsSleeping()) << body->gameObject().Name();
+
+    bottom->gameObject().SetActive(false);
+    StepFixed(world, 1);
+    EXPECT_FALSE(middle->IsSleeping());
+    EXPECT_FALSE(top->IsSleeping());
+    EXPECT_TRUE(beside->IsSleeping());
+    EXPECT_TRUE(elsewhere->IsSleeping());
+    EXPECT_TRUE(onElsewhere->IsSleeping());
+
+    StepFixed(world, 90);
+    EXPECT_NEAR(middle->transform().Position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(top->transform().Position().y, 1.5f, 0.05f);
+    EXPECT_NEAR(onElsewhere->transform().Position().y, 1.5f, 0.02f);
+}
+
 TEST_F(SoloSleep, AWallGrowingIntoARestingBodyPushesIt) {
     MakeGround();
     GameObject* wall = MakeBox("Wall", Vector3(1.1f, 1, 0), Vector3(0.2f, 2, 2), false);
