@@ -64,6 +64,7 @@ struct BodyEntry : VolumeInfo {
     std::uint32_t generation = 1;
     std::uint32_t listIndex = 0;
     bool dirty = false;
+    bool retune = false;  // listed for an in-place property change
     bool kinematic = false;
     bool activeBeforeStep = false;
     // Moved by MovePosition/MoveRotation: the transform follows after the step.

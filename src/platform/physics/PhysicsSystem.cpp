@@ -119,11 +119,27 @@ public:
         // Contacts need a trigger and a body on either side; solid volumes meet only when one of
         // them is simulated.
         if (a->trigger || b->trigger) return a->hasBody || b->hasBody;
-        return a->dynamic || b->dynamic;
+        // Kinematic bodies keep their pairs, so turning one dynamic needs no new search; the
+        // dispatcher skips the pairs of two solids that nothing simulates.
+        return a->hasBody || b->hasBody;
     }
 
 private:
     const std::array<std::uint32_t, 32>& m_Ignore;
+};
+
+// Two solid volumes meet only when one of them is simulated; a kinematic body against the road
+// or another kinematic body is never tested.
+class Dispatcher final : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+
+    bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override {
+        const VolumeInfo* a = Info(body0);
+        const VolumeInfo* b = Info(body1);
+        if (a != nullptr && b != nullptr && !a->trigger && !b->trigger && !a->dynamic && !b->dynamic) return false;
+        return btCollisionDispatcher::needsCollision(body0, body1);
+    }
 };
 
 }  // namespace
@@ -187,7 +203,7 @@ PhysicsSystem::PhysicsSystem() : m_Contacts(*this) {
     CountLibraryAllocations();
     m_Filter = std::make_unique<PairFilter>(m_IgnoreMask);
     m_Configuration = std::make_unique<btDefaultCollisionConfiguration>();
-    m_Dispatcher = std::make_unique<btCollisionDispatcher>(m_Configuration.get());
+    m_Dispatcher = std::make_unique<Dispatcher>(m_Configuration.get());
     // Balls against walls and floors by the direct test rather than the general convex one.
     m_SphereBox = std::make_unique<btSphereBoxCollisionAlgorithm::CreateFunc>();
     m_BoxSphere = std::make_unique<btSphereBoxCollisionAlgorithm::CreateFunc>();
@@ -217,6 +233,7 @@ PhysicsSystem::PhysicsSystem() : m_Contacts(*this) {
     m_DeadBodyScratch.reserve(64);
     m_LeftBounds.reserve(256);
     m_RestingScratch.reserve(256);
+    m_RetuneBodies.reserve(256);
     SetSettings(m_Settings);
 }
 
@@ -331,6 +348,7 @@ void PhysicsSystem::Release(BodyEntry& entry) {
     entry.moved = false;
     entry.resting = false;
     entry.nudged = false;
+    entry.retune = false;
     entry.solids.clear();
     entry.body.reset();
     entry.compound.reset();
@@ -434,7 +452,17 @@ void PhysicsSystem::Unregister(Rigidbody& rigidbody) {
 }
 
 void PhysicsSystem::BodyChanged(Rigidbody& rigidbody) {
-    if (rigidbody.m_Entry != nullptr) MarkDirty(*rigidbody.m_Entry);
+    BodyEntry* entry = rigidbody.m_Entry;
+    if (entry == nullptr) return;
+    // Mass, drag, gravity, constraints and the kinematic flag are set on the body where it is:
+    // taking it out and back would end and begin its contacts and re-sort the broadphase.
+    if (entry->dirty || !InWorld(entry->body.get())) {
+        MarkDirty(*entry);
+        return;
+    }
+    if (entry->retune) return;
+    entry->retune = true;
+    m_RetuneBodies.push_back(entry);
 }
 
 void PhysicsSystem::Retire(ColliderEntry& entry) {
@@ -516,6 +544,12 @@ void PhysicsSystem::Flush() {
         Build(*entry);
     }
     m_DirtyBodies.clear();
+    for (BodyEntry* entry : m_RetuneBodies) {
+        if (!entry->retune) continue;
+        entry->retune = false;
+        if (!entry->dirty && InWorld(entry->body.get())) Retune(*entry);
+    }
+    m_RetuneBodies.clear();
 }
 
 void PhysicsSystem::Build(ColliderEntry& entry) {
@@ -613,28 +647,9 @@ void PhysicsSystem::Build(BodyEntry& entry) {
     }
     btRigidBody& body = *entry.body;
     body.setUserPointer(static_cast<VolumeInfo*>(&entry));
-    if (entry.kinematic) {
-        body.setMassProps(0.0f, btVector3(0, 0, 0));
-        body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
-                               btCollisionObject::CF_KINEMATIC_OBJECT);
-        body.forceActivationState(DISABLE_DEACTIVATION);
-        body.setLinearVelocity(btVector3(0, 0, 0));
-        body.setAngularVelocity(btVector3(0, 0, 0));
-        rigidbody.m_Velocity = Vector3(0);
-        rigidbody.m_AngularVelocity = Vector3(0);
-    } else {
-        SetMass(entry, *shape);
-        body.setCollisionFlags(body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
-                                                            btCollisionObject::CF_KINEMATIC_OBJECT));
-        body.forceActivationState(ACTIVE_TAG);
-        body.setDeactivationTime(0);
-        body.setLinearVelocity(ToBt(rigidbody.m_Velocity));
-        body.setAngularVelocity(ToBt(rigidbody.m_AngularVelocity));
-    }
-    body.updateInertiaTensor();
+    ApplyMotion(entry);
     // Spinning bodies keep their axis as players expect, not as a gyroscope would.
     body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
-    ApplySettings(entry);
     const btTransform pose = PoseOf(t, m, entry.centreLocal);
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
@@ -649,6 +664,47 @@ void PhysicsSystem::Remember(BodyEntry& entry, const Transform& t) {
     entry.synced = t.LocalToWorldMatrix();
     entry.syncedLocalPosition = t.LocalPosition();
     entry.syncedLocalRotation = t.LocalRotation();
+}
+
+void PhysicsSystem::ApplyMotion(BodyEntry& entry) {
+    Rigidbody& rigidbody = *entry.rigidbody;
+    btRigidBody& body = *entry.body;
+    entry.kinematic = rigidbody.m_IsKinematic;
+    entry.dynamic = !entry.kinematic;
+    entry.resting = false;
+    if (entry.kinematic) {
+        body.setMassProps(0.0f, btVector3(0, 0, 0));
+        body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                               btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.forceActivationState(DISABLE_DEACTIVATION);
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        rigidbody.m_Velocity = Vector3(0);
+        rigidbody.m_AngularVelocity = Vector3(0);
+    } else {
+        SetMass(entry, *body.getCollisionShape());
+        body.setCollisionFlags(body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
+                                                            btCollisionObject::CF_KINEMATIC_OBJECT));
+        body.forceActivationState(ACTIVE_TAG);
+        body.setDeactivationTime(0);
+        body.setLinearVelocity(ToBt(rigidbody.m_Velocity));
+        body.setAngularVelocity(ToBt(rigidbody.m_AngularVelocity));
+    }
+    body.updateInertiaTensor();
+    ApplySettings(entry);
+}
+
+void PhysicsSystem::Retune(BodyEntry& entry) {
+    const bool wasKinematic = entry.kinematic;
+    ApplyMotion(entry);
+    if (wasKinematic == entry.kinematic) return;
+    btRigidBody& body = *entry.body;
+    const btTransform& pose = body.getWorldTransform();
+    body.setInterpolationWorldTransform(pose);
+    body.setInterpolationLinearVelocity(body.getLinearVelocity());
+    body.setInterpolationAngularVelocity(body.getAngularVelocity());
+    body.clearForces();
+    m_World->updateSingleAabb(&body);
 }
 
 void PhysicsSystem::ApplySettings(BodyEntry& entry) const {

@@ -132,6 +132,9 @@ private:
     void Flush();
     void Build(detail::ColliderEntry& entry);
     void Build(detail::BodyEntry& entry);
+    // Kinematic flag, mass and settings onto the library body; Retune does it in place.
+    void ApplyMotion(detail::BodyEntry& entry);
+    void Retune(detail::BodyEntry& entry);
     void ApplySettings(detail::BodyEntry& entry) const;
     static void Remember(detail::BodyEntry& entry, const Transform& t);
     void RetireDead();
@@ -191,6 +194,7 @@ private:
     std::vector<detail::BodyEntry*> m_FreeBodies;
     std::vector<detail::BodyEntry*> m_Bodies;  // registered
     std::vector<detail::BodyEntry*> m_DirtyBodies;
+    std::vector<detail::BodyEntry*> m_RetuneBodies;  // property changes, applied in place
     struct DeadEntry {
         detail::ColliderEntry* entry;
         std::uint32_t generation;

@@ -212,6 +212,44 @@ TEST_F(Bodies, SwitchingKinematicOffLetsTheBodyFall) {
     EXPECT_NEAR(ball->Velocity().y, 1000 * 0.02f - 9.81f * 0.02f, 1e-3f);
 }
 
+// Passengers flip between kinematic and dynamic all the time (boarding, stepping off, thrown out):
+// the body keeps its place in the world, lands on what was under it while it was kinematic, and
+// a zone it sits in sees it stay rather than leave and come back.
+TEST_F(Bodies, SwitchingKinematicBackAndForthLandsOnTheGroundAndKeepsContacts) {
+    std::vector<std::string> log;
+    MakeGround();
+    GameObject* zone = MakeBox("Zone", Vector3(0, 0.5f, 0), Vector3(2), true);
+    auto* recorder = zone->AddComponent<physicstest::ContactRecorder>();
+    recorder->log = &log;
+    Rigidbody* ball = MakeBall(Vector3(0, 3, 0));
+    ball->SetIsKinematic(true);
+    StepFixed(world, 5);
+    EXPECT_EQ(ball->transform().Position().y, 3.0f);
+
+    ball->SetIsKinematic(false);
+    StepFixed(world, 90);
+    EXPECT_NEAR(ball->transform().Position().y, 0.5f, 0.03f);
+
+    ball->SetIsKinematic(true);
+    ball->SetFreezeRotation(true);
+    StepFixed(world, 5);
+    ball->SetIsKinematic(false);
+    ball->SetFreezeRotation(false);
+    StepFixed(world, 30);
+    EXPECT_NEAR(ball->transform().Position().y, 0.5f, 0.03f);
+    EXPECT_EQ(physicstest::CountOf(log, "Zone enter Ball"), 1);
+    EXPECT_EQ(physicstest::CountOf(log, "Zone exit Ball"), 0);
+    recorder->log = nullptr;
+
+    // Made kinematic where it stands on the ground, then let go: it stays standing.
+    Rigidbody* standing = MakeBall(Vector3(4, 0.5f, 0));
+    standing->SetIsKinematic(true);
+    StepFixed(world, 5);
+    standing->SetIsKinematic(false);
+    StepFixed(world, 30);
+    EXPECT_NEAR(standing->transform().Position().y, 0.5f, 0.03f);
+}
+
 TEST_F(Bodies, ABodyMadeOfSeveralCollidersTurnsAboutTheirMiddle) {
     GameObject* dumbbell = GameObject::Create("Dumbbell");
     dumbbell->transform().SetPosition(Vector3(0, 5, 0));
