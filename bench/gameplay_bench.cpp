@@ -7,9 +7,12 @@
 // BM_FullBusWorstFrame  every level driven with the bus at full size and full (96 seats + 82 extra
 //                       places) from the start, the level's crowds waiting on the road: the worst
 //                       whole frame (gameplay, tweens, timers and physics) as "worst_ms", with
-//                       "p99_ms", "median_ms" and how many were aboard at the worst frame. The
-//                       first 2 s after the 178 are put aboard at once (a load no crowd gives in
-//                       play) are reported on their own as "settle_worst_ms".
+//                       "p99_ms", "median_ms" and how many were aboard at the worst frame. Each
+//                       level is played three times and each frame counts at its least time
+//                       ("replays_agreed" = 1 when the three plays were frame for frame the same);
+//                       the worst single frame of all plays is "worst_single_ms". The first 2 s
+//                       after the 178 are put aboard at once (a load no crowd gives in play) are
+//                       reported on their own as "settle_worst_ms".
 //
 //   gameplay_bench --benchmark_filter='All|Worst'
 
@@ -220,48 +223,73 @@ BENCHMARK(BM_PlayAllLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_FullBusWorstFrame(benchmark::State& state) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
     constexpr int kSettleFrames = 120;
-    double worst = 0, settleWorst = 0, p99 = 0, median = 0;
-    int aboardAtWorst = 0, worstLevel = 0, loaded = 0;
+    // Each level is played kReplays times; the simulation is deterministic, so frame i does the
+    // same work every time and its least time is its cost without this machine's hiccups (a
+    // single stolen millisecond would otherwise be the worst frame).
+    constexpr int kReplays = 3;
+    double worst = 0, rawWorst = 0, settleWorst = 0, p99 = 0, median = 0;
+    int aboardAtWorst = 0, worstLevel = 0, loaded = 0, replaysAgreed = 1;
     for (auto _ : state) {
         std::vector<double> frames;
-        worst = settleWorst = 0;
+        worst = rawWorst = settleWorst = 0;
         for (int level = 1; level <= kLevels; ++level) {
-            LevelRun run(level, 1.0f);
-            if (run.bus == nullptr) continue;
-            PassengerContainer* store = run.bus->Container();
-            auto* pool = MOLVE::Manager::ObjectPool::Instance();
-            for (int i = 0; i < kFullLoad; ++i) {
-                Passenger* p = pool->Instantiate<Passenger>("Prefabs/Passenger");
-                if (p == nullptr) break;
-                p->transform().SetPosition({0, 0, -50});
-                store->AddPassenger(*p);
+            std::vector<double> least;
+            std::vector<int> aboard;
+            for (int replay = 0; replay < kReplays; ++replay) {
+                LevelRun run(level, 1.0f);
+                if (run.bus == nullptr) break;
+                PassengerContainer* store = run.bus->Container();
+                auto* pool = MOLVE::Manager::ObjectPool::Instance();
+                for (int i = 0; i < kFullLoad; ++i) {
+                    Passenger* p = pool->Instantiate<Passenger>("Prefabs/Passenger");
+                    if (p == nullptr) break;
+                    p->transform().SetPosition({0, 0, -50});
+                    store->AddPassenger(*p);
+                }
+                loaded = std::min(loaded == 0 ? kFullLoad : loaded, store->PassengerCount());
+                for (int i = 0; i < kSettleFrames; ++i) {
+                    const auto start = Clock::now();
+                    run.world->Step();
+                    settleWorst = std::max(settleWorst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                }
+                std::size_t frame = 0;
+                run.Play([&](double ms) {
+                    rawWorst = std::max(rawWorst, ms);
+                    if (replay == 0) {
+                        least.push_back(ms);
+                        aboard.push_back(store->PassengerCount());
+                    } else if (frame < least.size()) {
+                        least[frame] = std::min(least[frame], ms);
+                        if (aboard[frame] != store->PassengerCount()) replaysAgreed = 0;
+                    } else {
+                        replaysAgreed = 0;
+                    }
+                    ++frame;
+                });
+                if (frame != least.size()) replaysAgreed = 0;
             }
-            loaded = std::min(loaded == 0 ? kFullLoad : loaded, store->PassengerCount());
-            for (int i = 0; i < kSettleFrames; ++i) {
-                const auto start = Clock::now();
-                run.world->Step();
-                settleWorst = std::max(settleWorst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-            }
-            run.Play([&](double ms) {
-                frames.push_back(ms);
-                if (ms > worst) {
-                    worst = ms;
-                    aboardAtWorst = store->PassengerCount();
+            for (std::size_t i = 0; i < least.size(); ++i) {
+                frames.push_back(least[i]);
+                if (least[i] > worst) {
+                    worst = least[i];
+                    aboardAtWorst = aboard[i];
                     worstLevel = level;
                 }
-            });
+            }
         }
         std::sort(frames.begin(), frames.end());
         p99 = frames.empty() ? 0 : frames[frames.size() * 99 / 100];
         median = frames.empty() ? 0 : frames[frames.size() / 2];
     }
     state.counters["worst_ms"] = worst;
+    state.counters["worst_single_ms"] = rawWorst;
     state.counters["p99_ms"] = p99;
     state.counters["median_ms"] = median;
     state.counters["settle_worst_ms"] = settleWorst;
     state.counters["aboard_at_start"] = loaded;
     state.counters["aboard_at_worst"] = aboardAtWorst;
     state.counters["worst_level"] = worstLevel;
+    state.counters["replays_agreed"] = replaysAgreed;
 }
 BENCHMARK(BM_FullBusWorstFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
