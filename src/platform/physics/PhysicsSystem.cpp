@@ -14,6 +14,7 @@
 #include "platform/physics/PhysicsEntries.h"
 #include "platform/physics/PhysicsQueries.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/SweepBroadphase.h"
 
 namespace engine {
 
@@ -111,6 +112,8 @@ public:
     explicit PairFilter(const std::array<std::uint32_t, 32>& ignore) : m_Ignore(ignore) {}
 
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
+        // A box taken out of the world, waiting to be dropped from the broadphase.
+        if (proxy0->m_clientObject == nullptr || proxy1->m_clientObject == nullptr) return false;
         const VolumeInfo* a = Info(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
         const VolumeInfo* b = Info(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
         if (a == nullptr || b == nullptr) return true;
@@ -212,8 +215,7 @@ PhysicsSystem::PhysicsSystem() : m_Contacts(*this) {
     m_Dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, m_BoxSphere.get());
     // Sweep and prune: the bus's load moves as one block every step, which keeps the sorted axes
     // in order, where a tree would be refitted and re-collided for every passenger.
-    m_Broadphase = std::make_unique<bt32BitAxisSweep3>(ToBt(-kWorldExtent), ToBt(kWorldExtent), kMaxVolumes,
-                                                       nullptr, true);
+    m_Broadphase = std::make_unique<detail::SweepBroadphase>(ToBt(-kWorldExtent), ToBt(kWorldExtent), kMaxVolumes);
     m_Solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m_World = std::make_unique<SleepAwareWorld>(m_Dispatcher.get(), m_Broadphase.get(),
                                                         m_Solver.get(), m_Configuration.get());
@@ -737,6 +739,7 @@ void PhysicsSystem::ApplySettings(BodyEntry& entry) const {
 
 void PhysicsSystem::OnFixedStep(float dt) {
     RetireDead();
+    static_cast<detail::SweepBroadphase&>(*m_Broadphase).Compact();
     Flush();
     SyncPoses(false);
     ApplyPending();
