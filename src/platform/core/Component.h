@@ -52,8 +52,12 @@ protected:
 public:
     // Trigger contacts, delivered after the physics step (begin, persist, end).
     virtual void OnTriggerEnter(Collider& /*other*/) {}
-    virtual void OnTriggerStay(Collider& /*other*/) {}
+    // The default marks itself idle too: a contact that persists for many steps reaches only the
+    // components that listen to it.
+    virtual void OnTriggerStay(Collider& /*other*/) { m_IdlePhases |= 1u << kStayIdle; }
     virtual void OnTriggerExit(Collider& /*other*/) {}
+    // False once the default OnTriggerStay has run: the type does not handle persisting contacts.
+    bool HandlesTriggerStay() const { return (m_IdlePhases & (1u << kStayIdle)) == 0; }
     // Application notices (focus lost/regained, paused/resumed).
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -72,6 +76,7 @@ private:
     bool m_StartQueued = false;
     std::uint32_t m_BehaviourIndex = 0;
     static constexpr int kUpdatePhase = 0, kLatePhase = 1, kFixedPhase = 2, kPhaseCount = 3;
+    static constexpr int kStayIdle = 3;  // a bit of m_IdlePhases, not a phase of the frame loop
     std::uint8_t m_IdlePhases = 0;
     std::uint32_t m_PhaseIndex[kPhaseCount] = {};
 };

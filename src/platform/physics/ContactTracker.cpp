@@ -162,6 +162,10 @@ void ContactTracker::DeliverSide(Kind kind, Pair& pair, std::uint8_t side) {
     if (self == nullptr || ColliderOf(otherEntry, otherGen) == nullptr) return;
     const GameObject& object = self->gameObject();
     if (!object.IsAlive()) return;
+    if (kind == Kind::Stay &&
+        std::none_of(object.Components().begin(), object.Components().end(),
+                     [](const auto& c) { return c->IsAlive() && c->HandlesTriggerStay(); }))
+        return;
 
     // A snapshot: handlers may add or destroy components of the object while it is walked.
     const std::size_t level = m_Depth;
@@ -174,7 +178,7 @@ void ContactTracker::DeliverSide(Kind kind, Pair& pair, std::uint8_t side) {
     for (std::size_t i = 0; i < m_Scratch[level].size(); ++i) {
         const Ref<Component> ref = m_Scratch[level][i];
         Component* c = ref.Get();
-        if (c == nullptr) continue;
+        if (c == nullptr || (kind == Kind::Stay && !c->HandlesTriggerStay())) continue;
         if (kind != Kind::Exit && pair.dead) break;
         // The other collider may have left the world (and gone) during an earlier handler.
         Collider* other = ColliderOf(otherEntry, otherGen);
