@@ -131,6 +131,11 @@ private:
     const std::array<std::uint32_t, 32>& m_Ignore;
 };
 
+// A library object's user index: whether it is a solid that nothing simulates (a kinematic body, a
+// volume without one), read by the dispatcher for every pair in every step.
+constexpr int kUnsimulatedSolid = 0;
+constexpr int kSimulatedOrTrigger = 1;
+
 // Two solid volumes meet only when one of them is simulated; a kinematic body against the road
 // or another kinematic body is never tested.
 class Dispatcher final : public btCollisionDispatcher {
@@ -138,9 +143,7 @@ public:
     using btCollisionDispatcher::btCollisionDispatcher;
 
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override {
-        const VolumeInfo* a = Info(body0);
-        const VolumeInfo* b = Info(body1);
-        if (a != nullptr && b != nullptr && !a->trigger && !b->trigger && !a->dynamic && !b->dynamic) return false;
+        if (body0->getUserIndex() == kUnsimulatedSolid && body1->getUserIndex() == kUnsimulatedSolid) return false;
         return btCollisionDispatcher::needsCollision(body0, body1);
     }
 };
@@ -593,6 +596,7 @@ void PhysicsSystem::Build(ColliderEntry& entry) {
     volume->setFriction(m_Settings.friction);
     volume->setRestitution(m_Settings.restitution);
     volume->setUserPointer(static_cast<VolumeInfo*>(&entry));
+    volume->setUserIndex(entry.trigger ? kSimulatedOrTrigger : kUnsimulatedSolid);
     volume->setWorldTransform(PoseOf(t, m, collider.Center()));
     // A solid volume is inert: it meets awake bodies only, and sleeping bodies resting on it cost
     // nothing. A trigger stays awake to keep reporting bodies that sleep inside it.
@@ -674,6 +678,7 @@ void PhysicsSystem::ApplyMotion(BodyEntry& entry) {
     entry.kinematic = rigidbody.m_IsKinematic;
     entry.dynamic = !entry.kinematic;
     entry.resting = false;
+    body.setUserIndex(entry.dynamic ? kSimulatedOrTrigger : kUnsimulatedSolid);
     if (entry.kinematic) {
         body.setMassProps(0.0f, btVector3(0, 0, 0));
         body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
