@@ -977,6 +977,9 @@ struct RestingPair {
     BodyEntry* other = nullptr;
 };
 RestingPair RestingPairOf(const btPersistentManifold& manifold) {
+    // A resting body is asleep, and whatever can wake it (a kinematic body, a body moved or pushed
+    // by script, a fast one) is awake: most pairs, of two sleepers, end here.
+    if (!manifold.getBody0()->isActive() && !manifold.getBody1()->isActive()) return {};
     BodyEntry* a = BodyOf(manifold.getBody0());
     BodyEntry* b = BodyOf(manifold.getBody1());
     if (a == nullptr || b == nullptr || a->resting == b->resting) return {};
