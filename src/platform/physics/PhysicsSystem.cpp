@@ -239,6 +239,8 @@ PhysicsSystem::PhysicsSystem() : m_Contacts(*this) {
     m_LeftBounds.reserve(256);
     m_RestingScratch.reserve(256);
     m_RetuneBodies.reserve(256);
+    m_Carried.reserve(256);
+    m_ShiftScratch.reserve(256);
     SetSettings(m_Settings);
 }
 
@@ -778,12 +780,36 @@ void PhysicsSystem::RetireDead() {
 }
 
 void PhysicsSystem::SyncPoses(bool forQuery) {
+    m_Carried.clear();
     for (BodyEntry* entry : m_Bodies)
         if (InWorld(entry->body.get())) SyncPose(*entry, forQuery);
+    ShiftCarried();
     for (ColliderEntry* entry : m_Colliders)
         if (InWorld(entry->object.get())) SyncPose(*entry, forQuery);
     // Rescaled volumes are rebuilt at their new size.
     if (!m_DirtyColliders.empty() || !m_DirtyBodies.empty()) Flush();
+}
+
+// Bodies carried by a moving parent (the load of a driving bus) move in the broadphase as one
+// block per parent, then each takes its exact bounds, which is then a step of the axes' grid at
+// most (an awake one is placed again where the step takes it). A body that moved apart from the
+// block's first one (its parent turned) is only placed.
+void PhysicsSystem::ShiftCarried() {
+    if (m_Carried.empty()) return;
+    std::sort(m_Carried.begin(), m_Carried.end(),
+              [](const Carried& a, const Carried& b) { return std::less<>()(a.parent, b.parent); });
+    auto& broadphase = static_cast<detail::SweepBroadphase&>(*m_Broadphase);
+    for (std::size_t first = 0; first < m_Carried.size();) {
+        std::size_t end = first;
+        m_ShiftScratch.clear();
+        const Vector3 delta = m_Carried[first].delta;
+        for (; end < m_Carried.size() && m_Carried[end].parent == m_Carried[first].parent; ++end)
+            if (glm::all(glm::lessThan(glm::abs(m_Carried[end].delta - delta), Vector3(1e-3f))))
+                m_ShiftScratch.push_back(m_Carried[end].object->getBroadphaseHandle());
+        if (m_ShiftScratch.size() > 1) broadphase.ShiftTogether(m_ShiftScratch, ToBt(delta), m_Dispatcher.get());
+        first = end;
+    }
+    for (const Carried& c : m_Carried) m_World->updateSingleAabb(c.object);
 }
 
 void PhysicsSystem::SyncPose(ColliderEntry& entry, bool forQuery) {
@@ -867,6 +893,7 @@ void PhysicsSystem::SyncPose(BodyEntry& entry, bool forQuery) {
     // moving parent (a passenger aboard the driving bus) keeps sleeping: its walls move with it.
     const bool carried = t.Parent() != nullptr && t.LocalPosition() == entry.syncedLocalPosition &&
                          t.LocalRotation() == entry.syncedLocalRotation;
+    const btVector3 was = body.getWorldTransform().getOrigin();
     const btTransform pose = PoseOf(t, m, entry.centreLocal);
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
@@ -876,7 +903,10 @@ void PhysicsSystem::SyncPose(BodyEntry& entry, bool forQuery) {
     } else if (!carried) {
         entry.nudged = true;  // a kinematic body moved by script: what rests against it wakes
     }
-    if (forQuery || resized || !body.isActive()) m_World->updateSingleAabb(&body);
+    if (carried && !resized)
+        m_Carried.push_back({t.Parent(), FromBt(pose.getOrigin() - was), &body});  // see ShiftCarried
+    else if (forQuery || resized || !body.isActive())
+        m_World->updateSingleAabb(&body);
     Remember(entry, t);
 }
 

@@ -22,6 +22,7 @@ class btDiscreteDynamicsWorld;
 class btCollisionObject;
 class btCollisionShape;
 class btPersistentManifold;
+struct btBroadphaseProxy;
 struct btOverlapFilterCallback;
 
 namespace engine {
@@ -142,6 +143,7 @@ private:
     void SyncPoses(bool forQuery);
     void SyncPose(detail::ColliderEntry& entry, bool forQuery);
     void SyncPose(detail::BodyEntry& entry, bool forQuery);
+    void ShiftCarried();
     bool Rescale(detail::ColliderEntry& entry, const Vector3& scale);
     bool Rescale(detail::BodyEntry& entry, const Vector3& scale);
     void RefreshLayers();
@@ -195,6 +197,13 @@ private:
     std::vector<detail::BodyEntry*> m_Bodies;  // registered
     std::vector<detail::BodyEntry*> m_DirtyBodies;
     std::vector<detail::BodyEntry*> m_RetuneBodies;  // property changes, applied in place
+    struct Carried {
+        const Transform* parent;
+        Vector3 delta;
+        btCollisionObject* object;
+    };
+    std::vector<Carried> m_Carried;  // bodies a moving parent carried in this sync
+    std::vector<btBroadphaseProxy*> m_ShiftScratch;
     struct DeadEntry {
         detail::ColliderEntry* entry;
         std::uint32_t generation;

@@ -6,6 +6,7 @@
 #include <BulletCollision/BroadphaseCollision/btAxisSweep3.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace engine::detail {
@@ -26,14 +27,27 @@ public:
 
     // Drops the edges of every box removed since the last call.
     void Compact();
+
+    // Shifts every box in `proxies` by `delta` at once, as a load riding in the bus moves. Boxes
+    // moved one by one pass each other's edges on the way (the cost of the shift grew with the
+    // square of the load); shifted together they keep their order among themselves and only
+    // pass the edges of other boxes, with pairs made and ended as those crossings say. The shift
+    // is rounded to the axes' grid: set each box's exact bounds afterwards (setAabb), which then
+    // moves it by a grid step at most. Returns false, changing nothing, when a box would leave
+    // the world's bounds.
+    bool ShiftTogether(std::span<btBroadphaseProxy* const> proxies, const btVector3& delta, btDispatcher* dispatcher);
     // Boxes removed and not yet dropped.
     std::size_t PendingRemovals() const { return m_Removed.size(); }
     // Every axis in order, the sentinels in place and every box's edge indices on its edges.
     bool EdgesConsistent() const;
 
 private:
+    bool ShiftAxis(int axis, long long shift, std::span<btBroadphaseProxy* const> proxies, btDispatcher* dispatcher);
+
     std::vector<unsigned> m_Removed;
     std::vector<std::uint8_t> m_IsRemoved;  // by handle
+    std::vector<std::uint8_t> m_InGroup;    // by handle, during ShiftTogether
+    std::vector<Edge> m_Others, m_Group;    // scratch of one axis
 };
 
 }  // namespace engine::detail

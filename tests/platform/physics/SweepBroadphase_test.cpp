@@ -57,6 +57,11 @@ protected:
         boxes[i] = {};
     }
 
+    void Place(int i, const btVector3& min, const btVector3& max) {
+        ours.setAabb(boxes[i].ours, min, max, nullptr);
+        theirs.setAabb(boxes[i].theirs, min, max, nullptr);
+    }
+
     void Move(int i) {
         const auto [min, max] = RandomBounds();
         ours.setAabb(boxes[i].ours, min, max, nullptr);
@@ -129,6 +134,50 @@ TEST_F(SweepBroadphaseTest, BatchedRemovalsKeepThePairsAndQueriesOfTheLibrarysOw
     for (int i = 0; i < kBoxes; ++i)
         if (boxes[i].ours != nullptr) Move(i);
     EXPECT_EQ(PairsOf(ours), PairsOf(theirs));
+}
+
+// A load riding in the bus: the group shifted at once (then given its exact bounds, as the
+// physics does) must end with the pairs the library's one-by-one moves give, whichever way and
+// however far it goes, passing other boxes whole or in part.
+TEST_F(SweepBroadphaseTest, ShiftingAGroupTogetherKeepsThePairsOfMovingItsBoxesOneByOne) {
+    constexpr int kLoad = 120;
+    for (int i = 0; i < kBoxes; ++i) Create(i);
+    std::vector<btVector3> min(kLoad), max(kLoad);
+    for (int i = 0; i < kLoad; ++i) {
+        const auto [lo, hi] = RandomBounds();
+        min[i] = lo;
+        max[i] = hi;
+        Place(i, lo, hi);
+    }
+    std::vector<btBroadphaseProxy*> group;
+    for (int i = 0; i < kLoad; ++i) group.push_back(boxes[i].ours);
+    ASSERT_EQ(PairsOf(ours), PairsOf(theirs));
+    std::uniform_real_distribution<float> step(-0.6f, 0.6f);
+    std::uniform_real_distribution<float> jump(-8.0f, 8.0f);
+    for (int round = 0; round < 80; ++round) {
+        const bool far = round % 10 == 9;
+        const btVector3 delta(far ? jump(rng) : step(rng), round % 4 == 0 ? step(rng) : 0.0f,
+                              far ? jump(rng) : step(rng) + 0.3f);
+        ASSERT_TRUE(ours.ShiftTogether(group, delta, nullptr));
+        for (int i = 0; i < kLoad; ++i) {
+            min[i] += delta;
+            max[i] += delta;
+            Place(i, min[i], max[i]);
+        }
+        // Others move meanwhile, as the road's bodies do.
+        for (int k = 0; k < 5; ++k) Move(kLoad + static_cast<int>(rng() % (kBoxes - kLoad)));
+        ASSERT_TRUE(ours.EdgesConsistent()) << "round " << round;
+        ASSERT_EQ(PairsOf(ours), PairsOf(theirs)) << "round " << round;
+    }
+}
+
+TEST_F(SweepBroadphaseTest, AShiftThatWouldLeaveTheWorldChangesNothing) {
+    for (int i = 0; i < 20; ++i) Create(i);
+    std::vector<btBroadphaseProxy*> group{boxes[0].ours, boxes[1].ours};
+    const auto before = PairsOf(ours);
+    EXPECT_FALSE(ours.ShiftTogether(group, btVector3(0, 0, 500), nullptr));
+    EXPECT_TRUE(ours.EdgesConsistent());
+    EXPECT_EQ(PairsOf(ours), before);
 }
 
 }  // namespace
