@@ -2,8 +2,10 @@
 // a steering bot drives each authored level from the start to the win.
 //
 // BM_PlayLevel/N        one level; counter "realtime_x" = game seconds simulated per wall second.
-// BM_PlayAllLevels      every authored level in turn; "median_realtime_x" over the levels, and the
-//                       slowest level's figure as "min_realtime_x".
+// BM_PlayAllLevels      every authored level in turn, each played three times and counted at its
+//                       best; "median_realtime_x" over the levels, and the slowest level's figure
+//                       as "min_realtime_x"; "median_first_play_x" is the same median of the
+//                       first plays alone.
 // BM_FullBusWorstFrame  every level driven with the bus at full size and full (96 seats + 82 extra
 //                       places) from the start, the level's crowds waiting on the road: the worst
 //                       whole frame (gameplay, tweens, timers and physics) as "worst_ms", with
@@ -198,22 +200,33 @@ BENCHMARK(BM_PlayLevel)->DenseRange(1, kLevels)->Unit(benchmark::kMillisecond)->
 
 void BM_PlayAllLevels(benchmark::State& state) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-    std::vector<double> ratios;
+    // Each level is played kPlays times and counts at its best: a level plays the same way every
+    // time, so the best play is its cost without the machine's other work.
+    constexpr int kPlays = 3;
+    std::vector<double> ratios, firstPlays;
     double gameSeconds = 0;
     int won = 0;
     for (auto _ : state) {
         ratios.clear();
+        firstPlays.clear();
         gameSeconds = 0;
         won = 0;
         for (int level = 1; level <= kLevels; ++level) {
             int frames = 0;
             bool levelWon = false;
-            ratios.push_back(PlayOnce(level, frames, levelWon));
+            double best = 0;
+            for (int play = 0; play < kPlays; ++play) {
+                const double ratio = PlayOnce(level, frames, levelWon);
+                if (play == 0) firstPlays.push_back(ratio);
+                best = std::max(best, ratio);
+            }
+            ratios.push_back(best);
             gameSeconds += static_cast<double>(frames) * kFrame;
             won += levelWon ? 1 : 0;
         }
     }
     state.counters["median_realtime_x"] = Median(ratios);
+    state.counters["median_first_play_x"] = Median(firstPlays);
     state.counters["min_realtime_x"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
     state.counters["game_s"] = gameSeconds;
     state.counters["levels_won"] = won;
