@@ -97,7 +97,7 @@ bool SweepBroadphase::ShiftTogether(std::span<btBroadphaseProxy* const> proxies,
 // passing a minimum upwards (or a minimum passing a maximum downwards) starts an overlap on this
 // axis, the reverse ends one, and the pair is made or ended when the boxes overlap on the other
 // two axes. The group's own edges never pass each other.
-bool SweepBroadphase::ShiftAxis(int axis, long long shift, std::span<btBroadphaseProxy* const> proxies,
+void SweepBroadphase::ShiftAxis(int axis, long long shift, std::span<btBroadphaseProxy* const> proxies,
                                 btDispatcher* dispatcher) {
     Edge* edges = m_pEdges[axis];
     // Only the stretch from the group's first edge to its last, widened by the shift, changes.
@@ -170,7 +170,6 @@ bool SweepBroadphase::ShiftAxis(int axis, long long shift, std::span<btBroadphas
         else
             owner->m_minEdges[axis] = i;
     }
-    return true;
 }
 
 bool SweepBroadphase::EdgesConsistent() const {

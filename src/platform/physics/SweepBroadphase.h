@@ -42,7 +42,7 @@ public:
     bool EdgesConsistent() const;
 
 private:
-    bool ShiftAxis(int axis, long long shift, std::span<btBroadphaseProxy* const> proxies, btDispatcher* dispatcher);
+    void ShiftAxis(int axis, long long shift, std::span<btBroadphaseProxy* const> proxies, btDispatcher* dispatcher);
 
     std::vector<unsigned> m_Removed;
     std::vector<std::uint8_t> m_IsRemoved;  // by handle
