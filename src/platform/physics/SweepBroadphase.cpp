@@ -40,6 +40,15 @@ void SweepBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
     bt32BitAxisSweep3::aabbTest(aabbMin, aabbMax, callback);
 }
 
+void SweepBroadphase::PutEdge(int axis, unsigned index, const Edge& edge) {
+    m_pEdges[axis][index] = edge;
+    Handle* owner = getHandle(edge.m_handle);
+    if (edge.IsMax() != 0)
+        owner->m_maxEdges[axis] = index;
+    else
+        owner->m_minEdges[axis] = index;
+}
+
 void SweepBroadphase::Compact() {
     if (m_Removed.empty()) return;
     // Each axis holds a sentinel edge at 0, two edges per box in order, and a sentinel at the end.
@@ -49,13 +58,7 @@ void SweepBroadphase::Compact() {
         unsigned kept = 1;
         for (unsigned i = 1; i < last; ++i) {
             const Edge edge = edges[i];
-            if (m_IsRemoved[edge.m_handle] != 0) continue;
-            Handle* owner = getHandle(edge.m_handle);
-            if (edge.IsMax() != 0)
-                owner->m_maxEdges[axis] = kept;
-            else
-                owner->m_minEdges[axis] = kept;
-            edges[kept++] = edge;
+            if (m_IsRemoved[edge.m_handle] == 0) PutEdge(axis, kept++, edge);
         }
         edges[kept] = edges[last];
         getHandle(0)->m_maxEdges[axis] = kept;
@@ -162,13 +165,7 @@ void SweepBroadphase::ShiftAxis(int axis, long long shift, std::span<btBroadphas
     std::size_t o = 0, g = 0;
     for (unsigned i = lo; i <= hi; ++i) {
         const bool takeGroup = o == others || (g < m_Group.size() && m_Group[g].m_pos < m_Others[o].m_pos);
-        const Edge& e = takeGroup ? m_Group[g++] : m_Others[o++];
-        edges[i] = e;
-        Handle* owner = getHandle(e.m_handle);
-        if (e.IsMax() != 0)
-            owner->m_maxEdges[axis] = i;
-        else
-            owner->m_minEdges[axis] = i;
+        PutEdge(axis, i, takeGroup ? m_Group[g++] : m_Others[o++]);
     }
 }
 

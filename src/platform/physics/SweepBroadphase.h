@@ -42,6 +42,8 @@ public:
     bool EdgesConsistent() const;
 
 private:
+    // Writes an edge at `index` of an axis and points its box there.
+    void PutEdge(int axis, unsigned index, const Edge& edge);
     void ShiftAxis(int axis, long long shift, std::span<btBroadphaseProxy* const> proxies, btDispatcher* dispatcher);
 
     std::vector<unsigned> m_Removed;
