@@ -136,6 +136,14 @@ private:
 constexpr int kUnsimulatedSolid = 0;
 constexpr int kSimulatedOrTrigger = 1;
 
+// The next step moves the body on from its pose and velocity as they are, with no force left over.
+void StartFromHere(btRigidBody& body) {
+    body.setInterpolationWorldTransform(body.getWorldTransform());
+    body.setInterpolationLinearVelocity(body.getLinearVelocity());
+    body.setInterpolationAngularVelocity(body.getAngularVelocity());
+    body.clearForces();
+}
+
 // Two solid volumes meet only when one of them is simulated; a kinematic body against the road
 // or another kinematic body is never tested.
 class Dispatcher final : public btCollisionDispatcher {
@@ -658,12 +666,8 @@ void PhysicsSystem::Build(BodyEntry& entry) {
     ApplyMotion(entry);
     // Spinning bodies keep their axis as players expect, not as a gyroscope would.
     body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
-    const btTransform pose = PoseOf(t, m, entry.centreLocal);
-    body.setWorldTransform(pose);
-    body.setInterpolationWorldTransform(pose);
-    body.setInterpolationLinearVelocity(body.getLinearVelocity());
-    body.setInterpolationAngularVelocity(body.getAngularVelocity());
-    body.clearForces();
+    body.setWorldTransform(PoseOf(t, m, entry.centreLocal));
+    StartFromHere(body);
     m_World->addRigidBody(&body, kGroup, kMask);
     m_World->updateSingleAabb(&body);
 }
@@ -707,13 +711,8 @@ void PhysicsSystem::Retune(BodyEntry& entry) {
     const bool wasKinematic = entry.kinematic;
     ApplyMotion(entry);
     if (wasKinematic == entry.kinematic) return;
-    btRigidBody& body = *entry.body;
-    const btTransform& pose = body.getWorldTransform();
-    body.setInterpolationWorldTransform(pose);
-    body.setInterpolationLinearVelocity(body.getLinearVelocity());
-    body.setInterpolationAngularVelocity(body.getAngularVelocity());
-    body.clearForces();
-    m_World->updateSingleAabb(&body);
+    StartFromHere(*entry.body);
+    m_World->updateSingleAabb(entry.body.get());
 }
 
 void PhysicsSystem::ApplySettings(BodyEntry& entry) const {
@@ -1036,9 +1035,7 @@ void PhysicsSystem::WakeRestingOnLeft() {
             if (!candidate.entry->resting) continue;
             const Bounds& b = candidate.bounds;
             if (0.5f * (b.min.y + b.max.y) <= above) continue;
-            if (b.min.x > below.max.x || b.max.x < below.min.x || b.min.y > below.max.y || b.max.y < below.min.y ||
-                b.min.z > below.max.z || b.max.z < below.min.z)
-                continue;
+            if (!TestAabbAgainstAabb2(ToBt(b.min), ToBt(b.max), ToBt(below.min), ToBt(below.max))) continue;
             Wake(*candidate.entry);
             m_LeftBounds.push_back(b);
         }
