@@ -1,1 +1,1 @@
-// Placeholder so an empty layer still forms a library.
+// Placeholder source: an empty layer, or the shared library made only of the layers, still needs one.
