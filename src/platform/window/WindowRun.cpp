@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/app/Options.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
@@ -146,6 +147,8 @@ int WindowRun::Run(World& world) {
         frameMs = real * 1000.0f;
         // A long stall (a dragged window, a breakpoint) is not allowed to throw the bus down the road.
         world.Step(fixedStep ? -1.0f : std::min(real, 0.1f));
+        // Running voices follow a listener volume the frame changed.
+        AudioBackend::Current().Update();
         ++m_FramesRun;
         const gl::FrameStats& stats = m_Renderer.Stats();
         int dw = 0, dh = 0;
