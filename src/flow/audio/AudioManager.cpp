@@ -2,8 +2,8 @@
 
 #include "framework/storage/PrefsUtils.h"
 #include "platform/audio/AudioListener.h"
-#include "platform/core/KeyValueStore.h"
 #include "platform/core/Errors.h"
+#include "platform/core/KeyValueStore.h"
 #include "platform/core/Time.h"
 #include "ui/UIManager.h"
 #include "ui/panels/SettingPanel.h"
@@ -26,7 +26,8 @@ void AudioManager::Start() {
     // The player's stored audio settings; the volume only when one was stored, so a fresh game
     // plays at the level its sounds were mixed at.
     const bool stored = engine::KeyValueStore::Device().HasKey(audioSettingsName);
-    const Korvane::Core::AudioSettings settings = Korvane::Core::PrefsUtils::Read<Korvane::Core::AudioSettings>(audioSettingsName);
+    const Korvane::Core::AudioSettings settings =
+        Korvane::Core::PrefsUtils::Read<Korvane::Core::AudioSettings>(audioSettingsName);
     SetEnableSfx(settings.EnableSfx);
     SetEnableMusic(settings.EnableMusic);
     if (stored) SetMasterVolume(settings.MasterVolume);
