@@ -148,7 +148,8 @@ TEST_P(ResourceFile, LoadsWithoutErrors) {
         EXPECT_NE(asset, nullptr) << path << ".json did not load as an asset" << Errors(capture);
         if (const auto* sprite = dynamic_cast<const engine::ui::Sprite*>(asset))
             ExpectRegionInTexture(path, sprite->texture, sprite->rect);
-        if (const auto* material = dynamic_cast<const engine::Material*>(asset); material != nullptr && !material->texture.empty())
+        if (const auto* material = dynamic_cast<const engine::Material*>(asset);
+            material != nullptr && !material->texture.empty())
             ExpectRegionInTexture(path, material->texture, engine::Vector4(0.0f));
         if (const auto* sheet = dynamic_cast<const engine::ui::SpriteSheet*>(asset)) {
             EXPECT_FALSE(sheet->sprites.empty()) << path << " has no sprites";

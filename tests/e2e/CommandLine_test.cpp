@@ -15,7 +15,8 @@ using namespace gametest;
 
 TEST(CommandLine, FramesWithAnEqualsSignRunThatManyFrames) {
     const fs::path data = FreshDir("frames-equals");
-    const Result result = RunGame({"--headless", "--frames=10", "--seed=3", "--data-dir=" + data.string()}, {}, 60);
+    const Result result =
+        RunGame({"--headless", "--frames=10", "--seed=3", "--data-dir=" + data.string()}, {}, 60);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("crowdbus: 10 frames, "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(", seed 3"), std::string::npos) << result.out;
@@ -64,11 +65,13 @@ TEST(CommandLine, AMistypedAssetsFolderExitsWithOneAndLeavesNoDataDirectory) {
     const fs::path root = FreshDir("mistyped-assets");
     const fs::path data = root / "data";
     const std::string missing = (root / "asets").string();
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--headless", "--assets", missing, "--data-dir", data.string()},
-                                                 std::vector<std::string>{"--headless", "--assets=" + missing, "--data-dir=" + data.string()}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--headless", "--assets", missing, "--data-dir", data.string()},
+          std::vector<std::string>{"--headless", "--assets=" + missing, "--data-dir=" + data.string()}}) {
         const Result result = RunGame(args, {}, 30);
         EXPECT_EQ(result.exitCode, 1) << result.err;
-        EXPECT_NE((result.out + result.err).find("The assets folder '" + missing + "' does not exist"), std::string::npos)
+        EXPECT_NE((result.out + result.err).find("The assets folder '" + missing + "' does not exist"),
+                  std::string::npos)
             << result.out << result.err;
         EXPECT_FALSE(fs::exists(data));
     }
@@ -91,12 +94,14 @@ TEST(CommandLine, AScreenshotThatCannotBeWrittenSaysWhy) {
     };
     for (const auto& c : cases) {
         const fs::path data = FreshDir("screenshot-data");
-        const Result result = RunGame(
-            {"--window", "270x480", "--frames", "5", "--screenshot", c.target.string(), "--data-dir", data.string()},
-            display.GameEnv(), 60);
+        const Result result = RunGame({"--window", "270x480", "--frames", "5", "--screenshot",
+                                       c.target.string(), "--data-dir", data.string()},
+                                      display.GameEnv(), 60);
         EXPECT_EQ(result.exitCode, 1) << result.err;
-        const std::string expected = "Screenshot '" + c.target.string() + "' could not be written: " + c.reason;
-        EXPECT_NE(ReadText(data / "crowdbus.log").find(expected), std::string::npos) << ReadText(data / "crowdbus.log");
+        const std::string expected =
+            "Screenshot '" + c.target.string() + "' could not be written: " + c.reason;
+        EXPECT_NE(ReadText(data / "crowdbus.log").find(expected), std::string::npos)
+            << ReadText(data / "crowdbus.log");
         EXPECT_NE((result.out + result.err).find(expected), std::string::npos) << result.err;
         EXPECT_EQ(ReadText(data / "crowdbus.log").find("Screenshot written"), std::string::npos);
         EXPECT_FALSE(fs::exists(c.target));

@@ -22,7 +22,8 @@ fs::path ContentWithTheGatePair(const std::string& name) {
     fs::copy(CROWDBUS_ASSETS_DIR, assets, fs::copy_options::recursive);
     for (const auto& entry : fs::directory_iterator(assets / "Resources" / "Levels"))
         if (entry.path().filename().string().rfind("Level", 0) == 0) fs::remove(entry.path());
-    fs::copy_file(fs::path(CROWDBUS_FIXTURES_DIR) / "MulGatePair.json", assets / "Resources" / "Levels" / "Level01.json");
+    fs::copy_file(fs::path(CROWDBUS_FIXTURES_DIR) / "MulGatePair.json",
+                  assets / "Resources" / "Levels" / "Level01.json");
     return assets;
 }
 
@@ -96,8 +97,10 @@ TEST(GateSigns, TheMultiplyAndDivideGatesShowTheirOwnSigns) {
     const fs::path real = ContentWithTheGatePair("gate-signs");
     const Image shot = Shoot(display, real, "gate_signs");
     ASSERT_FALSE(shot.Empty());
-    SavePng(ArtefactPath("e2e_gate_sign_times.png"), shot.Crop(times.x0, times.y0, times.Width(), times.Height()));
-    SavePng(ArtefactPath("e2e_gate_sign_divide.png"), shot.Crop(divide.x0, divide.y0, divide.Width(), divide.Height()));
+    SavePng(ArtefactPath("e2e_gate_sign_times.png"),
+            shot.Crop(times.x0, times.y0, times.Width(), times.Height()));
+    SavePng(ArtefactPath("e2e_gate_sign_divide.png"),
+            shot.Crop(divide.x0, divide.y0, divide.Width(), divide.Height()));
 
     // A x is white along its diagonals and clear between its arms; a ÷ is white along its bar and
     // at its dots, and clear where a x's arms would be.
@@ -105,17 +108,21 @@ TEST(GateSigns, TheMultiplyAndDivideGatesShowTheirOwnSigns) {
         double u, v;
         bool onTimes, onDivide;
     } points[] = {
-        {0.5, 0.5, true, true},      {0.25, 0.25, true, false}, {0.75, 0.25, true, false},
-        {0.25, 0.75, true, false},   {0.75, 0.75, true, false}, {0.2, 0.5, false, true},
-        {0.8, 0.5, false, true},     {0.5, 0.25, false, true},  {0.5, 0.75, false, true},
+        {0.5, 0.5, true, true},    {0.25, 0.25, true, false}, {0.75, 0.25, true, false},
+        {0.25, 0.75, true, false}, {0.75, 0.75, true, false}, {0.2, 0.5, false, true},
+        {0.8, 0.5, false, true},   {0.5, 0.25, false, true},  {0.5, 0.75, false, true},
     };
     for (const auto& p : points) {
         const double onTimes = WhiteAround(shot, times, p.u, p.v);
         const double onDivide = WhiteAround(shot, divide, p.u, p.v);
-        if (p.onTimes) EXPECT_GE(onTimes, 0.6) << "x sign at " << p.u << ", " << p.v;
-        else EXPECT_LE(onTimes, 0.2) << "x sign at " << p.u << ", " << p.v;
-        if (p.onDivide) EXPECT_GE(onDivide, 0.6) << "÷ sign at " << p.u << ", " << p.v;
-        else EXPECT_LE(onDivide, 0.2) << "÷ sign at " << p.u << ", " << p.v;
+        if (p.onTimes)
+            EXPECT_GE(onTimes, 0.6) << "x sign at " << p.u << ", " << p.v;
+        else
+            EXPECT_LE(onTimes, 0.2) << "x sign at " << p.u << ", " << p.v;
+        if (p.onDivide)
+            EXPECT_GE(onDivide, 0.6) << "÷ sign at " << p.u << ", " << p.v;
+        else
+            EXPECT_LE(onDivide, 0.2) << "÷ sign at " << p.u << ", " << p.v;
     }
     fs::remove_all(marked.parent_path());
     fs::remove_all(real.parent_path());

@@ -12,7 +12,7 @@ namespace engine {
 struct Options {
     bool headless = false;
     bool help = false;
-    bool version = false;  // --version: print "crowdbus <version>" and exit
+    bool version = false;      // --version: print "crowdbus <version>" and exit
     std::int64_t frames = -1;  // -1: until the game ends (windowed) or the default demo length
     std::uint32_t seed = 1;
     std::string dataDir;

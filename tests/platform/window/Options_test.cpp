@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Only the first equals sign separates; the rest belongs to the value.
                       AttachedValueCase{{"--assets", "x=y"}, {"--assets=x=y"}},
                       AttachedValueCase{{"--window", "320x480"}, {"--window=320x480"}},
-                      AttachedValueCase{{"--screenshot", "out.png", "--frames", "3"}, {"--screenshot=out.png", "--frames=3"}}));
+                      AttachedValueCase{{"--screenshot", "out.png", "--frames", "3"},
+                                        {"--screenshot=out.png", "--frames=3"}}));
 
 class BadOptions : public ::testing::TestWithParam<std::vector<std::string>> {};
 
@@ -120,16 +121,17 @@ TEST_P(BadOptions, AreErrors) {
     EXPECT_NE(r.error, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, BadOptions,
-                         ::testing::Values(std::vector<std::string>{"--frames="}, std::vector<std::string>{"--frames=-1"},
-                                           std::vector<std::string>{"--frames=10x"}, std::vector<std::string>{"--seed="},
-                                           std::vector<std::string>{"--levels=0"}, std::vector<std::string>{"--data-dir="},
-                                           std::vector<std::string>{"--assets="}, std::vector<std::string>{"--window=540"},
-                                           std::vector<std::string>{"--screenshot="},
-                                           std::vector<std::string>{"--headless=1"}, std::vector<std::string>{"--autoplay=yes"},
-                                           std::vector<std::string>{"--version=2"}, std::vector<std::string>{"--help="},
-                                           std::vector<std::string>{"--bogus"}, std::vector<std::string>{"--bogus=3"},
-                                           std::vector<std::string>{"frames=10"}, std::vector<std::string>{"--"}));
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadOptions,
+    ::testing::Values(std::vector<std::string>{"--frames="}, std::vector<std::string>{"--frames=-1"},
+                      std::vector<std::string>{"--frames=10x"}, std::vector<std::string>{"--seed="},
+                      std::vector<std::string>{"--levels=0"}, std::vector<std::string>{"--data-dir="},
+                      std::vector<std::string>{"--assets="}, std::vector<std::string>{"--window=540"},
+                      std::vector<std::string>{"--screenshot="}, std::vector<std::string>{"--headless=1"},
+                      std::vector<std::string>{"--autoplay=yes"}, std::vector<std::string>{"--version=2"},
+                      std::vector<std::string>{"--help="}, std::vector<std::string>{"--bogus"},
+                      std::vector<std::string>{"--bogus=3"}, std::vector<std::string>{"frames=10"},
+                      std::vector<std::string>{"--"}));
 
 TEST(Options, AnUnknownOptionIsNamedAsWritten) {
     EXPECT_EQ(ParseOptions({"--bogus=3"}).error, "unknown option '--bogus=3'");

@@ -34,7 +34,8 @@ struct PngSink {
     static void Write(void* context, void* data, int size) {
         auto* sink = static_cast<PngSink*>(context);
         if (sink->error != 0 || size <= 0) return;
-        if (std::fwrite(data, 1, static_cast<std::size_t>(size), sink->file) != static_cast<std::size_t>(size))
+        if (std::fwrite(data, 1, static_cast<std::size_t>(size), sink->file) !=
+            static_cast<std::size_t>(size))
             sink->error = errno != 0 ? errno : EIO;
     }
 };
@@ -571,15 +572,16 @@ bool GlRenderer::CaptureScreenshot(const std::string& pngPath) {
         return false;
     }
     PngSink sink{file};
-    const int encoded = stbi_write_png_to_func(&PngSink::Write, &sink, image.width, image.height, 4, image.rgba.data(),
-                                               image.width * 4);
+    const int encoded = stbi_write_png_to_func(&PngSink::Write, &sink, image.width, image.height, 4,
+                                               image.rgba.data(), image.width * 4);
     if (sink.error == 0 && std::fflush(file) != 0) sink.error = errno;
     if (std::fclose(file) != 0 && sink.error == 0) sink.error = errno;
     if (encoded == 0 || sink.error != 0) {
         // A half-written picture must not pass for a screenshot; devices and pipes are left alone.
         std::error_code ignored;
         if (std::filesystem::is_regular_file(pngPath, ignored)) std::filesystem::remove(pngPath, ignored);
-        const std::string reason = sink.error != 0 ? std::strerror(sink.error) : "the image could not be encoded";
+        const std::string reason =
+            sink.error != 0 ? std::strerror(sink.error) : "the image could not be encoded";
         Log::Error("Screenshot '" + pngPath + "' could not be written: " + reason);
         return false;
     }
