@@ -78,6 +78,20 @@ TEST(CommandLine, AMistypedAssetsFolderExitsWithOneAndLeavesNoDataDirectory) {
     fs::remove_all(root);
 }
 
+TEST(CommandLine, AMistypedAssetsFolderLeavesAnExistingDataDirectoryAsItWas) {
+    const fs::path data = FreshDir("mistyped-assets-damaged");
+    const std::string damaged = "{\"format\": \"crowdbus-kvstore\", \"values\": {\"Level\": ";
+    std::ofstream(data / "prefs.json") << damaged;
+    const Result result = RunGame(
+        {"--headless", "--assets=" + (data / "asets").string(), "--data-dir=" + data.string()}, {}, 30);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    // Not read, so not moved aside as damaged; no log either.
+    EXPECT_EQ(ReadText(data / "prefs.json"), damaged);
+    EXPECT_FALSE(fs::exists(data / "prefs.json.damaged"));
+    EXPECT_FALSE(fs::exists(data / "crowdbus.log"));
+    fs::remove_all(data);
+}
+
 // Root may write anywhere it has a path to, so the unwritable places are ones no one can write:
 // a folder that is not there, and a "folder" that is a file.
 TEST(CommandLine, AScreenshotThatCannotBeWrittenSaysWhy) {
