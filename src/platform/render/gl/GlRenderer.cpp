@@ -1,6 +1,7 @@
 #include "platform/render/gl/GlRenderer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -549,8 +550,11 @@ bool GlRenderer::CaptureScreenshot(const std::string& pngPath) {
         Log::Error("Screenshot '" + pngPath + "' not written: nothing has been drawn yet");
         return false;
     }
+    errno = 0;
     if (stbi_write_png(pngPath.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0) {
-        Log::Error("Screenshot '" + pngPath + "' could not be written");
+        const int reason = errno;
+        Log::Error("Screenshot '" + pngPath + "' could not be written" +
+                   (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()));
         return false;
     }
     return true;
