@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <ostream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -24,14 +24,14 @@ using namespace gametest;
 struct Spot {
     int x, y;
 };
-constexpr Spot kGear{96, 90};          // Setting.json: SettingBtn
+constexpr Spot kGear{96, 90};  // Setting.json: SettingBtn
 // The gear's row is drawn at 1.3 times its size, so its buttons sit 80 and 160 x 1.3 below it.
-constexpr Spot kHapticsBtn{96, 194};   // SettingBtn/VibratorBtn, once the gear has opened it
-constexpr Spot kMusicBtn{96, 298};     // SettingBtn/MusicBtn
-constexpr Spot kHint{540, 749};        // Main.json: Tip, 0.61 of the height up, at the first level
-constexpr Spot kRoadAhead{540, 1240};  // open road between the hint and the bus
+constexpr Spot kHapticsBtn{96, 194};     // SettingBtn/VibratorBtn, once the gear has opened it
+constexpr Spot kMusicBtn{96, 298};       // SettingBtn/MusicBtn
+constexpr Spot kHint{540, 749};          // Main.json: Tip, 0.61 of the height up, at the first level
+constexpr Spot kRoadAhead{540, 1240};    // open road between the hint and the bus
 constexpr Spot kSpecialSheet{540, 960};  // Special.json: Scroll View, 880 x 1080 around the centre
-constexpr Spot kCoin{792, 90};         // Main.json: MoneyBg/MoneyRect
+constexpr Spot kCoin{792, 90};           // Main.json: MoneyBg/MoneyRect
 
 struct Region {
     int x, y, w, h;
@@ -63,13 +63,18 @@ double MeanDiff(const Image& a, const Image& b, Region r) {
 int Count(const Image& image, Region r, const std::function<bool(Rgb)>& match) {
     int n = 0;
     for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, image.height); ++y)
-        for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, image.width); ++x) n += match(image.At(x, y)) ? 1 : 0;
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, image.width); ++x)
+            n += match(image.At(x, y)) ? 1 : 0;
     return n;
 }
 
 // The bus's paint and the coin's gold.
-bool BusYellow(Rgb c) { return c.r > 200 && c.g > 150 && c.g < 235 && c.b < 90; }
-bool CoinGold(Rgb c) { return c.r > 220 && c.g > 160 && c.g < 215 && c.b < 80; }
+bool BusYellow(Rgb c) {
+    return c.r > 200 && c.g > 150 && c.g < 235 && c.b < 90;
+}
+bool CoinGold(Rgb c) {
+    return c.r > 220 && c.g > 160 && c.g < 215 && c.b < 80;
+}
 
 // Mean x of the bus's pixels in the lower half of the window, or -1.
 double BusCentreX(const Image& shot) {
@@ -104,7 +109,9 @@ double BusOffset(const Image& shot) {
     return road >= 0 && bus >= 0 ? bus - road : 1e9;
 }
 
-void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+void Sleep(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
 
 // The prefs.json entry "key" holds `value` (an int).
 bool Stored(const fs::path& data, const std::string& key, int value) {
@@ -137,10 +144,10 @@ protected:
         return WaitFor(
             [&] {
                 Image now = display.WindowShot();
-                const bool sky = Count(now, {0, 0, now.width, now.height / 4}, [](Rgb c) {
-                                     return c.b > 220 && c.g > 180 && c.r < 140;
-                                 }) > 1000;
-                const bool bus = Count(now, {0, now.height / 4, now.width, now.height * 3 / 4}, BusYellow) > 500;
+                const bool sky = Count(now, {0, 0, now.width, now.height / 4},
+                                       [](Rgb c) { return c.b > 220 && c.g > 180 && c.r < 140; }) > 1000;
+                const bool bus =
+                    Count(now, {0, now.height / 4, now.width, now.height * 3 / 4}, BusYellow) > 500;
                 const bool still = !last.Empty() && MeanDiff(last, now, {0, 0, now.width, now.height}) < 0.5;
                 last = std::move(now);
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -217,7 +224,9 @@ struct LayoutCase {
     int storedLevel;  // 0: the first level; 1: the second, with the upgrade row shown
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WindowLayout : public WindowGame, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -227,7 +236,8 @@ class WindowLayout : public WindowGame, public ::testing::WithParamInterface<Lay
 TEST_P(WindowLayout, TheHintAndTheUpgradeRowLeaveTheWaitingBusInView) {
     const LayoutCase& c = GetParam();
     const std::string prefs = R"({"format": "crowdbus-kvstore", "version": 1, "values": {"Level": )"
-                              R"({"type": "int", "value": )" + std::to_string(c.storedLevel) + "}}}";
+                              R"({"type": "int", "value": )" +
+                              std::to_string(c.storedLevel) + "}}}";
     Start(std::string("window_layout_") + c.name, {"--window", c.window}, prefs);
     const Image waiting = Shot(std::string("e2e_layout_") + c.name + ".png");
     const int before = VisibleBus(waiting);
@@ -305,7 +315,8 @@ TEST_F(WindowGame, AScreenshotFolderThatCannotBeMadeIsLoggedAndTheGamePlaysOn) {
     std::ofstream(blocked / "Crowdbus_Screenshot") << "not a folder";
     data = blocked;
     ASSERT_TRUE(display.Ok()) << display.Error();
-    game = std::make_unique<GameProcess>(std::vector<std::string>{"--data-dir", data.string()}, display.GameEnv());
+    game = std::make_unique<GameProcess>(std::vector<std::string>{"--data-dir", data.string()},
+                                         display.GameEnv());
     ASSERT_TRUE(display.WaitForWindow(game->Pid())) << game->Err();
     ASSERT_TRUE(WaitForLevel());
     display.Key("p");
@@ -328,8 +339,9 @@ TEST_F(WindowGame, F11FillsTheScreenAndASecondF11RestoresTheWindowAndItsView) {
     EXPECT_EQ(display.WindowX(), 0);
     EXPECT_EQ(display.WindowY(), 0);
     // The whole view, not a crop of it: the coin is still in the top-right corner.
-    EXPECT_TRUE(WaitForShot(
-        [](const Image& full) { return Count(full, {full.width - 300, 0, 300, 140}, CoinGold) > 100; }));
+    EXPECT_TRUE(WaitForShot([](const Image& full) {
+        return Count(full, {full.width - 300, 0, 300, 140}, CoinGold) > 100;
+    }));
     Shot("e2e_window_fullscreen.png");
 
     display.Key("F11");
@@ -364,9 +376,11 @@ TEST_F(WindowGame, TheSettingSwitchesChangeTheStoredValues) {
     ClickAt(display, kMusicBtn);
     ASSERT_TRUE(WaitFor([&] { return Stored(data, "MusicEnable", 1); }, 5)) << ReadText(data / "prefs.json");
     ClickAt(display, kHapticsBtn);
-    ASSERT_TRUE(WaitFor([&] { return Stored(data, "VibratorEnable", 0); }, 5)) << ReadText(data / "prefs.json");
+    ASSERT_TRUE(WaitFor([&] { return Stored(data, "VibratorEnable", 0); }, 5))
+        << ReadText(data / "prefs.json");
     ClickAt(display, kHapticsBtn);
-    EXPECT_TRUE(WaitFor([&] { return Stored(data, "VibratorEnable", 1); }, 5)) << ReadText(data / "prefs.json");
+    EXPECT_TRUE(WaitFor([&] { return Stored(data, "VibratorEnable", 1); }, 5))
+        << ReadText(data / "prefs.json");
 }
 
 TEST_F(WindowGame, TenTapsOnTheHapticsButtonOpenTheDebugPanel) {

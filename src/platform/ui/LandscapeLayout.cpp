@@ -51,8 +51,9 @@ void LandscapeLayout::Update() {
 }
 
 FieldList LandscapeLayout::LayoutFields() {
-    return {MakeField<LandscapeLayout>("landscapeAnchoredPosition", &LandscapeLayout::landscapeAnchoredPosition),
-            MakeField<LandscapeLayout>("landscapeScale", &LandscapeLayout::landscapeScale)};
+    return {
+        MakeField<LandscapeLayout>("landscapeAnchoredPosition", &LandscapeLayout::landscapeAnchoredPosition),
+        MakeField<LandscapeLayout>("landscapeScale", &LandscapeLayout::landscapeScale)};
 }
 
 }  // namespace engine::ui

@@ -40,8 +40,10 @@ TEST_F(LandscapeLayoutTest, TheRectangleFollowsTheScreensShapeAndGetsItsOwnPlace
     };
     // Portrait keeps the template's placement; a landscape screen (also a nearly square one) takes
     // the other; turning back restores the first exactly.
-    const Case cases[] = {{540, 960, {0, 40}, 1.0f},    {960, 540, {420, -240}, 0.75f},
-                          {1080, 1920, {0, 40}, 1.0f},  {1200, 1000, {420, -240}, 0.75f},
+    const Case cases[] = {{540, 960, {0, 40}, 1.0f},
+                          {960, 540, {420, -240}, 0.75f},
+                          {1080, 1920, {0, 40}, 1.0f},
+                          {1200, 1000, {420, -240}, 0.75f},
                           {1000, 1200, {0, 40}, 1.0f}};
     engine::Screen::SetSize(cases[0].width, cases[0].height);
     root = FromJson(kTemplate);
@@ -53,7 +55,8 @@ TEST_F(LandscapeLayoutTest, TheRectangleFollowsTheScreensShapeAndGetsItsOwnPlace
         engine::Screen::SetSize(c.width, c.height);
         world.Step();
         EXPECT_EQ(hint.anchoredPosition(), c.position) << c.width << "x" << c.height;
-        EXPECT_EQ(hint.transform().LocalScale(), Vector3(c.scale, c.scale, 1.0f)) << c.width << "x" << c.height;
+        EXPECT_EQ(hint.transform().LocalScale(), Vector3(c.scale, c.scale, 1.0f))
+            << c.width << "x" << c.height;
         EXPECT_EQ(layout->Landscape(), c.width > c.height);
     }
 }
