@@ -101,7 +101,10 @@ bool WindowRun::PumpEvents(World& world) {
             case SDL_QUIT: running = false; break;
             case SDL_KEYDOWN:
                 if (e.key.repeat == 0 && e.key.keysym.sym == SDLK_F1) DebugOverlay::Toggle();
-                if (e.key.repeat == 0 && e.key.keysym.sym == SDLK_F11) m_Window.ToggleFullscreen();
+                if (e.key.repeat == 0 && e.key.keysym.sym == SDLK_F11) {
+                    m_Window.ToggleFullscreen();
+                    UpdateSizes();
+                }
                 m_Input.HandleEvent(e);
                 break;
             case SDL_WINDOWEVENT:
