@@ -4,6 +4,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/core/SlotMap.h"
+
 namespace engine {
 
 class Object;
@@ -11,13 +13,8 @@ class Object;
 namespace detail {
 // The slot table behind every safe reference. A slot's generation moves on when its object is
 // destroyed (marked), so old references read empty from that moment, before the memory is freed.
-struct ObjectSlots {
-    static std::uint32_t Acquire(Object* object, std::uint32_t& generation);
-    static void Invalidate(std::uint32_t slot);
-    static void Release(std::uint32_t slot);
-    static Object* Lookup(std::uint32_t slot, std::uint32_t generation);
-    static std::size_t Capacity();
-};
+using ObjectTable = SlotMap<Object*, 1024>;
+ObjectTable& Objects();
 }  // namespace detail
 
 // Base of everything the engine hands out references to: scene objects, components, assets.
@@ -66,8 +63,8 @@ public:
 
     T* Get() const {
         if (m_Generation == 0) return nullptr;
-        Object* object = detail::ObjectSlots::Lookup(m_Slot, m_Generation);
-        return object != nullptr ? static_cast<T*>(object) : nullptr;
+        Object* const* object = detail::Objects().Get(SlotHandle{m_Slot, m_Generation});
+        return object != nullptr ? static_cast<T*>(*object) : nullptr;
     }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
