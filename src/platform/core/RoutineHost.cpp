@@ -6,19 +6,9 @@
 #include "platform/core/Log.h"
 
 namespace engine {
-namespace {
 
-std::uint32_t NextGeneration(std::uint32_t generation) {
-    ++generation;
-    // 0 means an empty handle; a wrapped generation must never produce one.
-    return generation == 0 ? 1 : generation;
-}
-
-}  // namespace
-
-RoutineHost::RoutineHost(std::size_t expectedRoutines) {
-    m_Slots.reserve(expectedRoutines);
-    m_Released.reserve(expectedRoutines);
+RoutineHost::RoutineHost(std::size_t expectedRoutines) : m_Slots(expectedRoutines) {
+    m_Released.reserve(m_Slots.Capacity());
 }
 
 RoutineHost::~RoutineHost() {
@@ -40,7 +30,7 @@ RoutineHandle RoutineHost::Start(Routine routine, const void* owner) {
     slot.wait = Wait::None;
     LinkLast(index);
     ++m_RunningCount;
-    const RoutineHandle handle{index, slot.generation};
+    const RoutineHandle handle{index, m_Slots.Generation(index)};
     Run(index);
     ResumeReleasedAtTopLevel();
     return handle;
@@ -78,9 +68,8 @@ void RoutineHost::StopAll() {
 }
 
 bool RoutineHost::IsRunning(RoutineHandle routine) const {
-    if (!routine || routine.Id() >= m_Slots.size()) return false;
-    const Slot& slot = m_Slots[routine.Id()];
-    return slot.generation == routine.Generation() && slot.phase == Phase::Live;
+    const Slot* slot = m_Slots.Get(SlotHandle{routine.Id(), routine.Generation()});
+    return slot != nullptr && slot->phase == Phase::Live;
 }
 
 void RoutineHost::Step() {
@@ -152,7 +141,7 @@ void RoutineHost::FrameEnded(std::uint32_t slot, std::coroutine_handle<> continu
 }
 
 bool RoutineHost::IsSelf(std::uint32_t slot, RoutineHandle target) const {
-    return target && target.Id() == slot && target.Generation() == m_Slots[slot].generation;
+    return target && target.Id() == slot && target.Generation() == m_Slots.Generation(slot);
 }
 
 bool RoutineHost::IsStopping(std::uint32_t slot) const {
@@ -160,16 +149,10 @@ bool RoutineHost::IsStopping(std::uint32_t slot) const {
 }
 
 std::uint32_t RoutineHost::AllocateSlot() {
-    if (m_FreeHead != kNone) {
-        const std::uint32_t index = m_FreeHead;
-        m_FreeHead = m_Slots[index].next;
-        m_Slots[index].next = kNone;
-        return index;
-    }
-    m_Slots.emplace_back();
+    const std::uint32_t index = m_Slots.Insert().slot;
     // Every live routine can be released at once; keep room so a pass never grows the queue.
-    if (m_Released.capacity() < m_Slots.capacity()) m_Released.reserve(m_Slots.capacity());
-    return static_cast<std::uint32_t>(m_Slots.size() - 1);
+    if (m_Released.capacity() < m_Slots.Capacity()) m_Released.reserve(m_Slots.Capacity());
+    return index;
 }
 
 // Resumes the routine's chain of frames until it suspends on a wait, ends or is stopped. Entering and
@@ -184,7 +167,6 @@ void RoutineHost::Run(std::uint32_t slot) {
         s.wait = Wait::None;
         const std::coroutine_handle<> point = s.resumePoint;
         point.resume();
-        // The body may have started routines and so moved m_Slots: look the slot up again.
     } while (m_Slots[slot].wait == Wait::Continue);
     m_Slots[slot].executing = false;
     --m_Busy;
@@ -302,10 +284,10 @@ void RoutineHost::DestroyFrame(std::uint32_t slot) {
     s.phase = Phase::Free;
     s.wait = Wait::None;
     s.owner = nullptr;
-    s.generation = NextGeneration(s.generation);
     s.prev = kNone;
-    s.next = m_FreeHead;
-    m_FreeHead = slot;
+    s.next = kNone;
+    // Its handles read not running from here on, and the slot is free for the next Start.
+    m_Slots.Free(slot);
 }
 
 void RoutineHost::LinkLast(std::uint32_t slot) {
@@ -366,7 +348,7 @@ void RoutineHost::ReleaseWaiters(std::uint32_t slot) {
         w.prevWaiter = kNone;
         w.nextWaiter = kNone;
         w.wait = Wait::Released;
-        m_Released.push_back(RoutineHandle{waiter, w.generation});
+        m_Released.push_back(RoutineHandle{waiter, m_Slots.Generation(waiter)});
         waiter = next;
     }
 }
@@ -377,9 +359,8 @@ void RoutineHost::ResumeReleasedAtTopLevel() {
     if (m_Busy > 0) return;
     for (std::size_t i = 0; i < m_Released.size(); ++i) {
         const RoutineHandle waiter = m_Released[i];
-        const Slot& s = m_Slots[waiter.Id()];
-        if (s.generation != waiter.Generation() || s.phase != Phase::Live || s.wait != Wait::Released)
-            continue;
+        const Slot* s = m_Slots.Get(SlotHandle{waiter.Id(), waiter.Generation()});
+        if (s == nullptr || s->phase != Phase::Live || s->wait != Wait::Released) continue;
         Run(waiter.Id());
     }
     m_Released.clear();

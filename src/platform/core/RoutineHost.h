@@ -10,6 +10,7 @@
 
 #include "platform/core/Routine.h"
 #include "platform/core/RoutineHandle.h"
+#include "platform/core/SlotMap.h"
 
 namespace engine {
 
@@ -74,7 +75,7 @@ public:
 
     std::size_t RunningCount() const { return m_RunningCount; }
     // Slot storage held, live or free; bounded by the peak number of routines alive at once.
-    std::size_t SlotCapacity() const { return m_Slots.capacity(); }
+    std::size_t SlotCapacity() const { return m_Slots.Capacity(); }
 
 private:
     // The awaiters report suspensions and ends through the private interface below.
@@ -101,8 +102,7 @@ private:
         const void* owner = nullptr;
         std::uint64_t order = 0;
         std::uint64_t readyPass = 0;
-        std::uint32_t generation = 1;
-        // Start-order list while live; free list or doomed list otherwise.
+        // Start-order list while live; doomed list once ended.
         std::uint32_t prev = kNone;
         std::uint32_t next = kNone;
         // The routine this one waits on, and its neighbours among that routine's waiters.
@@ -144,12 +144,11 @@ private:
     void ResumeReleasedAtTopLevel();
     static void LogFailure(const std::exception_ptr& failure);
 
-    std::vector<Slot> m_Slots;
+    SlotMap<Slot> m_Slots;
     // Waiters of ended routines, not yet resumed; stale entries (stopped meanwhile) are skipped.
     std::vector<RoutineHandle> m_Released;
     std::uint32_t m_Head = kNone;
     std::uint32_t m_Tail = kNone;
-    std::uint32_t m_FreeHead = kNone;
     std::uint32_t m_DoomedHead = kNone;
     std::uint32_t m_DoomedTail = kNone;
     // Next slot the running pass will step; moved on when that slot leaves the list.
