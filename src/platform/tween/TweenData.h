@@ -30,16 +30,14 @@ enum class TweenKind : std::uint8_t {
     Color,
 };
 
-// One slot of the tween system's table. Slots are reused; `generation` tells the tweens that
-// lived in a slot apart, as it does for object references.
+// One slot of the tween system's table. Slots are reused; the table's generations tell the tweens
+// that lived in a slot apart, as they do for object references.
 struct TweenData {
     using Getter = std::variant<std::monostate, std::function<float()>, std::function<int()>,
                                 std::function<Vector3()>, std::function<engine::Color()>>;
     using Setter = std::variant<std::monostate, std::function<void(float)>, std::function<void(int)>,
                                 std::function<void(Vector3)>, std::function<void(engine::Color)>>;
 
-    std::uint32_t generation = 1;
-    bool live = false;
     bool started = false;  // start values read
     bool playing = true;
     bool unscaled = false;

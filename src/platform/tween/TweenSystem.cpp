@@ -156,10 +156,10 @@ TweenSystem* TweenSystem::Find() {
     return g_Current;
 }
 
-TweenSystem::TweenSystem() : m_Epoch(++g_LastEpoch) {
+TweenSystem::TweenSystem() : m_Slots(kInitialCapacity), m_Epoch(++g_LastEpoch) {
     if (m_Epoch == 0) m_Epoch = ++g_LastEpoch;
     m_Order.reserve(kInitialCapacity);
-    while (Capacity() < kInitialCapacity) AddBlock();
+    m_Pending.reserve(Capacity());
 }
 
 TweenSystem::~TweenSystem() = default;
@@ -168,37 +168,20 @@ TweenSystem::BusyScope::~BusyScope() {
     if (--owner.m_Busy == 0) owner.ReleasePending();
 }
 
-void TweenSystem::AddBlock() {
-    const auto first = static_cast<std::uint32_t>(Capacity());
-    m_Blocks.push_back(std::make_unique<TweenData[]>(kBlockSize));
-    m_Free.reserve(Capacity());
-    m_Pending.reserve(Capacity());
-    // Lowest slot on top, so a fresh table fills from the front.
-    for (std::size_t i = kBlockSize; i > 0; --i) m_Free.push_back(first + static_cast<std::uint32_t>(i - 1));
-}
-
-std::uint32_t TweenSystem::AcquireSlot() {
-    if (m_Free.empty()) AddBlock();
-    const std::uint32_t slot = m_Free.back();
-    m_Free.pop_back();
-    return slot;
-}
-
 Tween TweenSystem::Create(TweenKind kind, float duration) {
-    const std::uint32_t slot = AcquireSlot();
-    TweenData& t = At(slot);
-    t.live = true;
+    const SlotHandle handle = m_Slots.Insert();
+    // Every slot can be ending at once; keep room so ending tweens never grows the list.
+    if (m_Pending.capacity() < Capacity()) m_Pending.reserve(Capacity());
+    TweenData& t = At(handle.slot);
     t.kind = kind;
     t.duration = std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f;
-    m_Order.push_back({slot, t.generation});
-    ++m_ActiveCount;
-    return HandleOf(slot);
+    m_Order.push_back(handle);
+    return Tween(handle.slot, handle.generation, m_Epoch);
 }
 
 TweenData* TweenSystem::Lookup(const Tween& handle) {
-    if (handle.m_Epoch != m_Epoch || handle.m_Slot >= Capacity()) return nullptr;
-    TweenData& t = At(handle.m_Slot);
-    return t.live && t.generation == handle.m_Generation ? &t : nullptr;
+    if (handle.m_Epoch != m_Epoch) return nullptr;
+    return m_Slots.Get(SlotHandle{handle.m_Slot, handle.m_Generation});
 }
 
 const TweenData* TweenSystem::Lookup(const Tween& handle) const {
@@ -214,20 +197,20 @@ void TweenSystem::OnUpdate(float deltaTime) {
         // Tweens made by callbacks during the pass start with the next one.
         const std::size_t count = m_Order.size();
         for (std::size_t i = 0; i < count; ++i) {
-            const Entry entry = m_Order[i];
+            const SlotHandle entry = m_Order[i];
             if (!IsCurrent(entry.slot, entry.generation)) continue;
             Advance(entry.slot, At(entry.slot).unscaled ? unscaled : deltaTime);
         }
     }
     if (m_OrderHasStale) {
-        std::erase_if(m_Order, [this](const Entry& e) { return !IsCurrent(e.slot, e.generation); });
+        std::erase_if(m_Order, [this](const SlotHandle& e) { return !m_Slots.Contains(e); });
         m_OrderHasStale = false;
     }
 }
 
 void TweenSystem::Advance(std::uint32_t slot, float deltaTime) {
     TweenData& t = At(slot);
-    const std::uint32_t generation = t.generation;
+    const std::uint32_t generation = GenerationOf(slot);
     if (!t.playing) return;
     if (TargetLost(t)) {
         End(slot);
@@ -265,7 +248,7 @@ void TweenSystem::Advance(std::uint32_t slot, float deltaTime) {
 
 bool TweenSystem::Begin(std::uint32_t slot) {
     TweenData& t = At(slot);
-    const std::uint32_t generation = t.generation;
+    const std::uint32_t generation = GenerationOf(slot);
     t.started = true;
     if (UsesTransform(t.kind)) {
         Transform& tr = *t.transform.Get();
@@ -329,7 +312,7 @@ bool TweenSystem::Begin(std::uint32_t slot) {
 
 bool TweenSystem::Apply(std::uint32_t slot, float eased, bool backward) {
     TweenData& t = At(slot);
-    const std::uint32_t generation = t.generation;
+    const std::uint32_t generation = GenerationOf(slot);
     Transform* tr = t.transform.Get();
     if (UsesTransform(t.kind) && tr == nullptr) {
         End(slot);
@@ -428,7 +411,7 @@ bool TweenSystem::Apply(std::uint32_t slot, float eased, bool backward) {
 
 void TweenSystem::Finish(std::uint32_t slot) {
     TweenData& t = At(slot);
-    const std::uint32_t generation = t.generation;
+    const std::uint32_t generation = GenerationOf(slot);
     std::int64_t lastCycle = 0;
     if (t.loops > 0) {
         lastCycle = t.loops - 1;
@@ -453,7 +436,7 @@ void TweenSystem::Finish(std::uint32_t slot) {
 void TweenSystem::KillSlot(std::uint32_t slot, bool complete) {
     BusyScope busy(*this);
     TweenData& t = At(slot);
-    if (!t.live) return;
+    if (!m_Slots.IsLive(slot)) return;
     if (TargetLost(t)) {
         End(slot);
         return;
@@ -474,7 +457,7 @@ int TweenSystem::KillMatching(const Object* target, bool complete) {
     int killed = 0;
     const std::size_t count = m_Order.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const Entry entry = m_Order[i];
+        const SlotHandle entry = m_Order[i];
         if (!IsCurrent(entry.slot, entry.generation)) continue;
         const TweenData& t = At(entry.slot);
         const Transform* tr = t.transform.Get();
@@ -497,7 +480,7 @@ int TweenSystem::KillEvery(bool complete) {
     int killed = 0;
     const std::size_t count = m_Order.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const Entry entry = m_Order[i];
+        const SlotHandle entry = m_Order[i];
         if (!IsCurrent(entry.slot, entry.generation)) continue;
         KillSlot(entry.slot, complete);
         ++killed;
@@ -511,24 +494,19 @@ bool TweenSystem::TargetLost(const TweenData& tween) const {
 }
 
 void TweenSystem::End(std::uint32_t slot) {
-    TweenData& t = At(slot);
-    if (!t.live) return;
-    t.live = false;
-    if (++t.generation == 0) t.generation = 1;
-    --m_ActiveCount;
+    if (!m_Slots.IsLive(slot)) return;
+    m_Slots.Retire(slot);
     m_OrderHasStale = true;
     m_Pending.push_back(slot);
 }
 
 void TweenSystem::Release(std::uint32_t slot) {
     TweenData& t = At(slot);
-    const std::uint32_t generation = t.generation;
     TweenPath path = std::move(t.path);
     path.Clear();
     t = TweenData{};
-    t.generation = generation;
     t.path = std::move(path);
-    m_Free.push_back(slot);
+    m_Slots.Free(slot);
 }
 
 void TweenSystem::ReleasePending() {

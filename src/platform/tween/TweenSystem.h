@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "platform/core/SlotMap.h"
 #include "platform/core/World.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenData.h"
@@ -14,7 +14,7 @@ namespace engine {
 // Runs every tween of the current World: made and attached to the world on first use, stepped in
 // the engine's per-frame phase, and gone with the world (its tweens with it).
 //
-// Tweens live in a slot table made of fixed blocks, so a tween's record never moves while one of
+// Tweens live in a slot map made of fixed blocks, so a tween's record never moves while one of
 // its callbacks runs. Ended slots are handed back once no callback is running and reused newest
 // first. Room for kInitialCapacity tweens is made up front; past that the table grows by a block,
 // once. Stepping allocates nothing.
@@ -34,9 +34,9 @@ public:
 
     void OnUpdate(float deltaTime) override;
 
-    std::size_t ActiveCount() const { return m_ActiveCount; }
+    std::size_t ActiveCount() const { return m_Slots.LiveCount(); }
     // Slots held, live or free: bounded by the most tweens alive at once.
-    std::size_t Capacity() const { return m_Blocks.size() * kBlockSize; }
+    std::size_t Capacity() const { return m_Slots.Capacity(); }
 
 private:
     friend class Tween;
@@ -52,10 +52,8 @@ private:
     int KillMatching(const Object* target, bool complete);
     int KillEvery(bool complete);
 
-    TweenData& At(std::uint32_t slot) { return m_Blocks[slot / kBlockSize][slot % kBlockSize]; }
-    void AddBlock();
-    std::uint32_t AcquireSlot();
-    Tween HandleOf(std::uint32_t slot) { return Tween(slot, At(slot).generation, m_Epoch); }
+    TweenData& At(std::uint32_t slot) { return m_Slots[slot]; }
+    std::uint32_t GenerationOf(std::uint32_t slot) const { return m_Slots.Generation(slot); }
 
     void Advance(std::uint32_t slot, float deltaTime);
     bool Begin(std::uint32_t slot);
@@ -74,14 +72,10 @@ private:
     bool Invoke(std::uint32_t slot, std::uint32_t generation, Fn&& fn);
     bool RunCallback(std::uint32_t slot, std::uint32_t generation, std::function<void()> TweenData::*member,
                      std::uint8_t replacedFlag);
-    bool IsCurrent(std::uint32_t slot, std::uint32_t generation) {
-        return At(slot).live && At(slot).generation == generation;
+    bool IsCurrent(std::uint32_t slot, std::uint32_t generation) const {
+        return m_Slots.Contains(SlotHandle{slot, generation});
     }
 
-    struct Entry {
-        std::uint32_t slot;
-        std::uint32_t generation;
-    };
     // RAII depth of callbacks on the stack; slots ended meanwhile are freed when it drops to 0.
     struct BusyScope {
         explicit BusyScope(TweenSystem& system) : owner(system) { ++owner.m_Busy; }
@@ -91,11 +85,9 @@ private:
         TweenSystem& owner;
     };
 
-    std::vector<std::unique_ptr<TweenData[]>> m_Blocks;
-    std::vector<std::uint32_t> m_Free;     // newest freed last
+    SlotMap<TweenData, kBlockSize> m_Slots;
     std::vector<std::uint32_t> m_Pending;  // ended while a callback ran
-    std::vector<Entry> m_Order;            // creation order; stale entries dropped after each pass
-    std::size_t m_ActiveCount = 0;
+    std::vector<SlotHandle> m_Order;       // creation order; stale entries dropped after each pass
     std::uint32_t m_Epoch = 0;
     int m_Busy = 0;
     bool m_OrderHasStale = false;
