@@ -21,19 +21,10 @@ void ReportFailure(const char* what) {
 CoroutineManager::CoroutineManager() { coroutinesToStop.reserve(16); }
 
 Coroutine CoroutineManager::Start(Routine routine) {
-    std::uint32_t slot;
-    if (!m_FreeSlots.empty()) {
-        slot = m_FreeSlots.back();
-        m_FreeSlots.pop_back();
-    } else {
-        slot = static_cast<std::uint32_t>(m_Entries.size());
-        m_Entries.emplace_back();
-        // Room for every slot to come back, so dropping routines during a pass never allocates.
-        if (m_FreeSlots.capacity() < m_Entries.size()) m_FreeSlots.reserve(m_Entries.size() * 2);
-    }
+    const engine::SlotHandle handle = m_Entries.Insert();
+    const std::uint32_t slot = handle.slot;
     Entry& entry = m_Entries[slot];
     entry.routine = std::move(routine);
-    entry.listed = true;
     entry.prev = m_Tail;
     entry.next = kNone;
     if (m_Tail != kNone) {
@@ -42,8 +33,7 @@ Coroutine CoroutineManager::Start(Routine routine) {
         m_Head = slot;
     }
     m_Tail = slot;
-    ++m_Count;
-    return Coroutine(this, slot, entry.generation);
+    return Coroutine(this, slot, handle.generation);
 }
 
 void CoroutineManager::Stop(Coroutine coroutine) {
@@ -79,14 +69,13 @@ void CoroutineManager::UpdateCoroutine() {
 
 void CoroutineManager::StopAll() {
     for (std::uint32_t slot = m_Head; slot != kNone; slot = m_Entries[slot].next) {
-        StopRoutine(Coroutine(this, slot, m_Entries[slot].generation));
+        StopRoutine(Coroutine(this, slot, m_Entries.Generation(slot)));
     }
 }
 
 CoroutineManager::Entry* CoroutineManager::Find(const Coroutine& coroutine) {
-    if (coroutine.m_Manager != this || coroutine.m_Slot >= m_Entries.size()) return nullptr;
-    Entry& entry = m_Entries[coroutine.m_Slot];
-    return entry.listed && entry.generation == coroutine.m_Generation ? &entry : nullptr;
+    if (coroutine.m_Manager != this) return nullptr;
+    return m_Entries.Get(engine::SlotHandle{coroutine.m_Slot, coroutine.m_Generation});
 }
 
 const CoroutineManager::Entry* CoroutineManager::Find(const Coroutine& coroutine) const {
@@ -138,7 +127,7 @@ bool CoroutineManager::Advance(std::uint32_t slot) {
 }
 
 bool CoroutineManager::IsStopRequested(std::uint32_t slot) const {
-    const std::uint32_t generation = m_Entries[slot].generation;
+    const std::uint32_t generation = m_Entries.Generation(slot);
     for (const Coroutine& request : coroutinesToStop) {
         if (request.m_Slot == slot && request.m_Generation == generation) return true;
     }
@@ -157,20 +146,19 @@ void CoroutineManager::Drop(std::uint32_t slot) {
     } else {
         m_Tail = entry.prev;
     }
-    --m_Count;
     ForgetStopRequests(slot);
-    entry.listed = false;
+    m_Entries.Retire(slot);
     entry.prev = kNone;
     entry.next = kNone;
-    // The body's destructors may start routines of their own; the entry is already out of the list.
+    // The body's destructors may start routines of their own; the entry is already out of the list,
+    // and its slot is handed back only once they are done.
     Routine finished = std::move(entry.routine);
     finished.Reset();
-    ++m_Entries[slot].generation;
-    m_FreeSlots.push_back(slot);
+    m_Entries.Free(slot);
 }
 
 void CoroutineManager::ForgetStopRequests(std::uint32_t slot) {
-    const std::uint32_t generation = m_Entries[slot].generation;
+    const std::uint32_t generation = m_Entries.Generation(slot);
     std::erase_if(coroutinesToStop, [&](const Coroutine& request) {
         return request.m_Slot == slot && request.m_Generation == generation;
     });

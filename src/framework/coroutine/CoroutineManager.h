@@ -2,12 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "framework/coroutine/Coroutine.h"
 #include "framework/coroutine/Routine.h"
 #include "framework/singleton/Singleton.h"
+#include "platform/core/SlotMap.h"
 
 namespace MOLVE::Coroutine {
 
@@ -31,8 +31,8 @@ public:
     void StopAll();
 
     // Inspection, e.g. to prove the lists stay bounded.
-    std::size_t Count() const { return m_Count; }
-    std::size_t SlotCount() const { return m_Entries.size(); }
+    std::size_t Count() const { return m_Entries.LiveCount(); }
+    std::size_t SlotCount() const { return m_Entries.SlotCount(); }
     std::size_t PendingStopCount() const { return coroutinesToStop.size(); }
     std::size_t StopListCapacity() const { return coroutinesToStop.capacity(); }
 
@@ -46,10 +46,8 @@ private:
     // so old handles read as done.
     struct Entry {
         Routine routine;
-        std::uint32_t generation = 1;
         std::uint32_t prev = kNone;
         std::uint32_t next = kNone;
-        bool listed = false;
         bool stepping = false;
         bool emptyAfterStep = false;
     };
@@ -67,13 +65,11 @@ private:
     void Drop(std::uint32_t slot);
     void ForgetStopRequests(std::uint32_t slot);
 
-    // A deque keeps entries in place while a step starts new routines.
-    std::deque<Entry> m_Entries;
-    std::vector<std::uint32_t> m_FreeSlots;
+    // Entries stay in place while a step starts new routines.
+    engine::SlotMap<Entry> m_Entries;
     // coroutineList: linked through the entries, in start order.
     std::uint32_t m_Head = kNone;
     std::uint32_t m_Tail = kNone;
-    std::size_t m_Count = 0;
     std::vector<Coroutine> coroutinesToStop;
     bool m_InPass = false;
 };
