@@ -95,6 +95,9 @@ void SequenceManager::CollectLevels() {
         const std::string path = base.empty() ? name : base + "/" + name;
         if (auto* level = engine::Resources::Load<AbstractLevelData>(path)) {
             m_Levels.emplace_back(level);
+        } else if (engine::Resources::IsBroken(path)) {
+            // Its file's error, with the place inside it, has been logged already.
+            engine::Log::Warning("SequenceManager: " + path + " has errors and is left out");
         } else {
             engine::Log::Error("SequenceManager: " + path + " is not a level and is left out");
         }
