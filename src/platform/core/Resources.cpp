@@ -57,10 +57,14 @@ public:
     // Where the value being read when the parser stopped sits: "/Spawnables/3/Position/0".
     std::string Pointer() const {
         std::string pointer;
-        for (const Level& level : m_Levels) {
+        for (std::size_t i = 0; i < m_Levels.size(); ++i) {
+            const Level& level = m_Levels[i];
             pointer += '/';
             if (level.container->is_array()) {
-                pointer += std::to_string(level.container->size());
+                // An open container above holds the element being read as its last; the innermost
+                // one has not got it yet.
+                const std::size_t size = level.container->size();
+                pointer += std::to_string(i + 1 < m_Levels.size() ? size - 1 : size);
                 continue;
             }
             for (const char c : level.key) {
