@@ -145,7 +145,7 @@ struct FieldTraits {
             }
         } else if constexpr (std::is_floating_point_v<M>) {
             if (!v.is_number()) ctx.Fail("expected a number");
-            out = static_cast<M>(ReadReal<M>(v, ctx));
+            out = ReadReal<M>(v, ctx);
         } else if constexpr (std::is_same_v<M, std::string>) {
             if (!v.is_string()) ctx.Fail("expected a string");
             out = v.get<std::string>();
