@@ -182,7 +182,9 @@ public:
             std::string path = node["template"].get<std::string>();
             if (path.rfind("res:", 0) == 0) path = path.substr(4);
             GameObject* source = Resources::LoadTemplate(path);
-            if (source == nullptr) m_Ctx.Fail("template \"" + path + "\" could not be loaded");
+            if (source == nullptr)
+                m_Ctx.Fail("template \"" + path + "\" could not be loaded" +
+                           (Resources::IsBroken(path) ? ": its own file has errors" : ""));
             object = CloneDetached(*source);
         } else {
             object = NewObject(node.value("name", std::string("GameObject")));
@@ -459,8 +461,11 @@ Object* LoadContext::ResolveObject(const std::string& text, bool wantComponent,
     if (!asAsset) {
         if (GameObject* t = Resources::LoadTemplate(path)) return finish(t);
     }
-    // Its own file has been blamed already; an optional reference just goes without it.
-    if (m_BrokenAsNone && Resources::IsBroken(path)) return nullptr;
+    if (Resources::IsBroken(path)) {
+        // Its own file has been blamed already; an optional reference just goes without it.
+        if (m_BrokenAsNone) return nullptr;
+        Fail("\"" + text + "\" could not be loaded: its own file has errors");
+    }
     Fail("\"" + text + "\" could not be loaded");
 }
 

@@ -421,6 +421,8 @@ TEST_F(Templates, AReferenceToABrokenTemplateFailsTheReferrerToo) {
     EXPECT_EQ(Resources::LoadTemplate("Broken/UsesBroken"), nullptr);
     EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "UnknownType.json at /children/0/components/0"));
     EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "UsesBroken.json at /components/0/passenger"));
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "could not be loaded: its own file has errors"))
+        << "the referrer's line points at the file to mend";
 }
 
 TEST_F(Templates, APlacedTemplateWhoseFileIsBrokenIsLeftOutAndBlamedOnlyInItsOwnFile) {
