@@ -38,7 +38,7 @@ bool ContentFile(const std::uint8_t* data, std::size_t size) {
     WriteFile(file, Bytes(data, size));
     engine::Paths::SetAssetsDirectory(assets.string());
 
-    bool clean = false;
+    std::string broken;
     {
         engine::World world;
         engine::Resources::ClearCache();
@@ -47,11 +47,12 @@ bool ContentFile(const std::uint8_t* data, std::size_t size) {
         // file is one or the other, and the wrong question is answered quietly with nothing.
         const engine::Asset* asset = engine::Resources::LoadAsset("Fuzz/Input");
         const engine::GameObject* root = engine::Resources::LoadTemplate("Fuzz/Input");
-        const bool loaded = (asset != nullptr) != (root != nullptr);
-        clean = loaded || (asset == nullptr && root == nullptr && LoggedErrorNaming(capture, "Fuzz/Input.json"));
+        if (asset != nullptr && root != nullptr) broken = "one file loaded both as an asset and as a template";
+        if (asset == nullptr && root == nullptr && !LoggedErrorNaming(capture, "Fuzz/Input.json"))
+            broken = "a file that did not load was not logged";
         engine::Resources::ClearCache();
     }
-    return clean;
+    return broken.empty() || Broken(broken);
 }
 
 }  // namespace fuzz

@@ -20,10 +20,13 @@ bool StoreFile(const std::uint8_t* data, std::size_t size);
 bool ContentFile(const std::uint8_t* data, std::size_t size);
 // A file opened with the XML helper: read, edited and saved back.
 bool XmlFile(const std::uint8_t* data, std::size_t size);
-// A workbook read by the spreadsheet reader and converted to records. An input that starts with
-// "@@" is a list of parts ("@@name\n" then the part's bytes) packed into a zip first, so the
-// fuzzer reaches the XML inside a package rather than stopping at its checksums.
-bool Spreadsheet(const std::uint8_t* data, std::size_t size);
+// A workbook read by the .xlsx reader and converted to records. An input that starts with "@@" is
+// a list of parts ("@@name\n" then the part's bytes) packed into a zip first, so the fuzzer
+// reaches the XML inside a package rather than stopping at its checksums.
+bool Xlsx(const std::uint8_t* data, std::size_t size);
+// A file read by the spreadsheet reader, which tells the format by its first bytes; the seeds are
+// .xls workbooks, read through libfreexl.
+bool Xls(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     std::string_view name;  // its folder under tests/fuzz/corpus, regressions and pending

@@ -35,20 +35,23 @@ bool StoreFile(const std::uint8_t* data, std::size_t size) {
     const std::string input = Bytes(data, size);
     WriteFile(file, input);
 
-    bool clean = true;
     {
         engine::LogCapture capture;
         engine::KeyValueStore store;
         if (store.Open(file.string())) {
             // Understood: left as it was and nothing logged as an error.
-            clean = ReadFile(file) == input && !fs::exists(damaged) && capture.Count(engine::LogLevel::Error) == 0;
+            if (ReadFile(file) != input) return Broken("a file the store understood was changed by opening it");
+            if (fs::exists(damaged)) return Broken("a file the store understood was also set aside");
+            if (capture.Count(engine::LogLevel::Error) != 0) return Broken("a file the store understood logged an error");
         } else {
             // Not understood: moved aside whole, said so, and the store starts empty.
-            clean = !fs::exists(file) && ReadFile(damaged) == input && LoggedErrorNaming(capture, file.string()) &&
-                    !store.HasKey("fuzz.int");
+            if (fs::exists(file)) return Broken("a damaged file was left in place");
+            if (ReadFile(damaged) != input) return Broken("the set-aside copy differs from the damaged file");
+            if (!LoggedErrorNaming(capture, file.string())) return Broken("a damaged file was not logged");
+            if (store.HasKey("fuzz.int")) return Broken("a store started from a damaged file is not empty");
         }
     }
-    return StoreReadsBackWhatItWrites(file.string()) && clean;
+    return StoreReadsBackWhatItWrites(file.string()) || Broken("the store does not read back what it wrote");
 }
 
 }  // namespace fuzz

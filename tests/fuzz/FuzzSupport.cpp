@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -65,6 +66,11 @@ void Remove(const fs::path& file) {
 bool LoggedErrorNaming(const engine::LogCapture& capture, const std::string& needle) {
     for (const engine::LogEntry& entry : capture.Entries())
         if (entry.level == engine::LogLevel::Error && entry.text.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+bool Broken(const std::string& what) {
+    std::fprintf(stderr, "fuzz entry: %s\n", what.c_str());
     return false;
 }
 

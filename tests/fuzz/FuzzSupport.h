@@ -18,5 +18,7 @@ void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& file);
 void Remove(const std::filesystem::path& file);
 bool LoggedErrorNaming(const engine::LogCapture& capture, const std::string& needle);
+// Says which promise an input broke (on stderr, where a fuzzer's report goes) and returns false.
+bool Broken(const std::string& what);
 
 }  // namespace fuzz

@@ -28,7 +28,8 @@ bool XmlFile(const std::uint8_t* data, std::size_t size) {
     if (!read) {
         // Not well-formed: logged, and never saved over by an edit.
         xml.UpdateXML(edit);
-        return LoggedErrorNaming(capture, file.string()) && ReadFile(file) == input;
+        if (!LoggedErrorNaming(capture, file.string())) return Broken("a file that is not well-formed was not logged");
+        return ReadFile(file) == input || Broken("a file that is not well-formed was saved over");
     }
     // Well-formed: an edit is saved as XML that reads back with the edit in it, and saving again
     // changes nothing.
@@ -38,8 +39,10 @@ bool XmlFile(const std::uint8_t* data, std::size_t size) {
     XML(file.string()).Read([&](pugi::xml_document& document) {
         found = document.select_node("//probe[@n='3']") != nullptr;
     });
+    if (!found) return Broken("an edit did not read back from the saved file");
     XML(file.string()).UpdateXML({});
-    return found && ReadFile(file) == saved && capture.Count(engine::LogLevel::Error) == 0;
+    if (ReadFile(file) != saved) return Broken("saving an unchanged document changed the file");
+    return capture.Count(engine::LogLevel::Error) == 0 || Broken("a well-formed file logged an error");
 }
 
 }  // namespace fuzz

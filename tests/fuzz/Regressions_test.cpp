@@ -20,7 +20,8 @@ const fs::path kFuzzDir = fs::path(CROWDBUS_FIXTURES_DIR).parent_path();
 const std::vector<fuzz::Target> kTargets = {{"store", &fuzz::StoreFile},
                                             {"content", &fuzz::ContentFile},
                                             {"xml", &fuzz::XmlFile},
-                                            {"spreadsheet", &fuzz::Spreadsheet}};
+                                            {"xlsx", &fuzz::Xlsx},
+                                            {"xls", &fuzz::Xls}};
 
 std::vector<fs::path> FilesIn(const fs::path& folder) {
     std::vector<fs::path> files;
