@@ -28,6 +28,9 @@
 #ifndef CROWDBUS_DEFAULT_ASSETS
 #define CROWDBUS_DEFAULT_ASSETS "assets"
 #endif
+#ifndef CROWDBUS_VERSION
+#define CROWDBUS_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -50,16 +53,22 @@ int main(int argc, char** argv) {
         std::fputs(engine::UsageText().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::puts("crowdbus " CROWDBUS_VERSION);
+        return 0;
+    }
 
+    // A mistyped --assets must leave nothing behind, so it is checked before anything is created.
     engine::Paths::SetAssetsDirectory(options.assetsDir.empty() ? CROWDBUS_DEFAULT_ASSETS : options.assetsDir);
+    std::error_code assetsError;
+    if (!std::filesystem::is_directory(engine::Paths::AssetsDirectory(), assetsError)) {
+        engine::Log::Error("The assets folder '" + engine::Paths::AssetsDirectory() + "' does not exist");
+        return 1;
+    }
     if (!options.dataDir.empty()) engine::Paths::SetDataDirectory(options.dataDir);
     const std::string dataDir = engine::Paths::PersistentDataPath();
     if (!engine::Paths::EnsureDirectory(dataDir)) return 1;
     engine::Log::OpenFile(dataDir + "/crowdbus.log");
-    if (!std::filesystem::is_directory(engine::Paths::AssetsDirectory())) {
-        engine::Log::Error("The assets folder '" + engine::Paths::AssetsDirectory() + "' does not exist");
-        return 1;
-    }
     engine::KeyValueStore::Device().Open(dataDir + "/prefs.json");
 
     // The demo plays three levels unless told otherwise; ten minutes of game time per level is a
