@@ -22,7 +22,8 @@ const fs::path& ContentRoot() {
         const fs::path assets = Folder("assets");
         fs::create_directories(assets / "Resources" / "Fuzz");
         for (const auto& entry : fs::directory_iterator(shipped))
-            if (entry.path().filename() != "Resources") fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+            if (entry.path().filename() != "Resources")
+                fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
         for (const auto& entry : fs::directory_iterator(shipped / "Resources"))
             fs::create_directory_symlink(entry.path(), assets / "Resources" / entry.path().filename());
         return assets;
@@ -47,7 +48,8 @@ bool ContentFile(const std::uint8_t* data, std::size_t size) {
         // file is one or the other, and the wrong question is answered quietly with nothing.
         const engine::Asset* asset = engine::Resources::LoadAsset("Fuzz/Input");
         const engine::GameObject* root = engine::Resources::LoadTemplate("Fuzz/Input");
-        if (asset != nullptr && root != nullptr) broken = "one file loaded both as an asset and as a template";
+        if (asset != nullptr && root != nullptr)
+            broken = "one file loaded both as an asset and as a template";
         if (asset == nullptr && root == nullptr && !LoggedErrorNaming(capture, "Fuzz/Input.json"))
             broken = "a file that did not load was not logged";
         engine::Resources::ClearCache();

@@ -33,6 +33,8 @@ struct Target {
     Entry entry;
 };
 // For test parameter names.
-inline void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
+inline void PrintTo(const Target& target, std::ostream* out) {
+    *out << target.name;
+}
 
 }  // namespace fuzz

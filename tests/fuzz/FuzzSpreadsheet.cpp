@@ -89,7 +89,8 @@ bool SheetIsConsistent(const ExcelSheet& sheet) {
 // the record is the caller's error, reported as such.
 bool SheetsAreClean(const std::vector<ExcelSheet>& sheets) {
     for (const ExcelSheet& sheet : sheets)
-        if (!SheetIsConsistent(sheet)) return Broken("sheet \"" + sheet.Name() + "\" has counts that do not fit its cells");
+        if (!SheetIsConsistent(sheet))
+            return Broken("sheet \"" + sheet.Name() + "\" has counts that do not fit its cells");
     for (int index = 0; index < static_cast<int>(sheets.size()); ++index) {
         try {
             (void)ExcelHelp::ConvertToStruct<SheetRecord>(sheets, index);
@@ -129,7 +130,8 @@ bool Xls(const std::uint8_t* data, std::size_t size) {
     std::vector<ExcelSheet> sheets;
     std::string error;
     bool missing = true;
-    if (!SpreadsheetReader::Read(file.string(), sheets, error, missing)) return CleanFailure(sheets, error, missing);
+    if (!SpreadsheetReader::Read(file.string(), sheets, error, missing))
+        return CleanFailure(sheets, error, missing);
     return SheetsAreClean(sheets);
 }
 

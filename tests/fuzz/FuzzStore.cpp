@@ -40,9 +40,11 @@ bool StoreFile(const std::uint8_t* data, std::size_t size) {
         engine::KeyValueStore store;
         if (store.Open(file.string())) {
             // Understood: left as it was and nothing logged as an error.
-            if (ReadFile(file) != input) return Broken("a file the store understood was changed by opening it");
+            if (ReadFile(file) != input)
+                return Broken("a file the store understood was changed by opening it");
             if (fs::exists(damaged)) return Broken("a file the store understood was also set aside");
-            if (capture.Count(engine::LogLevel::Error) != 0) return Broken("a file the store understood logged an error");
+            if (capture.Count(engine::LogLevel::Error) != 0)
+                return Broken("a file the store understood logged an error");
         } else {
             // Not understood: moved aside whole, said so, and the store starts empty.
             if (fs::exists(file)) return Broken("a damaged file was left in place");

@@ -65,7 +65,8 @@ void Remove(const fs::path& file) {
 
 bool LoggedErrorNaming(const engine::LogCapture& capture, const std::string& needle) {
     for (const engine::LogEntry& entry : capture.Entries())
-        if (entry.level == engine::LogLevel::Error && entry.text.find(needle) != std::string::npos) return true;
+        if (entry.level == engine::LogLevel::Error && entry.text.find(needle) != std::string::npos)
+            return true;
     return false;
 }
 

@@ -28,7 +28,8 @@ bool XmlFile(const std::uint8_t* data, std::size_t size) {
     if (!read) {
         // Not well-formed: logged, and never saved over by an edit.
         xml.UpdateXML(edit);
-        if (!LoggedErrorNaming(capture, file.string())) return Broken("a file that is not well-formed was not logged");
+        if (!LoggedErrorNaming(capture, file.string()))
+            return Broken("a file that is not well-formed was not logged");
         return ReadFile(file) == input || Broken("a file that is not well-formed was saved over");
     }
     // Well-formed: an edit is saved as XML that reads back with the edit in it, and saving again

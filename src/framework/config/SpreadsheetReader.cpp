@@ -1,10 +1,10 @@
 #include "framework/config/SpreadsheetReader.h"
 
 #include <array>
-#include <memory>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "framework/config/XlsReader.h"

@@ -16,23 +16,35 @@ using Workbook = std::unique_ptr<const void, WorkbookCloser>;
 
 std::string_view ErrorText(int code) {
     switch (code) {
-        case FREEXL_FILE_NOT_FOUND: return "cannot be opened";
-        case FREEXL_INSUFFICIENT_MEMORY: return "out of memory";
+        case FREEXL_FILE_NOT_FOUND:
+            return "cannot be opened";
+        case FREEXL_INSUFFICIENT_MEMORY:
+            return "out of memory";
         case FREEXL_INVALID_CFBF_HEADER:
         case FREEXL_CFBF_INVALID_SIGNATURE:
-        case FREEXL_CFBF_INVALID_SECTOR_SIZE: return "bad compound file header";
+        case FREEXL_CFBF_INVALID_SECTOR_SIZE:
+            return "bad compound file header";
         case FREEXL_CFBF_READ_ERROR:
-        case FREEXL_CFBF_SEEK_ERROR: return "cut short or damaged";
+        case FREEXL_CFBF_SEEK_ERROR:
+            return "cut short or damaged";
         case FREEXL_CFBF_EMPTY_FAT_CHAIN:
-        case FREEXL_CFBF_ILLEGAL_FAT_ENTRY: return "bad sector table";
-        case FREEXL_BIFF_INVALID_BOF: return "bad record";
+        case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
+            return "bad sector table";
+        case FREEXL_BIFF_INVALID_BOF:
+            return "bad record";
         case FREEXL_BIFF_INVALID_SST:
-        case FREEXL_BIFF_ILLEGAL_SST_INDEX: return "bad shared string table";
-        case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return "no workbook stream";
-        case FREEXL_BIFF_ILLEGAL_SHEET_INDEX: return "bad sheet index";
-        case FREEXL_INVALID_CHARACTER: return "text not in its declared code page";
-        case FREEXL_UNSUPPORTED_CHARSET: return "unsupported code page";
-        default: return "unreadable";
+        case FREEXL_BIFF_ILLEGAL_SST_INDEX:
+            return "bad shared string table";
+        case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+            return "no workbook stream";
+        case FREEXL_BIFF_ILLEGAL_SHEET_INDEX:
+            return "bad sheet index";
+        case FREEXL_INVALID_CHARACTER:
+            return "text not in its declared code page";
+        case FREEXL_UNSUPPORTED_CHARSET:
+            return "unsupported code page";
+        default:
+            return "unreadable";
     }
 }
 
@@ -43,7 +55,9 @@ std::string Failure(std::string_view what, int code) {
 // False for a number that is not finite, which no spreadsheet program writes.
 bool ReadCell(const FreeXL_CellValue& cell, CellValue& value) {
     switch (cell.type) {
-        case FREEXL_CELL_INT: value = CellValue::Number(cell.value.int_value); return true;
+        case FREEXL_CELL_INT:
+            value = CellValue::Number(cell.value.int_value);
+            return true;
         case FREEXL_CELL_DOUBLE:
             if (!std::isfinite(cell.value.double_value)) return false;
             value = CellValue::Number(cell.value.double_value);
@@ -55,11 +69,13 @@ bool ReadCell(const FreeXL_CellValue& cell, CellValue& value) {
         case FREEXL_CELL_TIME:
             if (cell.value.text_value != nullptr) value = CellValue::Text(cell.value.text_value);
             return true;
-        default: return true;
+        default:
+            return true;
     }
 }
 
-bool ReadSheet(const void* workbook, unsigned short index, std::vector<ExcelSheet>& sheets, std::string& error) {
+bool ReadSheet(const void* workbook, unsigned short index, std::vector<ExcelSheet>& sheets,
+               std::string& error) {
     const std::string where = "sheet " + std::to_string(index + 1);
     const char* name = nullptr;
     if (const int code = freexl_get_worksheet_name(workbook, index, &name); code != FREEXL_OK) {

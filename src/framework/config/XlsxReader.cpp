@@ -359,7 +359,8 @@ bool XlsxReader::Read(const std::string& path, std::vector<ExcelSheet>& sheets, 
         if (missing) {
             error = "no such file";
         } else {
-            error = "not a readable zip package (" + (code == ZIP_ER_NOENT ? std::string("damaged") : OpenError(code)) + ")";
+            error = "not a readable zip package (" +
+                    (code == ZIP_ER_NOENT ? std::string("damaged") : OpenError(code)) + ")";
         }
         return false;
     }

@@ -132,8 +132,9 @@ void XML::DeleteXML() {
 
 bool XML::SaveDocument() {
     std::ostringstream out;
-    const unsigned options = DepthOf(xml) > kMaxIndentedDepth ? (kSaveOptions & ~pugi::format_indent) | pugi::format_raw
-                                                               : kSaveOptions;
+    const unsigned options = DepthOf(xml) > kMaxIndentedDepth
+                                 ? (kSaveOptions & ~pugi::format_indent) | pugi::format_raw
+                                 : kSaveOptions;
     xml.save(out, "\t", options, pugi::encoding_utf8);
     std::string error;
     if (TextFile::WriteAll(path, out.str(), error)) return true;

@@ -368,7 +368,8 @@ TEST_F(ExcelHelpTest, TheFormatIsToldByTheContentNotTheFileName) {
     const struct {
         const std::string& source;
         const char* name;
-    } cases[] = {{kXlsFixture, "binary-named.xlsx"}, {kXlsxFixture, "zip-named.xls"}, {kXlsFixture, "no-extension"}};
+    } cases[] = {
+        {kXlsFixture, "binary-named.xlsx"}, {kXlsxFixture, "zip-named.xls"}, {kXlsFixture, "no-extension"}};
     for (const auto& c : cases) {
         const std::string path = m_Dir.File(c.name);
         ScratchDir::Write(path, ReadBytes(c.source));

@@ -138,7 +138,8 @@ TEST_F(XMLTest, ADeeplyNestedFileIsSavedWithoutGrowingOutOfBounds) {
         for (int i = 0; i < depth; ++i) text += "</n>";
         WriteBytes(path, text);
         engine::LogCapture capture;
-        XML(path).UpdateXML([](pugi::xml_document& doc) { doc.first_child().append_attribute("edited") = 1; });
+        XML(path).UpdateXML(
+            [](pugi::xml_document& doc) { doc.first_child().append_attribute("edited") = 1; });
 
         const std::string saved = ReadBytes(path);
         // Indentation alone would make the deep one hundreds of megabytes.
