@@ -13,6 +13,7 @@
 #include "platform/debug/DebugOverlay.h"
 #include "runner/PlayerController.h"
 #include "platform/app/Options.h"
+#include "platform/audio/MixerAudioBackend.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/KeyValueStore.h"
 #include "platform/core/Log.h"
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
     } else if (!options.headless) {
         engine::Log::Info("Running headless: " + display.reason);
     }
+    // Sound goes with the window; headless runs stay silent. Without a device the game runs silently.
+    engine::MixerAudioBackend mixer;
+    if (window != nullptr && mixer.Open()) engine::AudioBackend::SetCurrent(&mixer);
 
     int exitCode = 0;
     const auto started = std::chrono::steady_clock::now();
