@@ -37,6 +37,7 @@ bool ContentFile(const std::uint8_t* data, std::size_t size) {
     const fs::path& assets = ContentRoot();
     const fs::path file = assets / "Resources" / "Fuzz" / "Input.json";
     WriteFile(file, Bytes(data, size));
+    const std::string previousAssets = engine::Paths::AssetsDirectory();
     engine::Paths::SetAssetsDirectory(assets.string());
 
     std::string broken;
@@ -54,6 +55,7 @@ bool ContentFile(const std::uint8_t* data, std::size_t size) {
             broken = "a file that did not load was not logged";
         engine::Resources::ClearCache();
     }
+    engine::Paths::SetAssetsDirectory(previousAssets);
     return broken.empty() || Broken(broken);
 }
 
