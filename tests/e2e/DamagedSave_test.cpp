@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 #include "support/GameProcess.h"
@@ -60,14 +60,26 @@ std::string Describe(const Result& result) {
            result.out + "\nstderr:\n" + result.err;
 }
 
+bool IsLevelLine(const std::string& line) {
+    if (line.rfind("level ", 0) != 0) return false;
+    const std::size_t colon = line.find(": boarded ");
+    if (colon == std::string::npos || colon == 6) return false;
+    for (std::size_t i = 6; i < colon; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(line[i]))) return false;
+    return true;
+}
+
+bool IsSummary(const std::string& line) {
+    return line.rfind("crowdbus: ", 0) == 0 && line.find(" frames, ") != std::string::npos &&
+           line.find(", seed ") != std::string::npos;
+}
+
 // A run's standard output is the per-level lines and the summary, nothing else.
 void ExpectOnlyResultLines(const std::string& out) {
-    static const std::regex levelLine(R"(level -?\d+: boarded \d+, .*)");
-    static const std::regex summary(R"(crowdbus: \d+ frames, .* seed \d+)");
     const std::vector<std::string> lines = LinesOf(out);
     ASSERT_FALSE(lines.empty());
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], levelLine)) << lines[i];
-    EXPECT_TRUE(std::regex_match(lines.back(), summary)) << lines.back();
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_TRUE(IsLevelLine(lines[i])) << lines[i];
+    EXPECT_TRUE(IsSummary(lines.back())) << lines.back();
 }
 
 TEST(DamagedSave, AMistypedEntryIsDroppedAloneAndTheOtherValuesPlayOn) {

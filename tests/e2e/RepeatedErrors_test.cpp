@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <utility>
 
@@ -20,6 +19,28 @@ std::vector<std::string> LinesOf(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// N of a line ending in " (repeated N times)", N written with thousands separators; -1 otherwise.
+int CountIn(const std::string& line) {
+    const std::string open = " (repeated ", close = " times)";
+    const std::size_t at = line.rfind(open);
+    if (at == std::string::npos || line.size() < close.size() ||
+        line.compare(line.size() - close.size(), close.size(), close) != 0) {
+        return -1;
+    }
+    const std::string number = line.substr(at + open.size(), line.size() - close.size() - at - open.size());
+    std::string digits;
+    for (const char c : number) {
+        if (c == ',') continue;
+        if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+        digits += c;
+    }
+    if (digits.empty() || digits.size() > 9) return -1;
+    // Written back with a comma before every third digit from the right, it must read the same.
+    std::string grouped = digits;
+    for (std::size_t i = grouped.size(); i > 3; i -= 3) grouped.insert(i - 3, 1, ',');
+    return grouped == number ? std::stoi(digits) : -1;
 }
 
 TEST(RepeatedErrors, AMistakeMetEveryFrameIsWrittenOnceAndThenCounted) {
@@ -41,7 +62,6 @@ TEST(RepeatedErrors, AMistakeMetEveryFrameIsWrittenOnceAndThenCounted) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
 
     const std::string message = "[error] Player cannot move because SetMaxXPosition has never been called";
-    static const std::regex counted(R"(.* \(repeated (\d{1,3}(,\d{3})*) times\))");
     for (const auto& [where, written] : {std::pair{"log file", ReadText(data / "crowdbus.log")},
                                          std::pair{"standard error", result.err}}) {
         SCOPED_TRACE(where);
@@ -52,11 +72,8 @@ TEST(RepeatedErrors, AMistakeMetEveryFrameIsWrittenOnceAndThenCounted) {
         // well under the 10 s after which a count is written in between).
         ASSERT_EQ(mentions.size(), 2u) << written.substr(0, 2000);
         EXPECT_EQ(mentions[0].find("(repeated"), std::string::npos) << mentions[0];
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(mentions[1], match, counted)) << mentions[1];
-        std::string digits = match[1];
-        digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-        EXPECT_GT(std::stoi(digits), 100) << "the level steers for many frames";
+        const int count = CountIn(mentions[1]);
+        EXPECT_GT(count, 100) << mentions[1] << ": the level steers for many frames";
         EXPECT_LT(LinesOf(written).size(), 20u);
     }
     fs::remove_all(assets.parent_path());
