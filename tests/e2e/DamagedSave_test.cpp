@@ -150,6 +150,13 @@ TEST(DamagedSave, StoredNumbersAtTheEdgesNeitherCrashNorWrap) {
         // The last level is played again and again instead of wrapping to a negative one.
         {"the last level", R"("Level": {"type": "int", "value": 2147483647})", "level 2147483648: ", "Level", kMax},
         {"money near the limit", R"("Money": {"type": "int", "value": 2147483600})", "level 1: ", "Money", kMax},
+        // Capped, their prices and the level labels stop at the limit (a sanitizer build aborts
+        // on any overflow on the way).
+        {"upgrades and everything else at the int limit",
+         R"("Length": {"type": "int", "value": 2147483647}, "Width": {"type": "int", "value": 2147483647},)"
+         R"( "Income": {"type": "int", "value": 2147483647}, "Money": {"type": "int", "value": 2147483647},)"
+         R"( "Level": {"type": "int", "value": 2147483647})",
+         "level 2147483648: ", "Length", kMax},
         {"negative upgrade levels",
          R"("Length": {"type": "int", "value": -5}, "Width": {"type": "int", "value": -2147483648},)"
          R"( "Income": {"type": "int", "value": -30})",
