@@ -38,6 +38,7 @@ void BezierTween::GameUpdate() {
     const float speed = accelerate == -1 ? 1 + 0.1f * static_cast<float>(index) : accelerate;
     tweenTimer = engine::Mathf::Clamp(tweenTimer + engine::Time::deltaTime() * speed, 0.0f, tweenDuration);
     if (tweenTimer != tweenDuration) return;
+    Korvane::Runner::AudioManager::PlayEffectIfLoaded(landSound);
     if (onComplete) onComplete();
     engine::Ref<BezierTween> self(this);
     engine::Tween::LocalScale(transform(), 0.0f, 0.3f).SetEase(engine::Ease::InBack).OnComplete([self] {
@@ -45,4 +46,4 @@ void BezierTween::GameUpdate() {
     });
 }
 
-CROWDBUS_REGISTER_COMPONENT(BezierTween)
+CROWDBUS_REGISTER_COMPONENT(BezierTween, CROWDBUS_FIELD(BezierTween, landSound))
