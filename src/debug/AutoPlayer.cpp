@@ -327,10 +327,12 @@ void AutoPlayer::Report() {
     const double seconds = static_cast<double>(engine::Time::frameCount() - m_DriveStartFrame) / 60.0;
     char line[320];
     std::snprintf(line, sizeof line,
-                  "level %d: boarded %d, delivered %d, stations %d, peak aboard %d, multiplier x%.1f, reward %d, "
-                  "money %+d -> %d, %.1f s, upgrades bought %d (Length %d, Width %d, Income %d)",
-                  m_Level + 1, m_Boarded, m_Delivered, m_StationsVisited, m_PeakAboard,
-                  static_cast<double>(m_Multiplier), m_Reward, money - m_MoneyAtStart, money, seconds, m_UpgradesBought,
+                  "level %lld: boarded %d, delivered %d, stations %d, peak aboard %d, multiplier x%.1f, reward %d, "
+                  "money %+lld -> %d, %.1f s, upgrades bought %d (Length %d, Width %d, Income %d)",
+                  // Wide: the stored level and balance may sit at the int limits.
+                  m_Level + 1LL, m_Boarded, m_Delivered, m_StationsVisited, m_PeakAboard,
+                  static_cast<double>(m_Multiplier), m_Reward, static_cast<long long>(money) - m_MoneyAtStart, money,
+                  seconds, m_UpgradesBought,
                   UpgradeLevel(MOLVE::Manager::UpgradeType::Length), UpgradeLevel(MOLVE::Manager::UpgradeType::Width),
                   UpgradeLevel(MOLVE::Manager::UpgradeType::Income));
     m_LastLine = line;
@@ -341,7 +343,7 @@ void AutoPlayer::Report() {
     if (m_Timing != nullptr) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_WallStart).count();
-        std::fprintf(m_Timing, "level %d: %.0f ms wall\n", m_Level + 1, ms);
+        std::fprintf(m_Timing, "level %lld: %.0f ms wall\n", m_Level + 1LL, ms);
     }
 }
 

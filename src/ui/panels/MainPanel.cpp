@@ -1,6 +1,8 @@
 #include "ui/panels/MainPanel.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "economy/MoneyManager.h"
 #include "flow/game/LevelManager.h"
@@ -48,7 +50,7 @@ void MainPanel::OnLevelStart(int level) {
             upgrade->Hide();
         }
     }
-    if (engine::ui::Text* text = levelTxt.Get()) text->SetText("Level " + std::to_string(level + 1));
+    if (engine::ui::Text* text = levelTxt.Get()) text->SetText("Level " + std::to_string(std::int64_t{level} + 1));  // wide: the last level is the int limit
     if (engine::ui::RectTransform* tip = TipRect.Get()) {
         if (level <= 0) {
             tip->SetAnchoredPosition({0, 0});
