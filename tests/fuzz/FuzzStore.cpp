@@ -46,11 +46,16 @@ bool StoreFile(const std::uint8_t* data, std::size_t size) {
             if (capture.Count(engine::LogLevel::Error) != 0)
                 return Broken("a file the store understood logged an error");
         } else {
-            // Not understood: moved aside whole, said so, and the store starts empty.
-            if (fs::exists(file)) return Broken("a damaged file was left in place");
+            // Damaged: the file as it was is copied aside and said so. Damage to the whole file moves
+            // it away and the store starts empty; damage to some entries leaves the file for the next
+            // save to rewrite with the entries that were good.
             if (ReadFile(damaged) != input) return Broken("the set-aside copy differs from the damaged file");
             if (!LoggedErrorNaming(capture, file.string())) return Broken("a damaged file was not logged");
-            if (store.HasKey("fuzz.int")) return Broken("a store started from a damaged file is not empty");
+            if (fs::exists(file)) {
+                if (ReadFile(file) != input) return Broken("a partly damaged file was changed before a save");
+            } else if (store.HasKey("fuzz.int")) {
+                return Broken("a store started from a damaged file is not empty");
+            }
         }
     }
     return StoreReadsBackWhatItWrites(file.string()) || Broken("the store does not read back what it wrote");
