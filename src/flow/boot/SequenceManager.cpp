@@ -103,6 +103,7 @@ void SequenceManager::CollectLevels() {
 
 void SequenceManager::CreateLevelSequences() {
     m_LevelStates.clear();
+    m_PlayStates.clear();
     IState* last = nullptr;
     for (const auto& entry : m_Levels) {
         AbstractLevelData* data = entry.Get();
@@ -138,6 +139,7 @@ IState* SequenceManager::AddLevelPeripheralStates(IState* load, IState* /*quitSt
         if (SequenceManager* m = self.Get()) m->OnGamePlayStarted(load);
     });
     play->SetName("Play " + index);
+    m_PlayStates.push_back(play);
     State* win = Make<State>([self, load] {
         if (SequenceManager* m = self.Get()) m->OnWinScreenDisplayed(load);
     });
@@ -151,9 +153,11 @@ IState* SequenceManager::AddLevelPeripheralStates(IState* load, IState* /*quitSt
 void SequenceManager::SetStartingLevel(int index) {
     if (m_LevelStates.empty()) throw engine::ArgumentError("Index was outside the bounds of the array.");
     LinkMainMenuTo(index);
-    // Remembered until the machine has left the main menu: a continue raised while it is elsewhere
-    // (or before it has re-entered the menu, which clears its links' flags) is raised again there.
-    m_PendingStart = index;
+    // Remembered until the machine is at that entry: a continue raised while it is elsewhere (or
+    // before it has re-entered the menu, which clears its links' flags) is raised again there.
+    // When the collect's own continue has already taken the machine to this entry, the start is
+    // done; kept, it would fire at the next visit to the menu, before that visit's relink.
+    m_PendingStart = IsAtEntry(index) ? -1 : index;
     if (Korvane::Core::AbstractGameEvent* e = m_ContinueEvent.Get()) e->Raise();
 }
 
@@ -166,8 +170,19 @@ void SequenceManager::LinkMainMenuTo(int index) {
     m_MainMenuState->EnableLinks();
 }
 
+bool SequenceManager::IsAtEntry(int index) const {
+    if (m_LevelStates.empty() || index < 0) return false;
+    const std::size_t entry = static_cast<std::size_t>(index) % m_LevelStates.size();
+    const IState* current = m_StateMachine.CurrentState();
+    return current != nullptr && (current == m_LevelStates[entry] || current == m_PlayStates[entry]);
+}
+
 void SequenceManager::Update() {
     if (m_PendingStart < 0 || m_MainMenuState == nullptr) return;
+    if (IsAtEntry(m_PendingStart)) {
+        m_PendingStart = -1;
+        return;
+    }
     if (m_StateMachine.CurrentState() != m_MainMenuState) return;
     if (m_StateMachine.IsWorking()) return;
     // The menu is current and done, but no continue it can hear has come: raise it again.

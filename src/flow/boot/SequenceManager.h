@@ -62,10 +62,13 @@ private:
     template <typename S, typename... Args>
     S* Make(Args&&... args);
     void LinkMainMenuTo(int index);
+    // True while the machine loads or plays entry `index` mod the entry count.
+    bool IsAtEntry(int index) const;
 
     Korvane::Core::StateMachine m_StateMachine;
     Korvane::Core::IState* m_MainMenuState = nullptr;
     std::vector<Korvane::Core::IState*> m_LevelStates;
+    std::vector<Korvane::Core::IState*> m_PlayStates;  // beside m_LevelStates, same order
     Korvane::Core::IState* m_CurrentLevel = nullptr;
     std::unique_ptr<Korvane::Core::SceneController> m_SceneController;
     // The graph's states live as long as the manager.
