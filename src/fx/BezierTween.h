@@ -31,4 +31,10 @@ public:
 
 protected:
     void Awake() override { scale = transform().LocalScale(); }
+
+private:
+    void Arrive();
+
+    // Until the first Move there is no flight; after the arrival it is over, whatever its length.
+    bool m_Landed = true;
 };
