@@ -33,6 +33,37 @@ using Korvane::Core::Link;
 using Korvane::Core::SceneRef;
 using Korvane::Core::State;
 
+namespace {
+
+// "Level9" before "Level10" before "Level100": runs of digits compare by their value (leading
+// zeros aside), everything else by character; names equal that way fall back to plain order.
+bool NumberOrder(const std::string& a, const std::string& b) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            while (i < a.size() && a[i] == '0') ++i;
+            while (j < b.size() && b[j] == '0') ++j;
+            std::size_t ei = i, ej = j;
+            while (ei < a.size() && isDigit(a[ei])) ++ei;
+            while (ej < b.size() && isDigit(b[ej])) ++ej;
+            if (ei - i != ej - j) return ei - i < ej - j;
+            const int digits = a.compare(i, ei - i, b, j, ej - j);
+            if (digits != 0) return digits < 0;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j]) return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size()) return j < b.size();
+    return a < b;
+}
+
+}  // namespace
+
 template <typename S, typename... Args>
 S* SequenceManager::Make(Args&&... args) {
     auto state = std::make_unique<S>(std::forward<Args>(args)...);
@@ -89,7 +120,7 @@ void SequenceManager::CollectLevels() {
             names.push_back(file.path().stem().string());
     }
     if (error) engine::Log::Error("SequenceManager: cannot list the levels in " + folder.string() + ": " + error.message());
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), NumberOrder);
     const std::string base = std::filesystem::path(m_LevelsFrom).parent_path().string();
     for (const std::string& name : names) {
         const std::string path = base.empty() ? name : base + "/" + name;
