@@ -26,6 +26,8 @@ public:
     void GameUpdate() override;
     void Move(int index, const engine::Vector3& startPos, const engine::Vector3& midPos, const engine::Vector3& target,
               float accelerate, std::function<void()> onComplete, float tweenDuration);
+    // Between its Move and its arrival.
+    bool Flying() const { return !m_Landed; }
     static engine::Vector3 GetBezierPos(float t, const engine::Vector3& start, const engine::Vector3& center,
                                         const engine::Vector3& end);
 

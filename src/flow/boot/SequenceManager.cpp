@@ -21,6 +21,7 @@
 #include "platform/core/Time.h"
 #include "runner/PlayerController.h"
 #include "ui/UIManager.h"
+#include "ui/panels/BezierPanel.h"
 #include "ui/panels/CompletePanel.h"
 #include "ui/panels/MainPanel.h"
 
@@ -209,6 +210,7 @@ bool SequenceManager::IsAtEntry(int index) const {
 }
 
 void SequenceManager::Update() {
+    ShowCompleteWhenLanded();
     if (m_PendingStart < 0 || m_MainMenuState == nullptr) return;
     if (IsAtEntry(m_PendingStart)) {
         m_PendingStart = -1;
@@ -227,9 +229,24 @@ void SequenceManager::OnGamePlayStarted(IState* current) {
 }
 
 void SequenceManager::OnWinScreenDisplayed(IState* /*currentLevel*/) {
-    if (auto* panel = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::CompletePanel>()) panel->Show();
+    // The panel waits for the last station's coins to land (the counter then shows their money),
+    // so it never opens over coins still in flight.
+    m_CompletePending = true;
+    m_CompleteWaitFrames = 0;
+    ShowCompleteWhenLanded();
     // The bus keeps raising the win while it stands empty at the end; from here it takes no input.
     if (auto* bus = Korvane::Runner::PlayerController::Instance()) bus->moveable = false;
+}
+
+void SequenceManager::ShowCompleteWhenLanded() {
+    if (!m_CompletePending) return;
+    auto* ui = MOLVE::UIFramework::UIManager::Instance();
+    const auto* coins = ui->Get<MOLVE::UIFramework::BezierPanel>();
+    // Bounded: a flight can never hold the level's end for longer than this.
+    constexpr int kMaxWaitFrames = 180;
+    if (coins != nullptr && coins->AnyInFlight() && ++m_CompleteWaitFrames < kMaxWaitFrames) return;
+    m_CompletePending = false;
+    if (auto* panel = ui->Get<MOLVE::UIFramework::CompletePanel>()) panel->Show();
 }
 
 std::string SequenceManager::CurrentStateName() const {

@@ -64,6 +64,7 @@ private:
     void LinkMainMenuTo(int index);
     // True while the machine loads or plays entry `index` mod the entry count.
     bool IsAtEntry(int index) const;
+    void ShowCompleteWhenLanded();
 
     Korvane::Core::StateMachine m_StateMachine;
     Korvane::Core::IState* m_MainMenuState = nullptr;
@@ -74,6 +75,8 @@ private:
     // The graph's states live as long as the manager.
     std::vector<std::unique_ptr<Korvane::Core::IState>> m_OwnedStates;
     int m_PendingStart = -1;
+    bool m_CompletePending = false;
+    int m_CompleteWaitFrames = 0;
 };
 
 }  // namespace Korvane::Gameplay
