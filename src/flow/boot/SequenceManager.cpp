@@ -19,6 +19,8 @@
 #include "platform/core/Resources.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/render/Renderer.h"
 #include "runner/PlayerController.h"
 #include "ui/UIManager.h"
 #include "ui/panels/BezierPanel.h"
@@ -91,6 +93,9 @@ void SequenceManager::Initialize() {
     CreateLevelSequences();
 
     MOLVE::Manager::LevelManager::Instance()->RegistOnLevelChangeAction([self](int level) {
+        // From here until the next level plays, the screen keeps the frame the player saw last
+        // rather than the world being torn down and rebuilt.
+        HoldScreen();
         // Started 0.1 s later; the timer is tied to the manager so it never outlives it.
         TimeHelp::Delay(
             TimeHelp::Owner(self.Get()),
@@ -225,6 +230,7 @@ void SequenceManager::Update() {
 void SequenceManager::OnGamePlayStarted(IState* current) {
     m_CurrentLevel = current;
     m_PendingStart = -1;
+    ReleaseScreen();
     Korvane::Runner::AudioManager::Instance()->StopMusic();
 }
 
@@ -247,6 +253,16 @@ void SequenceManager::ShowCompleteWhenLanded() {
     if (coins != nullptr && coins->AnyInFlight() && ++m_CompleteWaitFrames < kMaxWaitFrames) return;
     m_CompletePending = false;
     if (auto* panel = ui->Get<MOLVE::UIFramework::CompletePanel>()) panel->Show();
+}
+
+void SequenceManager::HoldScreen() {
+    if (!engine::World::Exists()) return;
+    if (engine::Renderer* renderer = engine::World::Get().GetRenderer()) renderer->HoldFrame();
+}
+
+void SequenceManager::ReleaseScreen() {
+    if (!engine::World::Exists()) return;
+    if (engine::Renderer* renderer = engine::World::Get().GetRenderer()) renderer->ReleaseFrame(kDissolveSeconds);
 }
 
 std::string SequenceManager::CurrentStateName() const {

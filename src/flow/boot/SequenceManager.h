@@ -44,6 +44,9 @@ public:
     void OnGamePlayStarted(Korvane::Core::IState* current);
     void OnWinScreenDisplayed(Korvane::Core::IState* currentLevel);
 
+    // How long the last frame of a level takes to dissolve into the next level.
+    static constexpr float kDissolveSeconds = 0.45f;
+
     // For tests and the debug overlay.
     Korvane::Core::StateMachine& Machine() { return m_StateMachine; }
     Korvane::Core::IState* MainMenuState() const { return m_MainMenuState; }
@@ -65,6 +68,8 @@ private:
     // True while the machine loads or plays entry `index` mod the entry count.
     bool IsAtEntry(int index) const;
     void ShowCompleteWhenLanded();
+    static void HoldScreen();
+    static void ReleaseScreen();
 
     Korvane::Core::StateMachine m_StateMachine;
     Korvane::Core::IState* m_MainMenuState = nullptr;
