@@ -1,5 +1,6 @@
 #include "ui/panels/LoadingPanel.h"
 
+#include "flow/boot/SequenceManager.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
@@ -23,6 +24,8 @@ void LoadingPanel::Update() {
     if (engine::ui::RectTransform* marker = barImg.Get()) marker->SetAnchoredPosition({fillSizeX * fill - halfFillSizeX, 0});
     if (_timer >= kDuration) {
         _isSceneLoading = true;
+        // The full bar stays on screen until the first level can dissolve in over it.
+        Korvane::Gameplay::SequenceManager::HoldScreen();
         engine::SceneManager::LoadScene(1);
     }
 }
