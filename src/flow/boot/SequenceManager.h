@@ -46,8 +46,6 @@ public:
 
     // How long the last frame of a level takes to dissolve into the next level.
     static constexpr float kDissolveSeconds = 0.45f;
-    // The screen keeps its last frame until the next level plays (used from the loading screen on).
-    static void HoldScreen();
 
     // For tests and the debug overlay.
     Korvane::Core::StateMachine& Machine() { return m_StateMachine; }
@@ -70,6 +68,7 @@ private:
     // True while the machine loads or plays entry `index` mod the entry count.
     bool IsAtEntry(int index) const;
     void ShowCompleteWhenLanded();
+    static void HoldScreen();
     static void ReleaseScreen();
 
     Korvane::Core::StateMachine m_StateMachine;

@@ -1,10 +1,11 @@
 #include "ui/panels/LoadingPanel.h"
 
-#include "flow/boot/SequenceManager.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/render/Renderer.h"
 
 void LoadingPanel::Awake() {
     engine::ui::Image* bar = loadingProgressBar.Get();
@@ -24,8 +25,9 @@ void LoadingPanel::Update() {
     if (engine::ui::RectTransform* marker = barImg.Get()) marker->SetAnchoredPosition({fillSizeX * fill - halfFillSizeX, 0});
     if (_timer >= kDuration) {
         _isSceneLoading = true;
-        // The full bar stays on screen until the first level can dissolve in over it.
-        Korvane::Gameplay::SequenceManager::HoldScreen();
+        // The full bar stays on screen until the first level dissolves in over it (the sequence
+        // lets go of the frame once that level plays).
+        if (engine::Renderer* renderer = engine::World::Get().GetRenderer()) renderer->HoldFrame();
         engine::SceneManager::LoadScene(1);
     }
 }
