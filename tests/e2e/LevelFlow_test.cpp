@@ -81,7 +81,8 @@ double MeanChange(const Image& a, const Image& b) {
 TEST(LevelFlow, AfterTheLastEntryTheNextLevelIsTheFirstEntryAndTheLevelNumberGoesOn) {
     const fs::path data = FreshDir("wrap");
     StoreLevel(data, 18);
-    const Result run = RunGame({"--headless", "--autoplay", "--levels", "4", "--data-dir", data.string()}, {}, 120);
+    const Result run =
+        RunGame({"--headless", "--autoplay", "--levels", "4", "--data-dir", data.string()}, {}, 120);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::vector<LevelLine> lines = LevelLines(run.out);
     ASSERT_EQ(lines.size(), 4u) << run.out;
@@ -93,11 +94,13 @@ TEST(LevelFlow, AfterTheLastEntryTheNextLevelIsTheFirstEntryAndTheLevelNumberGoe
 
     // A fresh run's first level is the same entry.
     const fs::path fresh = FreshDir("wrap-fresh");
-    const Result first = RunGame({"--headless", "--autoplay", "--levels", "1", "--data-dir", fresh.string()}, {}, 60);
+    const Result first =
+        RunGame({"--headless", "--autoplay", "--levels", "1", "--data-dir", fresh.string()}, {}, 60);
     ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
     const std::vector<LevelLine> firstLines = LevelLines(first.out);
     ASSERT_EQ(firstLines.size(), 1u) << first.out;
-    EXPECT_NEAR(lines[2].seconds, firstLines[0].seconds, firstLines[0].seconds * 0.25) << run.out << first.out;
+    EXPECT_NEAR(lines[2].seconds, firstLines[0].seconds, firstLines[0].seconds * 0.25)
+        << run.out << first.out;
 
     EXPECT_EQ(StoredInt(data, "Level"), 22);
     fs::remove_all(data);
@@ -150,7 +153,8 @@ TEST(LevelFlow, TheFirstLevelDissolvesIntoTheSecondWithNoBlankPicture) {
     EXPECT_LT(worstShare, 0.75) << "a picture was mostly one colour: e2e_level_change_blank.png";
     // Around the change pictures come a few frames apart; a dissolve moves a little between two of
     // them, a cut all at once.
-    const double worstChange = *std::max_element(changes.begin() + std::max(0, changedAt - 10), changes.end());
+    const double worstChange =
+        *std::max_element(changes.begin() + std::max(0, changedAt - 10), changes.end());
     EXPECT_LT(worstChange, 40.0);
     // And the screen did move on to another level.
     EXPECT_GT(MeanChange(held, last), 10.0);

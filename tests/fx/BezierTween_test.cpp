@@ -1,8 +1,9 @@
+#include "fx/BezierTween.h"
+
 #include <gtest/gtest.h>
 
 #include "framework/pool/ObjectPool.h"
 #include "framework/update/UpdateManager.h"
-#include "fx/BezierTween.h"
 #include "platform/core/Paths.h"
 #include "platform/core/World.h"
 
@@ -15,7 +16,9 @@ struct FlightCase {
     int arrivalFrame;  // the frame whose update lands the icon, counted from 1
 };
 
-void PrintTo(const FlightCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FlightCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BezierTweenTest : public ::testing::TestWithParam<FlightCase> {
 protected:
@@ -34,7 +37,8 @@ TEST_P(BezierTweenTest, TheIconArrivesOnceAtItsTargetAndGoesBackToThePool) {
     ASSERT_NE(icon, nullptr);
     int arrivals = 0;
     const engine::Vector3 target{300, 40, 0};
-    icon->Move(c.index, {0, 0, 0}, {100, 200, 0}, target, -1, [&] { ++arrivals; }, c.duration);
+    icon->Move(
+        c.index, {0, 0, 0}, {100, 200, 0}, target, -1, [&] { ++arrivals; }, c.duration);
     world.StepFrames(c.arrivalFrame - 1);
     EXPECT_EQ(arrivals, 0) << "arrived early";
     world.StepFrames(1);
@@ -50,6 +54,8 @@ TEST_P(BezierTweenTest, TheIconArrivesOnceAtItsTargetAndGoesBackToThePool) {
 
 // 1/60 s frames: a 0.5 s flight at speed 1 lands on its 30th update, at speed 1.5 (index 5) on its 20th.
 INSTANTIATE_TEST_SUITE_P(Durations, BezierTweenTest,
-                         ::testing::Values(FlightCase{"ZeroLength", 0.0f, 0, 1}, FlightCase{"Negative", -0.5f, 3, 1},
-                                           FlightCase{"HalfSecond", 0.5f, 0, 30}, FlightCase{"HalfSecondFast", 0.5f, 5, 20}),
+                         ::testing::Values(FlightCase{"ZeroLength", 0.0f, 0, 1},
+                                           FlightCase{"Negative", -0.5f, 3, 1},
+                                           FlightCase{"HalfSecond", 0.5f, 0, 30},
+                                           FlightCase{"HalfSecondFast", 0.5f, 5, 20}),
                          [](const auto& info) { return std::string(info.param.name); });
