@@ -13,6 +13,7 @@
 #include "platform/debug/DebugOverlay.h"
 #include "runner/PlayerController.h"
 #include "platform/app/Options.h"
+#include "platform/audio/MixerAudioBackend.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/KeyValueStore.h"
 #include "platform/core/Log.h"
@@ -27,6 +28,9 @@
 
 #ifndef CROWDBUS_DEFAULT_ASSETS
 #define CROWDBUS_DEFAULT_ASSETS "assets"
+#endif
+#ifndef CROWDBUS_VERSION
+#define CROWDBUS_VERSION "unknown"
 #endif
 
 namespace {
@@ -50,16 +54,22 @@ int main(int argc, char** argv) {
         std::fputs(engine::UsageText().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::puts("crowdbus " CROWDBUS_VERSION);
+        return 0;
+    }
 
+    // A mistyped --assets must leave nothing behind, so it is checked before anything is created.
     engine::Paths::SetAssetsDirectory(options.assetsDir.empty() ? CROWDBUS_DEFAULT_ASSETS : options.assetsDir);
+    std::error_code assetsError;
+    if (!std::filesystem::is_directory(engine::Paths::AssetsDirectory(), assetsError)) {
+        engine::Log::Error("The assets folder '" + engine::Paths::AssetsDirectory() + "' does not exist");
+        return 1;
+    }
     if (!options.dataDir.empty()) engine::Paths::SetDataDirectory(options.dataDir);
     const std::string dataDir = engine::Paths::PersistentDataPath();
     if (!engine::Paths::EnsureDirectory(dataDir)) return 1;
     engine::Log::OpenFile(dataDir + "/crowdbus.log");
-    if (!std::filesystem::is_directory(engine::Paths::AssetsDirectory())) {
-        engine::Log::Error("The assets folder '" + engine::Paths::AssetsDirectory() + "' does not exist");
-        return 1;
-    }
     engine::KeyValueStore::Device().Open(dataDir + "/prefs.json");
 
     // The demo plays three levels unless told otherwise; ten minutes of game time per level is a
@@ -85,6 +95,9 @@ int main(int argc, char** argv) {
     } else if (!options.headless) {
         engine::Log::Info("Running headless: " + display.reason);
     }
+    // Sound goes with the window; headless runs stay silent. Without a device the game runs silently.
+    engine::MixerAudioBackend mixer;
+    if (window != nullptr && mixer.Open()) engine::AudioBackend::SetCurrent(&mixer);
 
     int exitCode = 0;
     const auto started = std::chrono::steady_clock::now();

@@ -80,17 +80,18 @@ def fade_tail(samples, seconds=0.008):
 
 
 def coin():
-    """A bright 'ding': a fundamental and a bell-like upper partial that dies away sooner."""
-    length = int(RATE * 0.45)
+    """A bright 'ding': a fundamental and a bell-like upper partial that dies away sooner. Short, as
+    a burst of landing coins plays it several times a second."""
+    length = int(RATE * 0.22)
     base = midi_hz(88)  # E6
     out = []
     for i in range(length):
         t = i / RATE
         attack = min(1.0, i / (RATE * 0.003))
-        low = math.sin(2 * math.pi * base * t) * math.exp(-t * 7.0)
-        high = 0.45 * math.sin(2 * math.pi * base * 2.5 * t) * math.exp(-t * 16.0)
+        low = math.sin(2 * math.pi * base * t) * math.exp(-t * 14.0)
+        high = 0.45 * math.sin(2 * math.pi * base * 2.5 * t) * math.exp(-t * 30.0)
         out.append(attack * (low + high))
-    return fade_tail(normalise(out))
+    return fade_tail(normalise(out, 0.6))
 
 
 def key():
@@ -119,6 +120,56 @@ def button():
         phase += 2 * math.pi * hz / RATE
         out.append(math.sin(phase) * math.sin(math.pi * x) ** 1.5)
     return normalise(out, 0.7)
+
+
+def gate():
+    """Driving through a gate: a quick upward sweep that lands on a soft two-partial chime."""
+    length = int(RATE * 0.3)
+    out = []
+    phase = 0.0
+    for i in range(length):
+        t = i / RATE
+        x = i / length
+        hz = 520 + 520 * min(1.0, x / 0.35)  # up an octave in the first third
+        phase += 2 * math.pi * hz / RATE
+        sweep = math.sin(phase) + 0.25 * math.sin(2 * phase)
+        out.append(sweep * min(1.0, i / 60.0) * math.exp(-t * 9.0))
+    return fade_tail(normalise(out, 0.55))
+
+
+def trap():
+    """Losing passengers to a trap: a dull falling 'bonk' with a puff of filtered noise."""
+    length = int(RATE * 0.28)
+    noise = Noise(0x54726170)
+    out = []
+    phase = 0.0
+    smoothed = 0.0
+    for i in range(length):
+        t = i / RATE
+        hz = 110 + 150 * math.exp(-t * 18.0)
+        phase += 2 * math.pi * hz / RATE
+        body = sum(a * math.sin(n * phase) for n, a in band_limited("triangle", hz)) * math.exp(-t * 11.0)
+        smoothed += 0.2 * (noise.next() - smoothed)
+        puff = 0.8 * smoothed * math.exp(-t * 30.0)
+        out.append((body + puff) * min(1.0, i / 40.0))
+    return fade_tail(normalise(out, 0.6))
+
+
+def win():
+    """The level-complete jingle: a rising C major arpeggio on a bell voice, the last note held."""
+    notes = [(0.0, 72), (0.09, 76), (0.18, 79), (0.27, 84)]
+    length = int(RATE * 1.0)
+    out = [0.0] * length
+    for start, note in notes:
+        hz = midi_hz(note)
+        held = note == notes[-1][1]
+        decay = 3.0 if held else 9.0
+        for i in range(int(RATE * start), length):
+            t = (i - RATE * start) / RATE
+            amp = min(1.0, t / 0.004) * math.exp(-t * decay)
+            tone = sum(a * math.sin(2 * math.pi * n * hz * t) for n, a in band_limited("triangle", hz))
+            out[i] += amp * (tone + 0.3 * math.sin(2 * math.pi * 2 * hz * t))
+    return fade_tail(normalise(out, 0.7), 0.05)
 
 
 # (start beat, length in beats, MIDI note) over the chords C, Am, F, G, C, Am, F, G.
@@ -199,6 +250,9 @@ SOUNDS = [
     ("Coin", "Audio/coin.wav", coin),
     ("Key", "Audio/key.wav", key),
     ("Button", "Audio/button.wav", button),
+    ("Gate", "Audio/gate.wav", gate),
+    ("Trap", "Audio/trap.wav", trap),
+    ("Win", "Audio/win.wav", win),
     ("MenuMusic", "Audio/menu_music.wav", menu_music),
 ]
 

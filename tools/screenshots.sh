@@ -7,7 +7,8 @@
 #
 # A frame can be moved with its variable, e.g. FRAME_STATION=830 tools/screenshots.sh; the
 # defaults fit the current first level (loading bar, waiting for the first touch, passengers
-# stepping out at a station, the end row, the complete panel offering its collect button).
+# stepping out at a station, the end row, the complete panel offering its collect button) and the
+# third, whose multiply gates come in pairs (the bus nearing x2 beside ÷2, then ÷2 beside x3).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 game="${CROWDBUS:-$root/build/release/crowdbus}"
@@ -20,9 +21,13 @@ mkdir -p "$out"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 
-shot() {  # name frames
+shot() {  # name frames [level]: a level other than the first is started from a store holding it
     local dir="$data/$1"
     mkdir -p "$dir"
+    if [[ -n "${3:-}" ]]; then
+        printf '{"format": "crowdbus-kvstore", "version": 1, "values": {"Level": {"type": "int", "value": %d}}}\n' \
+            "$(($3 - 1))" >"$dir/prefs.json"
+    fi
     SDL_VIDEODRIVER=offscreen "$game" --assets "$root/assets" --data-dir "$dir" --seed 1 --autoplay \
         --window 540x960 --frames "$2" --screenshot "$out/$1.png" >"$dir/out.txt" 2>&1 || {
         # The bot has not finished its levels in so few frames; only a missing picture is an error.
@@ -37,6 +42,8 @@ shot level-start "${FRAME_START:-150}" & pids+=($!)
 shot station-stop "${FRAME_STATION:-820}" & pids+=($!)
 shot end-row "${FRAME_END:-1540}" & pids+=($!)
 shot complete-panel "${FRAME_COMPLETE:-1622}" & pids+=($!)
+shot mulgate-times "${FRAME_TIMES:-625}" 3 & pids+=($!)
+shot mulgate-divide "${FRAME_DIVIDE:-1110}" 3 & pids+=($!)
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 exit "$status"

@@ -51,6 +51,7 @@ void BezierTween::GameUpdate() {
 
 void BezierTween::Arrive() {
     m_Landed = true;
+    Korvane::Runner::AudioManager::PlayEffectIfLoaded(landSound);
     if (onComplete) onComplete();
     engine::Ref<BezierTween> self(this);
     engine::Tween::LocalScale(transform(), 0.0f, 0.3f).SetEase(engine::Ease::InBack).OnComplete([self] {
@@ -58,4 +59,4 @@ void BezierTween::Arrive() {
     });
 }
 
-CROWDBUS_REGISTER_COMPONENT(BezierTween)
+CROWDBUS_REGISTER_COMPONENT(BezierTween, CROWDBUS_FIELD(BezierTween, landSound))

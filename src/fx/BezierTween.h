@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "flow/audio/AudioManager.h"
 #include "framework/pool/IPool.h"
 #include "framework/update/IUpdate.h"
 #include "platform/core/Component.h"
@@ -20,6 +21,8 @@ public:
     std::function<void()> onComplete;
     float accelerate = -1;
     engine::Vector3 scale{1, 1, 1};
+    // Played as the icon lands (a coin's clink); the audio manager's spacing keeps a burst tidy.
+    Korvane::Runner::SoundID landSound = Korvane::Runner::SoundID::None;
 
     void Wake() override;
     void Recycle() override;

@@ -1,6 +1,7 @@
 #include "runner/Gate.h"
 
 #include "framework/utils/Layer.h"
+#include "flow/audio/AudioManager.h"
 #include "fx/FXManager.h"
 #include "fx/VibratorManager.h"
 #include "platform/core/Errors.h"
@@ -79,6 +80,7 @@ void Gate::OnTriggerEnter(engine::Collider& other) {
     if (apply || hasTriggerDoor) return;
     hasTriggerDoor = true;
     ActivateGate();
+    Korvane::Runner::AudioManager::PlayEffectIfLoaded(Korvane::Runner::SoundID::GateSound);
     FXManager::Instance()->PlayItemHitFX(transform().Position());
     VibratorManager::Trigger(engine::HapticTypes::Selection);
 }

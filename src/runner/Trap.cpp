@@ -2,6 +2,7 @@
 
 #include "bus/Passenger.h"
 #include "bus/PassengerContainer.h"
+#include "flow/audio/AudioManager.h"
 #include "framework/utils/Layer.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
@@ -46,6 +47,7 @@ void Trap::ActivateTrap(engine::Collider* target) {
             engine::Vector3 position;
             if (Passenger* passenger = container->GetPassenger(Side::None, position, true)) passenger->FlyDestory();
         }
+        Korvane::Runner::AudioManager::PlayEffectIfLoaded(Korvane::Runner::SoundID::TrapSound);
         return;
     }
     Passenger* passenger = target->gameObject().GetComponent<Passenger>();
@@ -53,6 +55,7 @@ void Trap::ActivateTrap(engine::Collider* target) {
     if (passenger == nullptr || !container->IsAboard(*passenger)) return;
     container->GetPassenger(*passenger);
     passenger->FlyDestory();
+    Korvane::Runner::AudioManager::PlayEffectIfLoaded(Korvane::Runner::SoundID::TrapSound);
 }
 
 }  // namespace MOLVE::Game

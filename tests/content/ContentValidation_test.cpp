@@ -31,6 +31,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -147,6 +148,9 @@ TEST_P(ResourceFile, LoadsWithoutErrors) {
         EXPECT_NE(asset, nullptr) << path << ".json did not load as an asset" << Errors(capture);
         if (const auto* sprite = dynamic_cast<const engine::ui::Sprite*>(asset))
             ExpectRegionInTexture(path, sprite->texture, sprite->rect);
+        if (const auto* material = dynamic_cast<const engine::Material*>(asset);
+            material != nullptr && !material->texture.empty())
+            ExpectRegionInTexture(path, material->texture, engine::Vector4(0.0f));
         if (const auto* sheet = dynamic_cast<const engine::ui::SpriteSheet*>(asset)) {
             EXPECT_FALSE(sheet->sprites.empty()) << path << " has no sprites";
             for (const auto& frame : sheet->sprites) ExpectRegionInTexture(path + ":" + frame.name, sheet->texture, frame.rect);

@@ -1,7 +1,9 @@
 #include "flow/audio/AudioManager.h"
 
+#include "framework/storage/PrefsUtils.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Errors.h"
+#include "platform/core/KeyValueStore.h"
 #include "platform/core/Time.h"
 #include "ui/UIManager.h"
 #include "ui/panels/SettingPanel.h"
@@ -21,6 +23,42 @@ void AudioManager::Start() {
                                         std::to_string(static_cast<int>(pair.m_SoundID)));
         m_Clips[pair.m_SoundID] = pair.m_AudioClip;
     }
+    // The player's stored audio settings; the volume only when one was stored, so a fresh game
+    // plays at the level its sounds were mixed at.
+    const bool stored = engine::KeyValueStore::Device().HasKey(audioSettingsName);
+    const Korvane::Core::AudioSettings settings =
+        Korvane::Core::PrefsUtils::Read<Korvane::Core::AudioSettings>(audioSettingsName);
+    SetEnableSfx(settings.EnableSfx);
+    SetEnableMusic(settings.EnableMusic);
+    if (stored) SetMasterVolume(settings.MasterVolume);
+    StartBackgroundMusic();
+    // The music switch lives on a panel; when the panels come later, they decide once they are there.
+    engine::Ref<AudioManager> self(this);
+    MOLVE::UIFramework::UIManager::Instance()->RegistAfterUIIInitAction([self] {
+        if (AudioManager* audio = self.Get()) audio->RefreshBackgroundMusic();
+    });
+}
+
+bool AudioManager::MusicSwitchOn() const {
+    auto* ui = MOLVE::UIFramework::UIManager::Instance();
+    if (!ui->IsInited()) return false;
+    const auto* settings = ui->Get<MOLVE::UIFramework::SettingPanel>();
+    return settings != nullptr && settings->music;
+}
+
+bool AudioManager::BackgroundAudible() const { return m_AudioSettings.EnableMusic && MusicSwitchOn(); }
+
+void AudioManager::StartBackgroundMusic() {
+    engine::AudioSource* source = m_BackgroundSource.Get();
+    if (source == nullptr || m_BackgroundMusic == SoundID::None) return;
+    source->clip = ClipOf(m_BackgroundMusic);
+    source->loop = true;
+    source->mute = !BackgroundAudible();
+    source->Play();
+}
+
+void AudioManager::RefreshBackgroundMusic() {
+    if (engine::AudioSource* source = m_BackgroundSource.Get()) source->SetMute(!BackgroundAudible());
 }
 
 engine::AudioClip* AudioManager::ClipOf(SoundID soundID) const {
@@ -64,9 +102,15 @@ void AudioManager::PlayEffect(engine::AudioClip* clip) {
     m_LastSoundPlayTime = now;
 }
 
+void AudioManager::PlayEffectIfLoaded(SoundID soundID) {
+    AudioManager* audio = Loaded();
+    if (audio != nullptr && audio->HasSound(soundID)) audio->PlayEffect(soundID);
+}
+
 void AudioManager::SetEnableMusic(bool value) {
     m_AudioSettings.EnableMusic = value;
     if (engine::AudioSource* source = m_MusicSource.Get()) source->SetMute(!value);
+    RefreshBackgroundMusic();
 }
 
 void AudioManager::SetEnableSfx(bool value) {
@@ -84,4 +128,5 @@ void AudioManager::SetMasterVolume(float value) {
 using Korvane::Runner::AudioManager;
 CROWDBUS_REGISTER_COMPONENT(Korvane::Runner::AudioManager, CROWDBUS_FIELD(AudioManager, m_MusicSource),
                             CROWDBUS_FIELD(AudioManager, m_EffectSource), CROWDBUS_FIELD(AudioManager, m_MinSoundInterval),
-                            CROWDBUS_FIELD(AudioManager, m_Sounds))
+                            CROWDBUS_FIELD(AudioManager, m_Sounds), CROWDBUS_FIELD(AudioManager, m_BackgroundSource),
+                            CROWDBUS_FIELD(AudioManager, m_BackgroundMusic))

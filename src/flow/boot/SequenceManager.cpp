@@ -240,6 +240,10 @@ void SequenceManager::OnWinScreenDisplayed(IState* /*currentLevel*/) {
     m_CompletePending = true;
     m_CompleteWaitFrames = 0;
     ShowCompleteWhenLanded();
+    // The jingle is a tune, on the music source: coins still landing would crowd out an effect.
+    auto* audio = Korvane::Runner::AudioManager::Loaded();
+    if (audio != nullptr && audio->HasSound(Korvane::Runner::SoundID::WinSound))
+        audio->PlayMusic(Korvane::Runner::SoundID::WinSound, false);
     // The bus keeps raising the win while it stands empty at the end; from here it takes no input.
     if (auto* bus = Korvane::Runner::PlayerController::Instance()) bus->moveable = false;
 }

@@ -28,6 +28,13 @@ public:
         s_Instance = component;
         return component;
     }
+    // The loaded instance, or null; unlike Instance() it never makes one. For callers that can do
+    // without the manager (a sound in a scene that has no audio manager).
+    static T* Loaded() {
+        if (T* existing = s_Instance.Get()) return existing;
+        if (T* found = engine::FindObjectOfType<T>()) s_Instance = found;
+        return s_Instance.Get();
+    }
 
 protected:
     AbstractSingleton() = default;

@@ -1,6 +1,7 @@
 #include "platform/app/Options.h"
 
 #include <charconv>
+#include <optional>
 
 namespace engine {
 namespace {
@@ -28,7 +29,7 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }  // namespace
 
 std::string UsageText() {
-    return "Usage: crowdbus [options]\n"
+    return "Usage: crowdbus [options]   (an option's value may also follow '=': --frames=10)\n"
            "  --headless        run without a window (fixed 1/60 s frames)\n"
            "  --frames N        stop after N frames\n"
            "  --seed S          seed of the game's random generator (default 1)\n"
@@ -39,6 +40,7 @@ std::string UsageText() {
            "  --window WxH      window size in screen points (default 540x960)\n"
            "  --screenshot FILE render --frames N frames (default 60), write the last as a PNG and\n"
            "                    exit; without a display it renders offscreen\n"
+           "  --version         print the game's version and exit\n"
            "  --help            show this text\n";
 }
 
@@ -46,8 +48,18 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     ParseResult result;
     Options& o = result.options;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+        // "--name=value" is "--name value" in one argument.
+        std::string arg = args[i];
+        std::optional<std::string> attached;
+        if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string::npos) {
+            attached = arg.substr(equals + 1);
+            arg.resize(equals);
+        }
         auto value = [&](std::string& out) {
+            if (attached) {
+                out = *attached;
+                return true;
+            }
             if (i + 1 >= args.size()) {
                 result.error = "option " + arg + " needs a value";
                 return false;
@@ -55,9 +67,17 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             out = args[++i];
             return true;
         };
+        const bool isFlag = arg == "--help" || arg == "-h" || arg == "--version" || arg == "--headless" ||
+                            arg == "--autoplay";
+        if (isFlag && attached) {
+            result.error = "option " + arg + " takes no value";
+            return result;
+        }
         std::string text;
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--frames") {
@@ -105,7 +125,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return result;
             }
         } else {
-            result.error = "unknown option '" + arg + "'";
+            result.error = "unknown option '" + args[i] + "'";
             return result;
         }
     }

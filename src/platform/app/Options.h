@@ -7,10 +7,12 @@
 
 namespace engine {
 
-// The executable's command line.
+// The executable's command line. An option that takes a value reads it from the next argument
+// or after an equals sign ("--frames 10" or "--frames=10").
 struct Options {
     bool headless = false;
     bool help = false;
+    bool version = false;      // --version: print "crowdbus <version>" and exit
     std::int64_t frames = -1;  // -1: until the game ends (windowed) or the default demo length
     std::uint32_t seed = 1;
     std::string dataDir;

@@ -20,6 +20,9 @@ constexpr int kFirstChannels = 16;
 // Beyond this many overlapping sounds a new one-shot is dropped rather than growing the mix.
 constexpr int kMaxChannels = 64;
 constexpr int kChunkSamples = 1024;
+// 16-bit stereo at 44.1 kHz whatever the device prefers: what a recording of the output expects.
+constexpr int kRate = 44100;
+constexpr int kOutputChannels = 2;
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -46,7 +49,7 @@ bool MixerAudioBackend::Open() {
         Log::Warning("Audio: no audio device (" + SdlError() + "); the game runs without sound");
         return false;
     }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, kChunkSamples) != 0) {
+    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kOutputChannels, kChunkSamples) != 0) {
         Log::Warning("Audio: the audio device could not be opened (" + SdlError() + "); the game runs without sound");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -55,6 +58,13 @@ bool MixerAudioBackend::Open() {
     m_Channels.assign(static_cast<std::size_t>(std::max(channels, 0)), Channel{});
     m_Listener = AudioListener::volume();
     m_Open = true;
+    // The device may have settled on another rate or channel count; say what it really plays.
+    int rate = 0, channelCount = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channelCount);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    Log::Info(std::string("Audio: driver '") + (driver != nullptr ? driver : "unknown") + "', " + std::to_string(rate) +
+              " Hz, 16-bit, " + std::to_string(channelCount) + " channels");
     return true;
 }
 

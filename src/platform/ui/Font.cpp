@@ -1,6 +1,8 @@
 #include "platform/ui/Font.h"
 
-#define STB_TRUETYPE_IMPLEMENTATION
+// The implementation comes from the system's stb library, which Dear ImGui's font atlas links
+// too: a second copy compiled here would carry stb_truetype's fallback rectangle packer, whose
+// context the atlas then hands to the real packer (a division by zero on the first F1).
 #include <stb_truetype.h>
 
 #include <cmath>

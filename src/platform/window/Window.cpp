@@ -64,12 +64,41 @@ void Window::DrawableSize(int& width, int& height) const {
 
 void Window::ToggleFullscreen() {
     if (m_Window == nullptr) return;
-    const bool next = !m_Fullscreen;
-    if (SDL_SetWindowFullscreen(m_Window, next ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    if (m_Fullscreen) {
+        LeaveFullscreen();
+    } else {
+        EnterFullscreen();
+    }
+}
+
+// Without a window manager nobody answers SDL's fullscreen request: SDL then reports the display's
+// size while the window keeps its own, and the game draws a cropped view. So the window also covers
+// the display itself, and going back puts the remembered size and place back by hand.
+void Window::EnterFullscreen() {
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(m_Window);
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
         Log::Warning(std::string("Fullscreen could not be switched: ") + SDL_GetError());
         return;
     }
-    m_Fullscreen = next;
+    SDL_GetWindowPosition(m_Window, &m_WindowedX, &m_WindowedY);
+    SDL_GetWindowSize(m_Window, &m_WindowedWidth, &m_WindowedHeight);
+    SDL_SetWindowBordered(m_Window, SDL_FALSE);
+    SDL_SetWindowPosition(m_Window, bounds.x, bounds.y);
+    SDL_SetWindowSize(m_Window, bounds.w, bounds.h);
+    if (SDL_SetWindowFullscreen(m_Window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Log::Warning(std::string("Fullscreen request refused, the window covers the display instead: ") +
+                     SDL_GetError());
+    m_Fullscreen = true;
+}
+
+void Window::LeaveFullscreen() {
+    if (SDL_SetWindowFullscreen(m_Window, 0) != 0)
+        Log::Warning(std::string("Leaving fullscreen was refused: ") + SDL_GetError());
+    SDL_SetWindowBordered(m_Window, SDL_TRUE);
+    SDL_SetWindowSize(m_Window, m_WindowedWidth, m_WindowedHeight);
+    SDL_SetWindowPosition(m_Window, m_WindowedX, m_WindowedY);
+    m_Fullscreen = false;
 }
 
 void Window::Swap() {

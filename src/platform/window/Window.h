@@ -36,15 +36,23 @@ public:
     void WindowSize(int& width, int& height) const;
     // In pixels: what the renderer draws.
     void DrawableSize(int& width, int& height) const;
+    // A window covering its display, or back to the size and place it had before.
     void ToggleFullscreen();
     bool Fullscreen() const { return m_Fullscreen; }
     void Swap();
 
 private:
+    void EnterFullscreen();
+    void LeaveFullscreen();
+
     SDL_Window* m_Window = nullptr;
     void* m_Context = nullptr;
     std::string m_Driver;
     bool m_Fullscreen = false;
+    int m_WindowedX = 0;
+    int m_WindowedY = 0;
+    int m_WindowedWidth = 0;
+    int m_WindowedHeight = 0;
     bool m_OwnsSdl = false;
 };
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/app/Options.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
@@ -100,7 +101,10 @@ bool WindowRun::PumpEvents(World& world) {
             case SDL_QUIT: running = false; break;
             case SDL_KEYDOWN:
                 if (e.key.repeat == 0 && e.key.keysym.sym == SDLK_F1) DebugOverlay::Toggle();
-                if (e.key.repeat == 0 && e.key.keysym.sym == SDLK_F11) m_Window.ToggleFullscreen();
+                if (e.key.repeat == 0 && e.key.keysym.sym == SDLK_F11) {
+                    m_Window.ToggleFullscreen();
+                    UpdateSizes();
+                }
                 m_Input.HandleEvent(e);
                 break;
             case SDL_WINDOWEVENT:
@@ -146,6 +150,8 @@ int WindowRun::Run(World& world) {
         frameMs = real * 1000.0f;
         // A long stall (a dragged window, a breakpoint) is not allowed to throw the bus down the road.
         world.Step(fixedStep ? -1.0f : std::min(real, 0.1f));
+        // Running voices follow a listener volume the frame changed.
+        AudioBackend::Current().Update();
         ++m_FramesRun;
         const gl::FrameStats& stats = m_Renderer.Stats();
         int dw = 0, dh = 0;

@@ -1,5 +1,6 @@
 #include "ui/panels/SettingPanel.h"
 
+#include "flow/audio/AudioManager.h"
 #include "framework/storage/PrefsHelp.h"
 #include "framework/update/UpdateExtend.h"
 #include "framework/utils/DeviceInfo.h"
@@ -126,6 +127,8 @@ void SettingPanel::OnMusicClick() {
     music = !music;
     SetActive(SettingBtn_MusicBtn_MDisableImg, !music);
     PrefsHelp::Save(musicName, music ? 1 : 0);
+    // The background loop follows the switch at once; what else plays runs out.
+    if (auto* audio = Korvane::Runner::AudioManager::Loaded()) audio->RefreshBackgroundMusic();
 }
 
 void SettingPanel::GameUpdate() {

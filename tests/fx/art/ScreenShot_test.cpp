@@ -137,6 +137,28 @@ TEST(ScreenShotFailure, ANullRendererCapturesNothingAndSaysSo) {
     fs::remove_all(data);
 }
 
+TEST(ScreenShotFailure, AFolderThatCannotBeMadeIsLoggedAndNothingIsClaimed) {
+    const fs::path data = fs::temp_directory_path() / ("screenshot_blocked_" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    std::ofstream(data / "Crowdbus_Screenshot") << "a file where the folder would go";
+    engine::Paths::SetDataDirectory(data.string());
+    {
+        engine::World world;
+        FileRenderer renderer;
+        world.SetRenderer(&renderer);
+        engine::GameObject::Create("Tester")->AddComponent<ScreenShot>();
+        engine::LogCapture capture;
+        EXPECT_FALSE(engine::FindObjectOfType<ScreenShot>()->Capture());
+        EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "Crowdbus_Screenshot"));
+        EXPECT_FALSE(capture.Contains("截图成功"));
+        EXPECT_TRUE(renderer.paths.empty());
+        world.SetRenderer(nullptr);
+    }
+    engine::Paths::SetDataDirectory("");
+    fs::remove_all(data);
+}
+
 TEST(ScreenShotFolder, TheProductNameCannotLeaveTheDataDirectory) {
     struct Case {
         const char* product;

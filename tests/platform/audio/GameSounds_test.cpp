@@ -54,7 +54,8 @@ WavInfo ReadWav(const fs::path& path) {
     return info;
 }
 
-const char* const kClips[] = {"Audio/Coin", "Audio/Key", "Audio/Button", "Audio/MenuMusic"};
+const char* const kClips[] = {"Audio/Coin", "Audio/Key",  "Audio/Button",   "Audio/Gate",
+                              "Audio/Trap", "Audio/Win", "Audio/MenuMusic"};
 
 class GameSoundsTest : public ::testing::Test {
 protected:

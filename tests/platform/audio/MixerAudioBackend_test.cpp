@@ -1,5 +1,7 @@
 #include "platform/audio/MixerAudioBackend.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -245,3 +247,21 @@ TEST(MixerBackendNotOpened, PlaysNothingAndNeverTouchesTheDevice) {
 }
 
 }  // namespace
+
+// A recording of the output (the disk driver's file) is read as 16-bit stereo at 44.1 kHz, and
+// the log says which driver is playing.
+TEST(MixerBackendFormat, OpensSixteenBitStereoAt44100AndNamesTheDriver) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    LogCapture capture;
+    MixerAudioBackend backend;
+    ASSERT_TRUE(backend.Open());
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+    EXPECT_EQ(rate, 44100);
+    EXPECT_EQ(format, AUDIO_S16SYS);
+    EXPECT_EQ(channels, 2);
+    EXPECT_TRUE(capture.Contains(LogLevel::Info, "Audio: driver 'dummy', 44100 Hz, 16-bit, 2 channels"));
+    EXPECT_EQ(capture.Count(LogLevel::Warning), 0u);
+    backend.Close();
+}

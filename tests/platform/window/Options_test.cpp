@@ -69,3 +69,81 @@ TEST(Options, UsageNamesTheWindowOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each option that takes a value reads it the same way from "--name=value" as from "--name value".
+struct AttachedValueCase {
+    std::vector<std::string> separate;
+    std::vector<std::string> attached;
+};
+
+class AttachedValues : public ::testing::TestWithParam<AttachedValueCase> {};
+
+TEST_P(AttachedValues, ReadAsTheSeparateForm) {
+    const engine::ParseResult separate = ParseOptions(GetParam().separate);
+    const engine::ParseResult attached = ParseOptions(GetParam().attached);
+    ASSERT_EQ(separate.error, "");
+    ASSERT_EQ(attached.error, "");
+    const engine::Options& a = attached.options;
+    const engine::Options& b = separate.options;
+    EXPECT_EQ(a.frames, b.frames);
+    EXPECT_EQ(a.seed, b.seed);
+    EXPECT_EQ(a.levels, b.levels);
+    EXPECT_EQ(a.dataDir, b.dataDir);
+    EXPECT_EQ(a.assetsDir, b.assetsDir);
+    EXPECT_EQ(a.windowWidth, b.windowWidth);
+    EXPECT_EQ(a.windowHeight, b.windowHeight);
+    EXPECT_EQ(a.screenshot, b.screenshot);
+    // The value really arrived: every case sets something away from its default.
+    const engine::Options defaults;
+    EXPECT_TRUE(a.frames != defaults.frames || a.seed != defaults.seed || a.levels != defaults.levels ||
+                a.dataDir != defaults.dataDir || a.assetsDir != defaults.assetsDir ||
+                a.windowWidth != defaults.windowWidth || a.screenshot != defaults.screenshot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, AttachedValues,
+    ::testing::Values(AttachedValueCase{{"--frames", "10"}, {"--frames=10"}},
+                      AttachedValueCase{{"--seed", "4294967295"}, {"--seed=4294967295"}},
+                      AttachedValueCase{{"--autoplay", "--levels", "3"}, {"--autoplay", "--levels=3"}},
+                      AttachedValueCase{{"--data-dir", "/tmp/a b"}, {"--data-dir=/tmp/a b"}},
+                      // Only the first equals sign separates; the rest belongs to the value.
+                      AttachedValueCase{{"--assets", "x=y"}, {"--assets=x=y"}},
+                      AttachedValueCase{{"--window", "320x480"}, {"--window=320x480"}},
+                      AttachedValueCase{{"--screenshot", "out.png", "--frames", "3"},
+                                        {"--screenshot=out.png", "--frames=3"}}));
+
+class BadOptions : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(BadOptions, AreErrors) {
+    const engine::ParseResult r = ParseOptions(GetParam());
+    EXPECT_NE(r.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadOptions,
+    ::testing::Values(std::vector<std::string>{"--frames="}, std::vector<std::string>{"--frames=-1"},
+                      std::vector<std::string>{"--frames=10x"}, std::vector<std::string>{"--seed="},
+                      std::vector<std::string>{"--levels=0"}, std::vector<std::string>{"--data-dir="},
+                      std::vector<std::string>{"--assets="}, std::vector<std::string>{"--window=540"},
+                      std::vector<std::string>{"--screenshot="}, std::vector<std::string>{"--headless=1"},
+                      std::vector<std::string>{"--autoplay=yes"}, std::vector<std::string>{"--version=2"},
+                      std::vector<std::string>{"--help="}, std::vector<std::string>{"--bogus"},
+                      std::vector<std::string>{"--bogus=3"}, std::vector<std::string>{"frames=10"},
+                      std::vector<std::string>{"--"}));
+
+TEST(Options, AnUnknownOptionIsNamedAsWritten) {
+    EXPECT_EQ(ParseOptions({"--bogus=3"}).error, "unknown option '--bogus=3'");
+    EXPECT_EQ(ParseOptions({"--headless=1"}).error, "option --headless takes no value");
+}
+
+TEST(Options, VersionIsAFlag) {
+    EXPECT_FALSE(ParseOptions({}).options.version);
+    const engine::ParseResult r = ParseOptions({"--headless", "--version"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.version);
+    EXPECT_NE(engine::UsageText().find("--version"), std::string::npos);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "LevelTestSupport.h"
 #include "platform/core/Log.h"
 #include "runner/MulGate.h"
+#include "support/SoundLog.h"
 
 using MOLVE::Game::Gate;
 using MOLVE::Game::GateType;
@@ -136,4 +137,19 @@ TEST_F(GateOnBusTest, OnlyThePlayerLayerOpensAGate) {
     DriveTo({0, 0, 30});
     EXPECT_FALSE(gate->apply);
     EXPECT_FALSE(Gate::hasTriggerDoor);
+}
+
+TEST_F(GateOnBusTest, AGateChimesWhenItActsAndNotWhenTheBusComesBackThroughIt) {
+    ASSERT_NE(Spawn("Prefabs/AudioManager"), nullptr);
+    world.StepFrames(10);  // the manager starts; past the first effect's spacing
+    Gate* gate = Place<Gate>("Prefabs/Gate", GateType::Length, 2, {0, 0, 30});
+    ASSERT_NE(gate, nullptr);
+    crowdbus::support::SilentAudio().ClearLog();
+    DriveTo({0, 0, 30});
+    ASSERT_TRUE(gate->apply);
+    EXPECT_EQ(crowdbus::support::TimesPlayed("Audio/Gate", true), 1);
+    DriveTo({0, 0, 60});
+    world.StepFrames(10);
+    DriveTo({0, 0, 30});  // a used gate does nothing, and says nothing
+    EXPECT_EQ(crowdbus::support::TimesPlayed("Audio/Gate"), 1);
 }

@@ -6,6 +6,7 @@
 #include "LevelTestSupport.h"
 #include "runner/Trap.h"
 #include "runner/TrapTrigger.h"
+#include "support/SoundLog.h"
 
 using MOLVE::Game::Trap;
 using MOLVE::Game::TrapTrigger;
@@ -120,4 +121,25 @@ TEST_F(TrapTest, ATrapWithPartsIgnoresItsOwnContacts) {
     EXPECT_EQ(Aboard(), 6);
     Spawn("Prefabs/Trap", {0, 0, 200})->GetComponent<Trap>()->OnTriggerEnter(*bus->ColliderBox());
     EXPECT_LT(Aboard(), 6);
+}
+
+TEST_F(TrapTest, ATrapThatThrowsSomeoneOutBonksAndOneThatFindsNobodyIsSilent) {
+    ASSERT_NE(Spawn("Prefabs/AudioManager"), nullptr);
+    world.StepFrames(10);  // the manager starts; past the first effect's spacing
+    engine::GameObject* object = Spawn("Prefabs/Trap", {0, 0, 100});
+    ASSERT_NE(object, nullptr);
+    Trap* trap = object->GetComponent<Trap>();
+    const struct {
+        int aboard;
+        int bonks;
+    } cases[] = {{3, 1}, {0, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        bus->Container()->ClearPassengers();
+        bus_support::Board(*bus, c.aboard);
+        ASSERT_EQ(Aboard(), c.aboard);
+        crowdbus::support::SilentAudio().ClearLog();
+        trap->ActivateTrap(nullptr);
+        EXPECT_EQ(crowdbus::support::TimesPlayed("Audio/Trap", true), c.bonks) << c.aboard;
+        world.StepFrames(8);
+    }
 }

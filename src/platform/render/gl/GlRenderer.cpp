@@ -1,7 +1,10 @@
 #include "platform/render/gl/GlRenderer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -23,6 +26,19 @@
 
 namespace engine::gl {
 namespace {
+
+// Where the PNG encoder's bytes go; keeps the first write error.
+struct PngSink {
+    std::FILE* file;
+    int error = 0;
+    static void Write(void* context, void* data, int size) {
+        auto* sink = static_cast<PngSink*>(context);
+        if (sink->error != 0 || size <= 0) return;
+        if (std::fwrite(data, 1, static_cast<std::size_t>(size), sink->file) !=
+            static_cast<std::size_t>(size))
+            sink->error = errno != 0 ? errno : EIO;
+    }
+};
 
 constexpr const char* kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_Position;
@@ -664,8 +680,24 @@ bool GlRenderer::CaptureScreenshot(const std::string& pngPath) {
         Log::Error("Screenshot '" + pngPath + "' not written: nothing has been drawn yet");
         return false;
     }
-    if (stbi_write_png(pngPath.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0) {
-        Log::Error("Screenshot '" + pngPath + "' could not be written");
+    // The file is opened and written here rather than by the encoder, so a failure can say why.
+    std::FILE* file = std::fopen(pngPath.c_str(), "wb");
+    if (file == nullptr) {
+        Log::Error("Screenshot '" + pngPath + "' could not be written: " + std::strerror(errno));
+        return false;
+    }
+    PngSink sink{file};
+    const int encoded = stbi_write_png_to_func(&PngSink::Write, &sink, image.width, image.height, 4,
+                                               image.rgba.data(), image.width * 4);
+    if (sink.error == 0 && std::fflush(file) != 0) sink.error = errno;
+    if (std::fclose(file) != 0 && sink.error == 0) sink.error = errno;
+    if (encoded == 0 || sink.error != 0) {
+        // A half-written picture must not pass for a screenshot; devices and pipes are left alone.
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(pngPath, ignored)) std::filesystem::remove(pngPath, ignored);
+        const std::string reason =
+            sink.error != 0 ? std::strerror(sink.error) : "the image could not be encoded";
+        Log::Error("Screenshot '" + pngPath + "' could not be written: " + reason);
         return false;
     }
     return true;
