@@ -81,6 +81,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t kMaxDepth = 256;
+
     struct Level {
         json* container;
         std::string key;
@@ -102,6 +104,12 @@ private:
         return true;
     }
     bool Open(json container) {
+        // The loader walks a document recursively; a file nested thousands deep would overflow the
+        // stack. Content is nowhere near this deep.
+        if (m_Levels.size() >= kMaxDepth) {
+            m_Error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+            return false;
+        }
         json& slot = Slot();
         slot = std::move(container);
         m_Levels.push_back({&slot, {}});
@@ -133,8 +141,10 @@ bool ParseJson(const std::string& file, const std::string& text, nlohmann::json&
     if (what.find(".out_of_range.") != std::string::npos) {
         const std::size_t tag = what.find("] ");
         error = ContentError(file, builder.Pointer(), tag == std::string::npos ? what : what.substr(tag + 2)).what();
-    } else {
+    } else if (what.rfind("[json.exception.", 0) == 0) {
         error = ContentError(file, builder.Pointer(), "malformed JSON: " + what).what();
+    } else {
+        error = ContentError(file, builder.Pointer(), what).what();
     }
     return false;
 }

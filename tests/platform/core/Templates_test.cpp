@@ -391,6 +391,7 @@ TEST_F(Templates, BrokenFilesGiveOneLineNamingTheFileAndNull) {
         {"Broken/Overflow", false, "at /children/0/position/2: number overflow parsing '1e400'"},
         {"Broken/OverflowAsset", true, "at /speed: number overflow parsing '-1e400'"},
         {"Broken/OverflowDeep", false, "at /children/1/children/0/scale/1: number overflow parsing '1e999'"},
+        {"Broken/TooDeep", false, "/children/0: nested deeper than 256 levels"},
     };
     for (const FileErrorCase& c : cases) {
         SCOPED_TRACE(c.path);
