@@ -36,8 +36,9 @@ CROWDBUS_REGISTER_ASSET(
     engine::InRange(CROWDBUS_FIELD(LevelDefinition, LevelLength),
                     engine::NumberRange::AboveUpTo(0.0, LevelDefinition::kMaxLevelLength)),
     CROWDBUS_FIELD(LevelDefinition, LevelLengthBufferStart), CROWDBUS_FIELD(LevelDefinition, LevelLengthBufferEnd),
+    // A width of 0 is a straight road the bus cannot steer on, and is still played.
     engine::InRange(CROWDBUS_FIELD(LevelDefinition, LevelWidth),
-                    engine::NumberRange::AboveUpTo(0.0, LevelDefinition::kMaxLevelWidth)),
+                    engine::NumberRange::Closed(0.0, LevelDefinition::kMaxLevelWidth)),
     CROWDBUS_FIELD(LevelDefinition, LevelThickness), CROWDBUS_FIELD(LevelDefinition, SnapToGrid),
     CROWDBUS_FIELD(LevelDefinition, GridSize), CROWDBUS_FIELD(LevelDefinition, TerrainMaterial),
     CROWDBUS_FIELD(LevelDefinition, StartTemplate), CROWDBUS_FIELD(LevelDefinition, EndTemplate),

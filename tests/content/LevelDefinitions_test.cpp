@@ -72,6 +72,8 @@ std::vector<std::string> LevelProblems(const std::string& path) {
     const engine::GameObject* end = level->EndTemplate.Get();
     if (end == nullptr || end->GetComponent<End>() == nullptr)
         problems.push_back(path + ": EndTemplate has no level end (End) on its root");
+    // A shipped level wants a road to steer on, which the loader's limits allow to be missing.
+    if (level->LevelLength <= 0 || level->LevelWidth <= 0) problems.push_back(path + ": the road has no length or width");
     // The same limits the loader applies, read from the definition's field table.
     if (const engine::TypeInfo* type = engine::TypeRegistry::Instance().Of<LevelDefinition>())
         for (const std::string& problem : engine::LimitProblems(type->Fields(), level))
@@ -170,7 +172,7 @@ TEST_F(LevelContentTest, EveryKindOfBrokenLevelIsCaught) {
         {"RoadTooLong", "RoadTooLong.json at /LevelLength: 1e+39 is outside (0, 10000]"},
         {"RoadOfZeroLength", "RoadOfZeroLength.json at /LevelLength: 0 is outside (0, 10000]"},
         {"RoadOfNegativeLength", "RoadOfNegativeLength.json at /LevelLength: -5 is outside (0, 10000]"},
-        {"NegativeWidth", "NegativeWidth.json at /LevelWidth: -1 is outside (0, 100]"},
+        {"NegativeWidth", "NegativeWidth.json at /LevelWidth: -1 is outside [0, 100]"},
         {"TooManyPlaced", "TooManyPlaced.json at /Spawnables: 2001 entries, more than the 2000 allowed"},
     };
     ASSERT_EQ(LevelDefinitionsIn(assets / "Resources" / "Levels").size(), std::size(cases));

@@ -82,7 +82,7 @@ const std::vector<BrokenCase>& Cases() {
          "Level01.json at /LevelLength: -5 is outside (0, 10000]", true},
         {"NegativeWidth", "Levels/Level01.json",
          [](const fs::path& file) { ReplaceFirst(file, "\"LevelWidth\": 5.0", "\"LevelWidth\": -1"); },
-         "Level01.json at /LevelWidth: -1 is outside (0, 100]", true},
+         "Level01.json at /LevelWidth: -1 is outside [0, 100]", true},
         {"TenThousandPlacedObjects", "Levels/Level01.json",
          [](const fs::path& file) {
              nlohmann::json level = nlohmann::json::parse(Slurp(file));
