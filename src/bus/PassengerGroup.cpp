@@ -34,7 +34,8 @@ void PassengerGroup::ReturnPassengers() {
 
 void PassengerGroup::CreatePassengers(float rOffset, float angleOffset) {
     ReturnPassengers();
-    const int total = engine::Mathf::RoundToInt(range.RandomValue());
+    // A range set from code is not checked by the loader; the crowd still never outgrows the pool.
+    const int total = std::min(engine::Mathf::RoundToInt(range.RandomValue()), kMaxCrowd);
     if (total <= 0) return;
     const Passenger* original = passengerTemplate.Get();
     if (original == nullptr) return;
@@ -57,7 +58,9 @@ void PassengerGroup::CreatePassengers(float rOffset, float angleOffset) {
                 const engine::Vector3 local(radius * std::sin(angle), 0.0f, radius * std::cos(angle));
                 Passenger* passenger = pool->Instantiate<Passenger>(*original, local, DefaultRoation, &transform(),
                                                                     MOLVE::Manager::Space::Self);
-                if (passenger != nullptr) passengers.emplace_back(passenger);
+                // Refused: the pool is full and has said so; asking again would only be refused again.
+                if (passenger == nullptr) return;
+                passengers.emplace_back(passenger);
             }
             placed += k;
         }
@@ -66,6 +69,9 @@ void PassengerGroup::CreatePassengers(float rOffset, float angleOffset) {
 }
 
 using Korvane::Runner::Spawnable;
-CROWDBUS_REGISTER_COMPONENT(PassengerGroup, CROWDBUS_FIELD(PassengerGroup, range),
+// A crowd larger than the passenger pool can hold would only be refused passenger by passenger.
+CROWDBUS_REGISTER_COMPONENT(PassengerGroup,
+                            engine::InRange(CROWDBUS_FIELD(PassengerGroup, range),
+                                            engine::NumberRange::Closed(0.0, PassengerGroup::kMaxCrowd)),
                             CROWDBUS_FIELD(PassengerGroup, passengerTemplate),
                             CROWDBUS_FIELD(PassengerGroup, m_MeshRenderers), CROWDBUS_FIELD(PassengerGroup, m_SnapToGrid))

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/config/FloatRange.h"
+#include "framework/pool/PoolBase.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Object.h"
 #include "runner/Spawnable.h"
@@ -20,6 +21,8 @@ public:
     static const engine::Quaternion DefaultRoation;
     static constexpr float DefaultROffset = 0.05f;
     static constexpr float DefaultAngleOffset = 0.2f;
+    // As many as one pool holds; content is refused past it, and a crowd never asks for more.
+    static constexpr int kMaxCrowd = MOLVE::Manager::PoolBase::kDefaultMaxCount;
 
     // Rings around the centre: one in the middle, then as many as fit on each wider ring.
     void CreatePassengers(float rOffset, float angleOffset);

@@ -1,8 +1,12 @@
 #include "runner/GameManager.h"
 
+#include <algorithm>
+
 #include "bus/End.h"
+#include "framework/pool/ObjectPool.h"
 #include "framework/utils/Extend.h"
 #include "platform/core/Fields.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "runner/Gate.h"
 #include "runner/LevelDefinition.h"
@@ -42,6 +46,8 @@ void GameManager::OnDestroy() {
 
 void GameManager::LoadLevel(LevelDefinition* levelDefinition) {
     m_CurrentLevel = levelDefinition;
+    // A pool that ran full in the last level may say so again in this one.
+    MOLVE::Manager::ObjectPool::Instance()->RearmOverflowNotices();
     if (!LoadLevel(levelDefinition, m_CurrentLevelGO)) return;
     CreateTerrain(*levelDefinition, m_CurrentTerrainGO);
     PlaceLevelMarkers(*levelDefinition, m_LevelMarkersGO);
@@ -86,7 +92,15 @@ bool GameManager::LoadLevel(LevelDefinition* levelDefinition, engine::Ref<engine
     LevelManager* manager = level->AddComponent<LevelManager>();
     manager->SetLevelDefinition(levelDefinition);
 
-    for (const LevelDefinition::SpawnableObject& entry : levelDefinition->Spawnables) {
+    // A definition filled from code is not checked by the loader; one frame never builds more.
+    const std::vector<LevelDefinition::SpawnableObject>& entries = levelDefinition->Spawnables;
+    if (entries.size() > LevelDefinition::kMaxSpawnables)
+        engine::Log::Error("LevelManager: the level places " + std::to_string(entries.size()) +
+                           " objects; only the first " + std::to_string(LevelDefinition::kMaxSpawnables) +
+                           " are built");
+    const std::size_t count = std::min(entries.size(), LevelDefinition::kMaxSpawnables);
+    for (std::size_t i = 0; i < count; ++i) {
+        const LevelDefinition::SpawnableObject& entry = entries[i];
         const engine::GameObject* original = entry.SpawnableTemplate.Get();
         if (original == nullptr) continue;
         engine::GameObject* copy =

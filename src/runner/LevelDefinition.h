@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,12 @@ public:
 
         static const engine::FieldList& SerializedFields();
     };
+
+    // What content may ask for; the loader refuses a level past these, and the code that builds a
+    // level stays within them whatever a definition holds.
+    static constexpr float kMaxLevelLength = 10000.0f;
+    static constexpr float kMaxLevelWidth = 100.0f;
+    static constexpr std::size_t kMaxSpawnables = 2000;
 
     float LevelLength = 100.0f;
     float LevelLengthBufferStart = 5.0f;

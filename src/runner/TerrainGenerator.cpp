@@ -4,11 +4,18 @@
 
 #include "framework/pool/ObjectPool.h"
 #include "framework/utils/Extend.h"
+#include "platform/core/Log.h"
+#include "platform/core/NumberRange.h"
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
+#include "runner/LevelDefinition.h"
 
 namespace MOLVE::Game {
+
+static_assert(TerrainGenerator::kMaxTiles ==
+                  static_cast<int>(Korvane::Runner::LevelDefinition::kMaxLevelLength / TerrainGenerator::TerrainLength) + 3,
+              "one tile behind the start, one for the part-tile at the end, one past it");
 
 namespace {
 
@@ -48,9 +55,10 @@ int TerrainGenerator::TileCountFor(float length) {
     float n = length / TerrainLength;
     if (std::fmod(length, TerrainLength) != 0.0f) n += 1.0f;
     n += 1.0f;
-    int count = 0;
-    for (int k = 0; static_cast<float>(k) < n; ++k) ++count;
-    return count;
+    // A NaN or infinite length would never end the count; a huge one would lay tiles for ever.
+    if (!(n > 0.0f)) return 0;
+    if (n >= static_cast<float>(kMaxTiles)) return kMaxTiles;
+    return static_cast<int>(std::ceil(n));
 }
 
 void TerrainGenerator::CreateTerrain(const TerrainDimensions& terrainDimensions,
@@ -68,6 +76,11 @@ void TerrainGenerator::CreateTerrain(const TerrainDimensions& terrainDimensions,
     if (templateCount == 0) return;
 
     const int tiles = TileCountFor(terrainDimensions.Length);
+    if (!(terrainDimensions.Length <= Korvane::Runner::LevelDefinition::kMaxLevelLength))
+        engine::Log::Error("Terrain: a road of length " + engine::NumberText(terrainDimensions.Length) +
+                           " is past the longest road (" +
+                           engine::NumberText(Korvane::Runner::LevelDefinition::kMaxLevelLength) + "); laying " +
+                           std::to_string(tiles) + " tiles");
     s_Roads.reserve(static_cast<std::size_t>(tiles));
     for (int k = 0; k < tiles; ++k) {
         const int draw = engine::Random::Range(0, 2 * templateCount - 1);

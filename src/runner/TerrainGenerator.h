@@ -20,6 +20,8 @@ public:
     };
 
     static constexpr float TerrainLength = 30.0f;
+    // The tiles of the longest road a level may have; no road gets more.
+    static constexpr int kMaxTiles = 336;
 
     // The tile templates: left-station, right-station, plain road. Loaded on first use and again
     // whenever one of them is gone (a new world).

@@ -28,6 +28,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Screen.h"
 #include "platform/core/TypeName.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
@@ -139,6 +140,20 @@ void ExpectRegionInTexture(const std::string& owner, const std::string& texture,
     EXPECT_LE(rect.y + rect.w, static_cast<float>(height)) << owner << ": the region runs past the texture's height";
 }
 
+// What the loaded values break of the limits in their field tables (the loader refuses content past
+// them; a default or a value made on load could still be out of range).
+void CollectLimitProblems(const engine::Object& object, const std::string& where, std::vector<std::string>& problems) {
+    const engine::TypeInfo* type = engine::TypeRegistry::Instance().TypeOf(object);
+    if (type == nullptr) return;
+    for (const std::string& problem : engine::LimitProblems(type->Fields(), type->Owner(&object)))
+        problems.push_back(where + " " + type->Name() + ": " + problem);
+}
+
+void CollectLimitProblems(const GameObject& object, const std::string& where, std::vector<std::string>& problems) {
+    for (const auto& component : object.Components()) CollectLimitProblems(*component, where + "/" + object.Name(), problems);
+    for (const auto& child : object.Children()) CollectLimitProblems(*child, where + "/" + object.Name(), problems);
+}
+
 TEST_P(ResourceFile, LoadsWithoutErrors) {
     const std::string path = GetParam();
     engine::World world;
@@ -146,6 +161,9 @@ TEST_P(ResourceFile, LoadsWithoutErrors) {
     if (IsAssetFile(path)) {
         engine::Asset* asset = engine::Resources::LoadAsset(path);
         EXPECT_NE(asset, nullptr) << path << ".json did not load as an asset" << Errors(capture);
+        std::vector<std::string> problems;
+        if (asset != nullptr) CollectLimitProblems(*asset, path, problems);
+        EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
         if (const auto* sprite = dynamic_cast<const engine::ui::Sprite*>(asset))
             ExpectRegionInTexture(path, sprite->texture, sprite->rect);
         if (const auto* material = dynamic_cast<const engine::Material*>(asset);
@@ -156,8 +174,11 @@ TEST_P(ResourceFile, LoadsWithoutErrors) {
             for (const auto& frame : sheet->sprites) ExpectRegionInTexture(path + ":" + frame.name, sheet->texture, frame.rect);
         }
     } else {
-        EXPECT_NE(engine::Resources::LoadTemplate(path), nullptr)
-            << path << ".json did not load as a template" << Errors(capture);
+        const GameObject* root = engine::Resources::LoadTemplate(path);
+        EXPECT_NE(root, nullptr) << path << ".json did not load as a template" << Errors(capture);
+        std::vector<std::string> problems;
+        if (root != nullptr) CollectLimitProblems(*root, path, problems);
+        EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
     }
     EXPECT_EQ(capture.Count(engine::LogLevel::Error), 0u) << path << ".json:" << Errors(capture);
 }

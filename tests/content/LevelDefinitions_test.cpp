@@ -22,6 +22,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Resources.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 #include "runner/Gate.h"
 #include "runner/LevelDefinition.h"
@@ -39,7 +40,8 @@ using MOLVE::Game::GateType;
 const fs::path kAssets = CROWDBUS_ASSETS_DIR;
 const fs::path kFixtures = CROWDBUS_FIXTURES_DIR;
 
-// Resource paths of the level definitions in a Levels folder (scene references are skipped).
+// Resource paths of the level definitions in a Levels folder (scene references are skipped; files
+// that do not parse are kept).
 std::vector<std::string> LevelDefinitionsIn(const fs::path& folder) {
     std::vector<std::string> paths;
     if (!fs::is_directory(folder)) return paths;
@@ -47,7 +49,8 @@ std::vector<std::string> LevelDefinitionsIn(const fs::path& folder) {
         if (entry.path().extension() != ".json") continue;
         std::ifstream in(entry.path());
         const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
-        if (json.is_object() && json.value("asset", "") == "Korvane::Runner::LevelDefinition")
+        // A file that does not even parse is checked too: its error is what the check reports.
+        if (json.is_discarded() || (json.is_object() && json.value("asset", "") == "Korvane::Runner::LevelDefinition"))
             paths.push_back("Levels/" + entry.path().stem().string());
     }
     std::sort(paths.begin(), paths.end());
@@ -69,7 +72,12 @@ std::vector<std::string> LevelProblems(const std::string& path) {
     const engine::GameObject* end = level->EndTemplate.Get();
     if (end == nullptr || end->GetComponent<End>() == nullptr)
         problems.push_back(path + ": EndTemplate has no level end (End) on its root");
+    // A shipped level wants a road to steer on, which the loader's limits allow to be missing.
     if (level->LevelLength <= 0 || level->LevelWidth <= 0) problems.push_back(path + ": the road has no length or width");
+    // The same limits the loader applies, read from the definition's field table.
+    if (const engine::TypeInfo* type = engine::TypeRegistry::Instance().Of<LevelDefinition>())
+        for (const std::string& problem : engine::LimitProblems(type->Fields(), level))
+            problems.push_back(path + ": " + problem);
     if (level->Spawnables.empty()) problems.push_back(path + ": nothing is placed");
     for (std::size_t i = 0; i < level->Spawnables.size(); ++i) {
         const LevelDefinition::SpawnableObject& entry = level->Spawnables[i];
@@ -160,6 +168,12 @@ TEST_F(LevelContentTest, EveryKindOfBrokenLevelIsCaught) {
         {"PlacedPastTheEnd", "off the road"},
         {"NotPlaceable", "not a placed object"},
         {"MisspelledField", "Spawnable"},
+        {"NumberTooLargeToParse", "NumberTooLargeToParse.json at /LevelLength: number overflow parsing '1e400'"},
+        {"RoadTooLong", "RoadTooLong.json at /LevelLength: 1e+39 is outside (0, 10000]"},
+        {"RoadOfZeroLength", "RoadOfZeroLength.json at /LevelLength: 0 is outside (0, 10000]"},
+        {"RoadOfNegativeLength", "RoadOfNegativeLength.json at /LevelLength: -5 is outside (0, 10000]"},
+        {"NegativeWidth", "NegativeWidth.json at /LevelWidth: -1 is outside [0, 100]"},
+        {"TooManyPlaced", "TooManyPlaced.json at /Spawnables: 2001 entries, more than the 2000 allowed"},
     };
     ASSERT_EQ(LevelDefinitionsIn(assets / "Resources" / "Levels").size(), std::size(cases));
     for (const auto& c : cases) {
@@ -172,6 +186,42 @@ TEST_F(LevelContentTest, EveryKindOfBrokenLevelIsCaught) {
             EXPECT_NE(text.find(c.mentions), std::string::npos) << c.level << text;
         }
     }
+}
+
+// A broken template beside the shipped levels: blamed once, in its own file; the levels still load
+// without it, and the level check names the entries it left without a template.
+TEST_F(LevelContentTest, ABrokenTemplateIsBlamedOnceInItsOwnFileNotInTheLevelsThatPlaceIt) {
+    const fs::path assets = m_Data / "assets";
+    const fs::path prefabs = assets / "Resources" / "Prefabs";
+    fs::create_directories(prefabs);
+    for (const auto& entry : fs::directory_iterator(kAssets))
+        if (entry.path().filename() != "Resources") fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(kAssets / "Resources"))
+        if (entry.path().filename() != "Prefabs")
+            fs::create_directory_symlink(entry.path(), assets / "Resources" / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(kAssets / "Resources" / "Prefabs"))
+        if (entry.path().filename() != "PassengerGroup.json") fs::create_symlink(entry.path(), prefabs / entry.path().filename());
+    {
+        std::ifstream in(kAssets / "Resources" / "Prefabs" / "PassengerGroup.json");
+        nlohmann::json group = nlohmann::json::parse(in);
+        group["components"][0]["range"]["max"] = 1e12;
+        std::ofstream(prefabs / "PassengerGroup.json") << group.dump(1);
+    }
+    engine::Paths::SetAssetsDirectory(assets.string());
+    engine::World world;
+
+    engine::LogCapture capture;
+    std::vector<std::string> problems;
+    for (const std::string& path : LevelDefinitionsIn(assets / "Resources" / "Levels")) {
+        EXPECT_NE(engine::Resources::Load<LevelDefinition>(path), nullptr) << path << " was left out";
+        const std::vector<std::string> own = LevelProblems(path);
+        problems.insert(problems.end(), own.begin(), own.end());
+    }
+    ASSERT_EQ(capture.Count(engine::LogLevel::Error), 1u) << Joined(problems);
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Error,
+                                 "PassengerGroup.json at /components/0/range/max: 1e+12 is outside [0, 10000]"));
+    EXPECT_NE(Joined(problems).find("Levels/Level01: Spawnables[0] has no template"), std::string::npos)
+        << Joined(problems);
 }
 
 TEST_F(LevelContentTest, TheAuthoredLevelsUseEveryPlacedKindAndGetHarder) {

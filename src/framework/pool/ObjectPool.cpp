@@ -112,6 +112,11 @@ void ObjectPool::Destory(GameObject* go) {
     ScenePool(go->Name()).Destory(*go);
 }
 
+void ObjectPool::RearmOverflowNotices() {
+    for (auto& entry : ObjectPoolMap) entry.second->RearmOverflowNotice();
+    for (auto& entry : SceneObjectMap) entry.second->RearmOverflowNotice();
+}
+
 void ObjectPool::Free(GameObject* go) {
     if (go == nullptr) return;
     const std::string& key = go->Name();

@@ -45,6 +45,8 @@ public:
                             Transform* parent, Space space = Space::World);
     void Destory(GameObject* go);
     void Free(GameObject* go);
+    // Every pool may report being full once more (the game calls it as each level is built).
+    void RearmOverflowNotices();
 
     // Components that implement IPool, told on hand-out (Wake) and return (Recycle).
     template <PooledComponent T>

@@ -63,7 +63,7 @@ public:
             pool.Enqueue(entry);
         }
         if (pool.Count() < static_cast<std::size_t>(maxCount > 0 ? maxCount : 0)) return PoolResult::MayMake;
-        PoolLog::Red(ClassName() + "超过最大个数");
+        if (TakeOverflowNotice()) PoolLog::Red(ClassName() + "超过最大个数");
         return PoolResult::Refused;
     }
 

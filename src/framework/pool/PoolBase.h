@@ -21,8 +21,20 @@ public:
     // Cap on queue entries (not on distinct instances).
     int maxCount = 0;
 
+    // A full pool says so once until RearmOverflowNotice(): a crowd that asks for thousands of
+    // instances past the cap gets one line, not one per refusal.
+    bool TakeOverflowNotice() {
+        if (m_OverflowNoticed) return false;
+        m_OverflowNoticed = true;
+        return true;
+    }
+    void RearmOverflowNotice() { m_OverflowNoticed = false; }
+
 protected:
     PoolBase() = default;
+
+private:
+    bool m_OverflowNoticed = false;
 };
 
 }  // namespace MOLVE::Manager

@@ -57,7 +57,8 @@ bool JsonForm::ReadInto(void* record, const engine::FieldList& fields, std::stri
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // A syntax error, or a number the parser cannot hold (1e400): unreadable either way.
         error = source + ": " + e.what();
         return false;
     }

@@ -60,12 +60,16 @@ public:
     // In a scene file "@Root/Child" starts at a root object of the scene.
     void SetSceneRoots(World::SceneData* scene) { m_SceneRoots = scene; }
     void SetPointer(std::string pointer) { m_Pointer = std::move(pointer); }
+    // While set, a reference to content that failed to load (and was reported) reads as none.
+    bool BrokenAsNone() const { return m_BrokenAsNone; }
+    void SetBrokenAsNone(bool on) { m_BrokenAsNone = on; }
 
 private:
     std::string m_File;
     std::string m_Pointer;
     GameObject* m_Root;
     World::SceneData* m_SceneRoots = nullptr;
+    bool m_BrokenAsNone = false;
 };
 
 // Maps objects of the original tree to their copies while instantiating.
@@ -106,6 +110,16 @@ inline bool AllNumbers(const nlohmann::json& array) {
     return true;
 }
 
+// A JSON number as a float or double; one the type cannot hold (1e39 as a float) is an error, not
+// an infinity that later loops or divides.
+template <typename R>
+R ReadReal(const nlohmann::json& v, const LoadContext& ctx) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<R>::max()))
+        ctx.Fail("number " + NumberText(d) + " out of range");
+    return static_cast<R>(d);
+}
+
 template <typename M>
 struct FieldTraits {
     static void Read(M& out, const nlohmann::json& v, LoadContext& ctx) {
@@ -131,7 +145,7 @@ struct FieldTraits {
             }
         } else if constexpr (std::is_floating_point_v<M>) {
             if (!v.is_number()) ctx.Fail("expected a number");
-            out = v.get<M>();
+            out = ReadReal<M>(v, ctx);
         } else if constexpr (std::is_same_v<M, std::string>) {
             if (!v.is_string()) ctx.Fail("expected a string");
             out = v.get<std::string>();
@@ -140,13 +154,15 @@ struct FieldTraits {
             if (!v.is_array() || static_cast<int>(v.size()) != n) ctx.Fail("expected an array of " + std::to_string(n) + " numbers");
             for (int i = 0; i < n; ++i) {
                 if (!v[i].is_number()) ctx.Fail("expected an array of numbers");
-                out[i] = v[i].get<float>();
+                LoadContext::Scope scope(ctx, std::to_string(i));
+                out[i] = ReadReal<float>(v[i], ctx);
             }
         } else if constexpr (std::is_same_v<M, Quaternion>) {
             if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number()) {
-                out = Quat::Euler(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+                out = Quat::Euler(ReadReal<float>(v[0], ctx), ReadReal<float>(v[1], ctx), ReadReal<float>(v[2], ctx));
             } else if (v.is_array() && v.size() == 4 && AllNumbers(v)) {
-                out = Quaternion(v[3].get<float>(), v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+                out = Quaternion(ReadReal<float>(v[3], ctx), ReadReal<float>(v[0], ctx), ReadReal<float>(v[1], ctx),
+                                 ReadReal<float>(v[2], ctx));
             } else {
                 ctx.Fail("expected euler angles [x, y, z] or a quaternion [x, y, z, w]");
             }
@@ -156,7 +172,8 @@ struct FieldTraits {
                 out = Color::FromHex(v.get<std::string>(), Color{}, &ok);
                 if (!ok) ctx.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
             } else if (v.is_array() && (v.size() == 3 || v.size() == 4) && AllNumbers(v)) {
-                out = Color{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+                out = Color{ReadReal<float>(v[0], ctx), ReadReal<float>(v[1], ctx), ReadReal<float>(v[2], ctx),
+                            v.size() == 4 ? ReadReal<float>(v[3], ctx) : 1.0f};
             } else {
                 ctx.Fail("expected a colour");
             }
@@ -268,6 +285,13 @@ class Field final : public FieldBase {
 public:
     Field(std::string name, M Owner::*member) : FieldBase(std::move(name)), m_Member(member) {}
     void Read(void* owner, const nlohmann::json& value, LoadContext& ctx) const override {
+        CheckLimits(value, ctx);
+        struct Restore {
+            LoadContext& ctx;
+            bool outer;
+            ~Restore() { ctx.SetBrokenAsNone(outer); }
+        } restore{ctx, ctx.BrokenAsNone()};
+        ctx.SetBrokenAsNone(restore.outer || SkipsBroken());
         FieldTraits<M>::Read(static_cast<Owner*>(owner)->*m_Member, value, ctx);
     }
     void Copy(void* dst, const void* src, CloneContext& ctx) const override {
@@ -283,10 +307,25 @@ private:
 
 // Owner is the registering class; members of its bases convert implicitly.
 template <typename Owner, typename M, typename Base>
-std::shared_ptr<const FieldBase> MakeField(std::string name, M Base::*member) {
+std::shared_ptr<FieldBase> MakeField(std::string name, M Base::*member) {
     static_assert(std::is_base_of_v<Base, Owner>, "the member must belong to the type or one of its bases");
     M Owner::*own = member;
     return std::make_shared<Field<Owner, M>>(std::move(name), own);
+}
+
+// Limits in a field table: InRange(CROWDBUS_FIELD(T, m), NumberRange::AboveUpTo(0, 10000)).
+inline std::shared_ptr<const FieldBase> InRange(std::shared_ptr<FieldBase> field, const NumberRange& range) {
+    field->SetRange(range);
+    return field;
+}
+// A placed object whose template has errors is left out, not the whole list it stands in.
+inline std::shared_ptr<const FieldBase> SkipBroken(std::shared_ptr<FieldBase> field) {
+    field->SetSkipsBroken(true);
+    return field;
+}
+inline std::shared_ptr<const FieldBase> AtMost(std::shared_ptr<FieldBase> field, std::size_t count) {
+    field->SetMaxCount(count);
+    return field;
 }
 
 template <typename T>

@@ -17,6 +17,7 @@ struct Cache {
     std::map<std::string, Ref<GameObject>, std::less<>> templates;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> assets;
     std::set<std::string, std::less<>> failed;  // logged once, then quietly empty
+    std::set<std::string, std::less<>> broken;  // of those, the files that exist and hold errors
     std::set<std::string, std::less<>> loading;  // guards against a template that references itself
 };
 
@@ -25,11 +26,137 @@ Cache& TheCache() {
     return cache;
 }
 
-bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& error) {
+// Builds the document like nlohmann's own parser, but knows at every moment where in it the parser
+// is, so a value it cannot hold (1e400) or a syntax error is reported with its JSON pointer.
+class PointerTrackingBuilder {
+public:
+    using json = nlohmann::json;
+    explicit PointerTrackingBuilder(json& root) : m_Root(root) {}
+
+    bool null() { return Add(nullptr); }
+    bool boolean(bool v) { return Add(v); }
+    bool number_integer(json::number_integer_t v) { return Add(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return Add(v); }
+    bool number_float(json::number_float_t v, const json::string_t& /*text*/) { return Add(v); }
+    bool string(json::string_t& v) { return Add(std::move(v)); }
+    bool binary(json::binary_t& v) { return Add(json::binary(std::move(v))); }
+    bool start_object(std::size_t /*size*/) { return Open(json::object()); }
+    bool start_array(std::size_t /*size*/) { return Open(json::array()); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(json::string_t& k) {
+        m_Levels.back().key = k;
+        return true;
+    }
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const nlohmann::detail::exception& e) {
+        m_Error = e.what();
+        return false;
+    }
+
+    const std::string& Error() const { return m_Error; }
+    // Where the value being read when the parser stopped sits: "/Spawnables/3/Position/0".
+    std::string Pointer() const {
+        std::string pointer;
+        for (std::size_t i = 0; i < m_Levels.size(); ++i) {
+            const Level& level = m_Levels[i];
+            pointer += '/';
+            if (level.container->is_array()) {
+                // An open container above holds the element being read as its last; the innermost
+                // one has not got it yet.
+                const std::size_t size = level.container->size();
+                pointer += std::to_string(i + 1 < m_Levels.size() ? size - 1 : size);
+                continue;
+            }
+            for (const char c : level.key) {
+                if (c == '~') {
+                    pointer += "~0";
+                } else if (c == '/') {
+                    pointer += "~1";
+                } else {
+                    pointer += c;
+                }
+            }
+        }
+        return pointer;
+    }
+
+private:
+    static constexpr std::size_t kMaxDepth = 256;
+
+    struct Level {
+        json* container;
+        std::string key;
+    };
+
+    // Where the next value goes; the open containers above it never grow while it is open, so
+    // the pointers on the stack stay valid.
+    json& Slot() {
+        if (m_Levels.empty()) return m_Root;
+        Level& top = m_Levels.back();
+        if (top.container->is_array()) {
+            top.container->push_back(nullptr);
+            return top.container->back();
+        }
+        return (*top.container)[top.key];
+    }
+    bool Add(json value) {
+        Slot() = std::move(value);
+        return true;
+    }
+    bool Open(json container) {
+        // The loader walks a document recursively; a file nested thousands deep would overflow the
+        // stack. Content is nowhere near this deep.
+        if (m_Levels.size() >= kMaxDepth) {
+            m_Error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+            return false;
+        }
+        json& slot = Slot();
+        slot = std::move(container);
+        m_Levels.push_back({&slot, {}});
+        return true;
+    }
+    bool Close() {
+        m_Levels.pop_back();
+        return true;
+    }
+
+    json& m_Root;
+    std::vector<Level> m_Levels;
+    std::string m_Error;
+};
+
+// Text to JSON; on failure `error` is one ContentError line naming the file and the JSON pointer.
+bool ParseJson(const std::string& file, const std::string& text, nlohmann::json& out, std::string& error) {
+    PointerTrackingBuilder builder(out);
+    bool ok = false;
+    try {
+        ok = nlohmann::json::sax_parse(text, &builder);
+    } catch (const nlohmann::json::exception& e) {
+        error = ContentError(file, builder.Pointer(), std::string("malformed JSON: ") + e.what()).what();
+        return false;
+    }
+    if (ok) return true;
+    // A number too large for a double is not a syntax error: say so plainly.
+    const std::string& what = builder.Error();
+    if (what.find(".out_of_range.") != std::string::npos) {
+        const std::size_t tag = what.find("] ");
+        error = ContentError(file, builder.Pointer(), tag == std::string::npos ? what : what.substr(tag + 2)).what();
+    } else if (what.rfind("[json.exception.", 0) == 0) {
+        error = ContentError(file, builder.Pointer(), "malformed JSON: " + what).what();
+    } else {
+        error = ContentError(file, builder.Pointer(), what).what();
+    }
+    return false;
+}
+
+enum class FileRead { Ok, Missing, Broken };
+
+// On failure `error` is the line to log, naming the file.
+FileRead ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = "file not found";
-        return false;
+        error = file + ": file not found";
+        return FileRead::Missing;
     }
     std::stringstream buffer;
     buffer << in.rdbuf();
@@ -37,13 +164,7 @@ bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string& err
     if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
         static_cast<unsigned char>(text[2]) == 0xBF)
         text.erase(0, 3);
-    try {
-        out = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = std::string("malformed JSON: ") + e.what();
-        return false;
-    }
-    return true;
+    return ParseJson(file, text, out, error) ? FileRead::Ok : FileRead::Broken;
 }
 
 const std::set<std::string, std::less<>> kNodeKeys = {"name", "tag", "layer", "active", "hidden", "position",
@@ -71,7 +192,9 @@ public:
             std::string path = node["template"].get<std::string>();
             if (path.rfind("res:", 0) == 0) path = path.substr(4);
             GameObject* source = Resources::LoadTemplate(path);
-            if (source == nullptr) m_Ctx.Fail("template \"" + path + "\" could not be loaded");
+            if (source == nullptr)
+                m_Ctx.Fail("template \"" + path + "\" could not be loaded" +
+                           (Resources::IsBroken(path) ? ": its own file has errors" : ""));
             object = CloneDetached(*source);
         } else {
             object = NewObject(node.value("name", std::string("GameObject")));
@@ -348,6 +471,11 @@ Object* LoadContext::ResolveObject(const std::string& text, bool wantComponent,
     if (!asAsset) {
         if (GameObject* t = Resources::LoadTemplate(path)) return finish(t);
     }
+    if (Resources::IsBroken(path)) {
+        // Its own file has been blamed already; an optional reference just goes without it.
+        if (m_BrokenAsNone) return nullptr;
+        Fail("\"" + text + "\" could not be loaded: its own file has errors");
+    }
     Fail("\"" + text + "\" could not be loaded");
 }
 
@@ -357,11 +485,14 @@ std::string Resources::FileFor(const std::string& path) { return Paths::AssetsDi
 
 bool Resources::Exists(const std::string& path) { return std::filesystem::exists(FileFor(path)); }
 
+bool Resources::IsBroken(const std::string& path) { return TheCache().broken.count(path) != 0; }
+
 void Resources::ClearCache() {
     Cache& c = TheCache();
     c.templates.clear();
     c.assets.clear();
     c.failed.clear();
+    c.broken.clear();
     c.loading.clear();
 }
 
@@ -394,8 +525,11 @@ GameObject* Resources::LoadTemplate(const std::string& path) {
     const std::string file = FileFor(path);
     nlohmann::json json;
     std::string error;
-    if (!ReadJsonFile(file, json, error)) {
-        if (error != "file not found") Log::Error(file + ": " + error);
+    if (const FileRead read = ReadJsonFile(file, json, error); read != FileRead::Ok) {
+        if (read == FileRead::Broken) {
+            Log::Error(error);
+            cache.broken.insert(path);
+        }
         cache.failed.insert(path);
         return nullptr;
     }
@@ -409,6 +543,7 @@ GameObject* Resources::LoadTemplate(const std::string& path) {
     cache.loading.erase(path);
     if (root == nullptr) {
         cache.failed.insert(path);
+        cache.broken.insert(path);
         return nullptr;
     }
     cache.templates[path] = root;
@@ -422,8 +557,11 @@ Asset* Resources::LoadAsset(const std::string& path) {
     const std::string file = FileFor(path);
     nlohmann::json json;
     std::string error;
-    if (!ReadJsonFile(file, json, error)) {
-        if (error != "file not found") Log::Error(file + ": " + error);
+    if (const FileRead read = ReadJsonFile(file, json, error); read != FileRead::Ok) {
+        if (read == FileRead::Broken) {
+            Log::Error(error);
+            cache.broken.insert(path);
+        }
         cache.failed.insert(path);
         return nullptr;
     }
@@ -458,6 +596,7 @@ Asset* Resources::LoadAsset(const std::string& path) {
         Log::Error(file + ": " + e.what());
     }
     cache.failed.insert(path);
+    cache.broken.insert(path);
     return nullptr;
 }
 
@@ -469,8 +608,8 @@ bool Resources::LoadSceneInto(const std::string& path, World::SceneData& scene) 
     const std::string file = Paths::AssetsDirectory() + "/" + path + ".json";
     nlohmann::json json;
     std::string error;
-    if (!ReadJsonFile(file, json, error)) {
-        Log::Error(file + ": " + error);
+    if (ReadJsonFile(file, json, error) != FileRead::Ok) {
+        Log::Error(error);
         return false;
     }
     try {

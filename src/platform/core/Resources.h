@@ -23,6 +23,8 @@ public:
     static T* Load(const std::string& path);
     static Asset* LoadAsset(const std::string& path);
     static bool Exists(const std::string& path);
+    // The file exists but failed to load; its error has been logged once already.
+    static bool IsBroken(const std::string& path);
 
     // A scene file ("Scenes/Boot" is assets/Scenes/Boot.json) built into a scene.
     static bool LoadSceneInto(const std::string& path, World::SceneData& scene);

@@ -4,12 +4,14 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <vector>
 
 #include "platform/core/Errors.h"
+#include "platform/core/NumberRange.h"
 #include "platform/core/Object.h"
 
 namespace engine {
@@ -31,11 +33,32 @@ public:
     virtual void Copy(void* dst, const void* src, CloneContext& ctx) const = 0;
     virtual nlohmann::json Describe(const void* owner) const = 0;
 
+    // Limits authored in the field table: every number the field holds lies in Range(); a list
+    // holds at most MaxCount() entries. The loader refuses content past them before reading it.
+    const std::optional<NumberRange>& Range() const { return m_Range; }
+    const std::optional<std::size_t>& MaxCount() const { return m_MaxCount; }
+    void SetRange(const NumberRange& range) { m_Range = range; }
+    void SetMaxCount(std::size_t count) { m_MaxCount = count; }
+    // A reference in this field to content that failed to load reads as none, without a second error.
+    bool SkipsBroken() const { return m_SkipsBroken; }
+    void SetSkipsBroken(bool on) { m_SkipsBroken = on; }
+
+    // Fails through ctx (file and JSON pointer) when the content value breaks a limit.
+    void CheckLimits(const nlohmann::json& value, LoadContext& ctx) const;
+    // What the field's current value on `owner` breaks, as lines naming the field; empty when sound.
+    std::vector<std::string> LimitProblems(const void* owner) const;
+
 private:
     std::string m_Name;
+    std::optional<NumberRange> m_Range;
+    std::optional<std::size_t> m_MaxCount;
+    bool m_SkipsBroken = false;
 };
 
 using FieldList = std::vector<std::shared_ptr<const FieldBase>>;
+
+// Every limit a value of the type breaks, field by field, for the content validator.
+std::vector<std::string> LimitProblems(const FieldList& fields, const void* owner);
 
 // A registered component or asset type: its name in content, how to make one, its fields.
 class TypeInfo {

@@ -315,6 +315,33 @@ TEST_F(ObjectPoolTest, CapCountsQueueEntriesNotInstances) {
                        kRed + "MOLVE::Manager::Pool<pooltest::PooledProbe>超过最大个数" + kEnd));
 }
 
+TEST_F(ObjectPoolTest, AFullPoolSaysSoOncePerLevelNotOncePerRefusal) {
+    PooledProbe* first = ProbeTemplate("FullA");
+    PooledProbe* second = ProbeTemplate("FullB");
+    const auto capPools = [&] {
+        for (auto* p : pools.GetPoolType<PooledProbe>()) p->maxCount = 1;
+    };
+    ASSERT_NE(pools.Instantiate(*first), nullptr);
+    ASSERT_NE(pools.Instantiate(*second), nullptr);
+    capPools();
+    const std::string line = kRed + "MOLVE::Manager::Pool<pooltest::PooledProbe>超过最大个数" + kEnd;
+    const auto lines = [&] {
+        std::size_t n = 0;
+        for (const auto& e : log.Entries())
+            if (e.level == LogLevel::Error && e.text == line) ++n;
+        return n;
+    };
+
+    for (int i = 0; i < 1000; ++i) EXPECT_EQ(pools.Instantiate(*first), nullptr);
+    EXPECT_EQ(lines(), 1u);
+    EXPECT_EQ(pools.Instantiate(*second), nullptr);
+    EXPECT_EQ(lines(), 2u) << "each pool speaks for itself";
+
+    pools.RearmOverflowNotices();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(pools.Instantiate(*first), nullptr);
+    EXPECT_EQ(lines(), 3u);
+}
+
 struct MissingCase {
     const char* path;
     bool typed;

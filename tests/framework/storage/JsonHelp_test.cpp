@@ -113,6 +113,7 @@ TEST_F(JsonHelpTest, BadJsonIsLoggedAndChangesNothing) {
         std::string(kBom) + R"({"EnableMusic":true,"MasterVolume":"loud"})",
         std::string(kBom) + "[1]",
         "",
+        std::string(kBom) + R"({"EnableMusic":true,"MasterVolume":-1e400})",
     };
     for (const std::string& text : texts) {
         AudioFile file(File("audio.json"));

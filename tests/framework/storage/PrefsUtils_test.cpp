@@ -75,6 +75,7 @@ TEST_F(PrefsUtilsTest, UnreadableValuesAreLoggedAndGiveDefaults) {
         "[true,false]",
         R"({"EnableMusic":false,"MasterVolume":"loud"})",
         "42",
+        R"({"MasterVolume":1e400})",
     };
     for (const std::string& text : texts) {
         PrefsHelp::Save("AudioSettings", text);

@@ -44,6 +44,16 @@ public:
     std::vector<Range> ranges;
 };
 
+// Fields with limits in their table: a length in (0, 100], at most three items, a span within
+// [0, 50], and a placed template that is left out when its file is broken.
+class Limited : public engine::Component {
+public:
+    float length = 1;
+    std::vector<int> items;
+    Range span;
+    engine::Ref<engine::GameObject> placed;
+};
+
 class Tuning : public engine::Asset {
 public:
     float speed = 0;

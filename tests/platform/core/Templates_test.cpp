@@ -41,6 +41,12 @@ CROWDBUS_REGISTER_COMPONENT(coretest::Links, CROWDBUS_FIELD(coretest::Links, sca
                             CROWDBUS_FIELD(coretest::Links, self), CROWDBUS_FIELD(coretest::Links, seats),
                             CROWDBUS_FIELD(coretest::Links, passenger),
                             CROWDBUS_FIELD(coretest::Links, tuning))
+CROWDBUS_REGISTER_COMPONENT(coretest::Limited,
+                            engine::InRange(CROWDBUS_FIELD(coretest::Limited, length),
+                                            engine::NumberRange::AboveUpTo(0, 100)),
+                            engine::AtMost(CROWDBUS_FIELD(coretest::Limited, items), 3),
+                            engine::InRange(CROWDBUS_FIELD(coretest::Limited, span), engine::NumberRange::Closed(0, 50)),
+                            engine::SkipBroken(CROWDBUS_FIELD(coretest::Limited, placed)))
 CROWDBUS_REGISTER_ASSET(coretest::Tuning, CROWDBUS_FIELD(coretest::Tuning, speed),
                         CROWDBUS_FIELD(coretest::Tuning, names), CROWDBUS_FIELD(coretest::Tuning, passenger))
 
@@ -328,6 +334,12 @@ TEST_F(Templates, ContentErrorsGiveOneLineWithFileAndPointerAndNoTemplate) {
          "/components/0/count", "out of range"},
         {"big integer out of range", R"({"components": [{"type": "coretest::Probe", "count": 4294967296}]})",
          "/components/0/count", "out of range"},
+        {"float past what a float holds", R"({"components": [{"type": "coretest::Probe", "speed": 1e39}]})",
+         "/components/0/speed", "number 1e+39 out of range"},
+        {"vector component past a float", R"({"components": [{"type": "coretest::Probe", "v3": [0, -1e39, 0]}]})",
+         "/components/0/v3/1", "out of range"},
+        {"colour past a float", R"({"components": [{"type": "coretest::Probe", "shade": [0, 0, 1e300]}]})",
+         "/components/0/shade", "out of range"},
         {"vector of the wrong size", R"({"components": [{"type": "coretest::Probe", "v3": [1, 2]}]})",
          "/components/0/v3", "array of 3 numbers"},
         {"colour with a non-number", R"({"components": [{"type": "coretest::Probe", "shade": [0, "x", 0]}]})",
@@ -376,6 +388,10 @@ TEST_F(Templates, BrokenFilesGiveOneLineNamingTheFileAndNull) {
          "at /children/0/components/0: unknown component type \"coretest::DoesNotExist\""},
         {"Broken/BadAsset", true, "at /speeed: unknown field \"speeed\""},
         {"Broken/UnknownAsset", true, "at /asset: unknown asset type \"coretest::NoSuchAsset\""},
+        {"Broken/Overflow", false, "at /children/0/position/2: number overflow parsing '1e400'"},
+        {"Broken/OverflowAsset", true, "at /speed: number overflow parsing '-1e400'"},
+        {"Broken/OverflowDeep", false, "at /children/1/children/0/scale/1: number overflow parsing '1e999'"},
+        {"Broken/TooDeep", false, "/children/0: nested deeper than 256 levels"},
     };
     for (const FileErrorCase& c : cases) {
         SCOPED_TRACE(c.path);
@@ -406,6 +422,77 @@ TEST_F(Templates, AReferenceToABrokenTemplateFailsTheReferrerToo) {
     EXPECT_EQ(Resources::LoadTemplate("Broken/UsesBroken"), nullptr);
     EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "UnknownType.json at /children/0/components/0"));
     EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "UsesBroken.json at /components/0/passenger"));
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "could not be loaded: its own file has errors"))
+        << "the referrer's line points at the file to mend";
+}
+
+TEST_F(Templates, APlacedTemplateWhoseFileIsBrokenIsLeftOutAndBlamedOnlyInItsOwnFile) {
+    engine::LogCapture capture;
+    GameObject* placer = nullptr;
+    EXPECT_NO_THROW(placer = Resources::LoadTemplate("Broken/PlacesBroken"));
+    ASSERT_NE(placer, nullptr) << "the referrer loads without the broken template";
+    ASSERT_NE(placer->GetComponent<Limited>(), nullptr);
+    EXPECT_EQ(placer->GetComponent<Limited>()->placed.Get(), nullptr);
+    ASSERT_EQ(capture.Count(engine::LogLevel::Error), 1u);
+    EXPECT_THAT(capture.Entries()[0].text, HasSubstr("Overflow.json at /children/0/position/2"));
+    EXPECT_TRUE(Resources::IsBroken("Broken/Overflow"));
+    EXPECT_FALSE(Resources::IsBroken("Broken/PlacesBroken"));
+}
+
+TEST_F(Templates, APlacedTemplateThatDoesNotExistStillFailsTheReferrer) {
+    engine::LogCapture capture;
+    EXPECT_EQ(Resources::LoadTemplate("Broken/PlacesMissing"), nullptr);
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "PlacesMissing.json at /components/0/placed"));
+    EXPECT_FALSE(Resources::IsBroken("Prefabs/Nope")) << "a missing file is not a broken one";
+}
+
+struct LimitCase {
+    const char* fields;
+    const char* pointer;  // empty: within the limits
+    const char* message;
+};
+
+TEST_F(Templates, FieldLimitsFromTheTableRefuseContentPastThemWithFileAndPointer) {
+    const LimitCase cases[] = {
+        {R"("length": 100)", "", ""},
+        {R"("length": 0.001)", "", ""},
+        {R"("length": 0)", "/components/0/length", "0 is outside (0, 100]"},
+        {R"("length": -5)", "/components/0/length", "-5 is outside (0, 100]"},
+        {R"("length": 100.5)", "/components/0/length", "100.5 is outside (0, 100]"},
+        {R"("length": 1e39)", "/components/0/length", "1e+39 is outside (0, 100]"},
+        {R"("items": [1, 2, 3])", "", ""},
+        {R"("items": [1, 2, 3, 4])", "/components/0/items", "4 entries, more than the 3 allowed"},
+        {R"("span": {"min": 0, "max": 50})", "", ""},
+        {R"("span": {"min": 0, "max": 1e12})", "/components/0/span/max", "1e+12 is outside [0, 50]"},
+        {R"("span": {"min": -1, "max": 5})", "/components/0/span/min", "-1 is outside [0, 50]"},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.fields);
+        engine::LogCapture capture;
+        GameObject* result =
+            Template(std::string(R"({"components": [{"type": "coretest::Limited", )") + c.fields + "}]}", "limits.json");
+        if (std::string(c.pointer).empty()) {
+            EXPECT_NE(result, nullptr);
+            EXPECT_EQ(capture.Count(engine::LogLevel::Error), 0u);
+            continue;
+        }
+        EXPECT_EQ(result, nullptr);
+        ASSERT_EQ(capture.Entries().size(), 1u);
+        EXPECT_THAT(capture.Entries()[0].text, HasSubstr(std::string("limits.json at ") + c.pointer + ": " + c.message));
+    }
+}
+
+TEST_F(Templates, LimitProblemsReadTheSameTableForValuesSetInCode) {
+    Limited limited;
+    const engine::TypeInfo* type = engine::TypeRegistry::Instance().Of<Limited>();
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(engine::LimitProblems(type->Fields(), &limited).empty());
+    limited.length = -1;
+    limited.items = {1, 2, 3, 4, 5};
+    limited.span.max = 60;
+    EXPECT_THAT(engine::LimitProblems(type->Fields(), &limited),
+                ElementsAre("length is -1, outside (0, 100]", "items has 5 entries, more than the 3 allowed",
+                            "span/max is 60, outside [0, 50]"));
 }
 
 TEST_F(Templates, ATemplateThatContainsItselfIsRefused) {

@@ -174,3 +174,27 @@ TEST(LevelDefinitionContent, EveryAuthoredLevelLoadsAndRisesInLength) {
     }
     EXPECT_GE(previous, 450.0f);
 }
+
+TEST_F(GameManagerTest, ADefinitionFilledInCodeBuildsAtMostTheLoadersCapOfObjects) {
+    engine::GameObject* cone = engine::Resources::TemplateFromJson(nlohmann::json::parse(R"({"name": "Cone"})"), "cone.json");
+    ASSERT_NE(cone, nullptr);
+    const struct {
+        std::size_t entries;
+        std::size_t built;
+        std::size_t errors;
+    } cases[] = {{LevelDefinition::kMaxSpawnables, LevelDefinition::kMaxSpawnables, 0},
+                 {LevelDefinition::kMaxSpawnables + 1, LevelDefinition::kMaxSpawnables, 1},
+                 {10000, LevelDefinition::kMaxSpawnables, 1}};
+    for (const auto& c : cases) {
+        auto definition = Definition(100, 5);
+        LevelDefinition::SpawnableObject entry;
+        entry.SpawnableTemplate = cone;
+        definition->Spawnables.assign(c.entries, entry);
+        engine::LogCapture capture;
+        manager->LoadLevel(definition.get());
+        ASSERT_NE(manager->CurrentLevelGO(), nullptr);
+        EXPECT_EQ(static_cast<std::size_t>(manager->CurrentLevelGO()->transform().ChildCount()), c.built) << c.entries;
+        EXPECT_EQ(capture.Count(engine::LogLevel::Error), c.errors) << c.entries;
+        world.Step();
+    }
+}

@@ -5,6 +5,8 @@
 #include "LevelTestSupport.h"
 #include "bus/Passenger.h"
 #include "bus/PassengerGroup.h"
+#include "framework/pool/ObjectPool.h"
+#include "platform/core/Log.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace {
@@ -88,4 +90,29 @@ TEST_F(PassengerGroupTest, AResetReturnsTheWaitingCrowdAndMakesANewOne) {
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(before, after);
+}
+
+TEST_F(PassengerGroupTest, ACrowdPastWhatThePoolHoldsStopsAtTheRefusalWithOneLinePerLevel) {
+    // The pool exists once a passenger has been made; its cap is lowered so a test can reach it.
+    ASSERT_NE(Group(1, 1), nullptr);
+    auto* pools = MOLVE::Manager::ObjectPool::Instance();
+    MOLVE::Manager::Pool<Passenger>* pool = nullptr;
+    for (auto* p : pools->GetPoolType<Passenger>())
+        if (p->name == "Passenger") pool = p;
+    ASSERT_NE(pool, nullptr);
+    pool->maxCount = 6;
+
+    engine::LogCapture capture;
+    // Set in code, past anything the loader lets through: without a bound it asks for billions.
+    PassengerGroup* group = Group(1e12f, 1e12f);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->Passengers().size(), 5u) << "six entries: the first crowd's one and five more";
+    EXPECT_EQ(capture.Count(engine::LogLevel::Error), 1u);
+    group->ResetSpawnable();
+    EXPECT_EQ(capture.Count(engine::LogLevel::Error), 1u) << "the same level: the pool has said it once";
+
+    pools->RearmOverflowNotices();  // a new level
+    group->ResetSpawnable();
+    EXPECT_EQ(group->Passengers().size(), 5u);
+    EXPECT_EQ(capture.Count(engine::LogLevel::Error), 2u);
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 
 #include "LevelTestSupport.h"
 #include "framework/pool/ObjectPool.h"
+#include "platform/core/Log.h"
 #include "runner/TerrainGenerator.h"
 
 using MOLVE::Game::TerrainGenerator;
@@ -29,6 +31,26 @@ TEST(TerrainGeneratorCounts, TilesCoverTheRoadFromOneTileBehindTheStart) {
         float length;
         int tiles;
     } cases[] = {{90, 4}, {91, 6}, {100, 6}, {300, 11}, {30, 2}, {29, 3}};
+    for (const auto& c : cases) EXPECT_EQ(TerrainGenerator::TileCountFor(c.length), c.tiles) << c.length;
+}
+
+TEST(TerrainGeneratorCounts, LengthsNoLevelMayHaveStillGiveAnEndingCount) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float length;
+        int tiles;
+    } cases[] = {
+        {Korvane::Runner::LevelDefinition::kMaxLevelLength, TerrainGenerator::kMaxTiles},
+        {9999, TerrainGenerator::kMaxTiles},
+        {1e9f, TerrainGenerator::kMaxTiles},
+        {1e38f, TerrainGenerator::kMaxTiles},
+        {inf, TerrainGenerator::kMaxTiles},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {-inf, 0},
+        {-1e9f, 0},
+        {0, 1},
+        {-5, 2},
+    };
     for (const auto& c : cases) EXPECT_EQ(TerrainGenerator::TileCountFor(c.length), c.tiles) << c.length;
 }
 
@@ -106,4 +128,20 @@ TEST_F(TerrainTest, ANewRoadDropsTheOldTilesWithoutPoolingThemAgain) {
     TerrainGenerator::ClearRoads();  // must only touch the live road's tiles
     EXPECT_TRUE(TerrainGenerator::roads().empty());
     world.Step();
+}
+
+TEST_F(TerrainTest, ARoadPastTheLongestLaysTheLongestAndSaysSo) {
+    const struct {
+        float length;
+        const char* shown;
+    } cases[] = {{1e9f, "1e+09"}, {std::numeric_limits<float>::infinity(), "inf"}};
+    for (const auto& c : cases) {
+        engine::LogCapture capture;
+        Lay(c.length);
+        EXPECT_EQ(TerrainGenerator::roads().size(), static_cast<std::size_t>(TerrainGenerator::kMaxTiles)) << c.shown;
+        EXPECT_EQ(capture.Count(engine::LogLevel::Error), 1u) << c.shown;
+        EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, std::string("length ") + c.shown)) << c.shown;
+        TerrainGenerator::ClearRoads();
+        world.Step();
+    }
 }
