@@ -88,8 +88,7 @@ void CarBehaviour::UpdateCarSize() {
     const CarDeformer* deformer = DeformBehaviour();
     UpdateCarSize(deformer != nullptr ? deformer->DeformValue() : 0.0f);
     const engine::Vector3 size{Width(), 1.0f, Length()};
-    // By index: a listener may register another one while it runs.
-    for (std::size_t i = 0; i < onSizeChange.size(); ++i) onSizeChange[i].handler(size);
+    onSizeChange.Invoke(size);
 }
 
 engine::Vector3 CarBehaviour::BodyScale(float deformValue) const {
@@ -116,14 +115,13 @@ void CarBehaviour::UpdateCarSize(float deformValue) {
 
 int CarBehaviour::RegistOnSizeChange(SizeHandler handler) {
     if (!handler) return 0;
-    const int token = m_NextToken++;
-    onSizeChange.push_back({token, std::move(handler)});
-    onSizeChange.back().handler({0.0f, 0.0f, 0.0f});
+    const int token = onSizeChange.Add(std::move(handler));
+    onSizeChange.InvokeOne(token, {0.0f, 0.0f, 0.0f});
     return token;
 }
 
 void CarBehaviour::RemoveOnSizeChange(int token) {
-    std::erase_if(onSizeChange, [token](const Listener& l) { return l.token == token; });
+    onSizeChange.Remove(token);
 }
 
 DoorBehaviour* CarBehaviour::GetDoor(Side side) const {

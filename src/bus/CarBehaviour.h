@@ -8,6 +8,7 @@
 #include "bus/Side.h"
 #include "framework/config/FloatRange.h"
 #include "platform/core/Component.h"
+#include "platform/core/Delegate.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
@@ -72,12 +73,8 @@ private:
     engine::Tween scaleTween;
     engine::Tween holdTween;
     engine::Vector3 m_HoldTarget{-1.0f, -1.0f, -1.0f};
-    struct Listener {
-        int token;
-        SizeHandler handler;
-    };
-    std::vector<Listener> onSizeChange;
-    int m_NextToken = 1;
+    // A listener may register another one while it runs; that one hears the same change.
+    engine::Delegate<engine::Vector3> onSizeChange{engine::DelegateMode::Growing};
     bool m_Started = false;
     bool m_UpgradesRegistered = false;
     std::function<void(MOLVE::Manager::UpgradeBase&)> m_WidthHandler;

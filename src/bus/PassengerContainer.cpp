@@ -144,13 +144,11 @@ bool PassengerContainer::IsAboard(const Passenger& p) const {
 
 void PassengerContainer::RegistOnPassengerCountChange(std::function<void()> handler) {
     if (!handler) return;
-    onPassengerCountChange.push_back(std::move(handler));
-    onPassengerCountChange.back()();
+    onPassengerCountChange.InvokeOne(onPassengerCountChange.Add(std::move(handler)));
 }
 
 void PassengerContainer::NotifyCountChange() {
-    // By index: a listener may add another one while it runs.
-    for (std::size_t i = 0; i < onPassengerCountChange.size(); ++i) onPassengerCountChange[i]();
+    onPassengerCountChange.Invoke();
 }
 
 void PassengerContainer::ClearPassengers() {

@@ -10,6 +10,7 @@
 #include "bus/Side.h"
 #include "framework/update/IUpdate.h"
 #include "platform/core/Component.h"
+#include "platform/core/Delegate.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Object.h"
 #include "platform/physics/BoxCollider.h"
@@ -67,7 +68,8 @@ private:
 
     std::int32_t m_MaxRoomCount = 0;
     std::int32_t m_AddCount = 10;
-    std::vector<std::function<void()>> onPassengerCountChange;
+    // A listener may add another one while it runs; that one hears the same change.
+    engine::Delegate<> onPassengerCountChange{engine::DelegateMode::Growing};
     std::vector<engine::Ref<Passenger>> passengers;
     std::vector<engine::Ref<Passenger>> busWayingPassengers;
     std::string m_TextBuffer;

@@ -31,26 +31,28 @@ void LogFailure(int type, const std::string& message, const std::string& text) {
 
 void MessageManager::RegisterListener(int type, const MsgDeletege& handle) {
     if (handle.Empty()) return;
-    MsgMap[type].Add(handle);
+    auto& list = MsgMap[type];
+    if (!list) list = std::make_shared<InvocationList<const Msg&>>();
+    list->Add(handle);
 }
 
 void MessageManager::RemoveListener(int type, const MsgDeletege& handle) {
     if (handle.Empty()) return;
     const auto it = MsgMap.find(type);
     if (it == MsgMap.end()) return;
-    it->second.Remove(handle);
+    it->second->Remove(handle);
 }
 
 void MessageManager::Clear() { MsgMap.clear(); }
 
 void MessageManager::SendMsg(int type, std::any data) {
     const auto it = MsgMap.find(type);
-    if (it == MsgMap.end() || it->second.Empty()) return;
-    // A copy: a listener may Clear() the bus, which would free the entry being delivered.
-    const InvocationList<const Msg&> listeners = it->second;
+    if (it == MsgMap.end() || it->second->Empty()) return;
+    // Held here: a listener may Clear() the bus, which would free the entry being delivered.
+    const std::shared_ptr<const InvocationList<const Msg&>> listeners = it->second;
     const Msg msg(type, std::move(data));
     try {
-        listeners.Invoke(msg);
+        listeners->Invoke(msg);
     } catch (const std::exception& e) {
         LogFailure(type, e.what(), Demangled(typeid(e)) + ": " + e.what());
     } catch (...) {

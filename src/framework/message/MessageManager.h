@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <memory>
 #include <unordered_map>
 
 #include "framework/message/InvocationList.h"
@@ -29,8 +30,9 @@ private:
     friend class MOLVE::Manager::Singleton<MessageManager>;
     MessageManager() = default;
 
-    // An entry stays, possibly empty, after its last listener was removed.
-    std::unordered_map<int, InvocationList<const Msg&>> MsgMap;
+    // An entry stays, possibly empty, after its last listener was removed. Shared, so a delivery
+    // keeps its list alive through a Clear() from one of its listeners.
+    std::unordered_map<int, std::shared_ptr<InvocationList<const Msg&>>> MsgMap;
 };
 
 }  // namespace MOLVE::Message

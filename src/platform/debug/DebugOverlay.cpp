@@ -14,20 +14,22 @@ int DebugOverlay::AddLine(LineSource line) {
 }
 
 void DebugOverlay::RemoveLine(int token) {
-    std::erase_if(s_Lines, [token](const Entry<LineSource>& e) { return e.token == token; });
+    std::erase_if(s_Lines, [token](const Line& e) { return e.token == token; });
 }
 
 int DebugOverlay::AddGuiHook(GuiHook hook) {
-    const int token = s_NextToken++;
-    if (hook) s_Hooks.push_back({token, std::move(hook)});
-    return token;
+    if (!hook) return s_Hooks.Add(nullptr);
+    // One hook that throws is logged and the next still runs.
+    return s_Hooks.Add([hook = std::move(hook)](DebugGui& gui) {
+        try {
+            hook(gui);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Exception in a debug overlay hook: ") + e.what());
+        }
+    });
 }
 
-void DebugOverlay::RemoveGuiHook(int token) {
-    // Marked, not erased: the pass that is running keeps its indices.
-    for (auto& e : s_Hooks)
-        if (e.token == token) e.fn = nullptr;
-}
+void DebugOverlay::RemoveGuiHook(int token) { s_Hooks.Remove(token); }
 
 void DebugOverlay::CollectLines(std::vector<std::string>& out) {
     out.clear();
@@ -40,24 +42,11 @@ void DebugOverlay::CollectLines(std::vector<std::string>& out) {
     }
 }
 
-void DebugOverlay::RunGuiHooks(DebugGui& gui) {
-    const std::size_t count = s_Hooks.size();
-    for (std::size_t i = 0; i < count && i < s_Hooks.size(); ++i) {
-        if (!s_Hooks[i].fn) continue;
-        // A copy: the hook may remove itself (or add hooks, moving the list) while it runs.
-        const GuiHook hook = s_Hooks[i].fn;
-        try {
-            hook(gui);
-        } catch (const std::exception& e) {
-            Log::Error(std::string("Exception in a debug overlay hook: ") + e.what());
-        }
-    }
-    std::erase_if(s_Hooks, [](const Entry<GuiHook>& e) { return !e.fn; });
-}
+void DebugOverlay::RunGuiHooks(DebugGui& gui) { s_Hooks.Invoke(gui); }
 
 void DebugOverlay::Clear() {
     s_Lines.clear();
-    s_Hooks.clear();
+    s_Hooks.Clear();
 }
 
 }  // namespace engine

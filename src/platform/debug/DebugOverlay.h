@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Delegate.h"
 #include "platform/debug/DebugGui.h"
 
 namespace engine {
@@ -34,18 +35,17 @@ public:
     static void RunGuiHooks(DebugGui& gui);
 
     static std::size_t LineCount() { return s_Lines.size(); }
-    static std::size_t HookCount() { return s_Hooks.size(); }
+    static std::size_t HookCount() { return s_Hooks.Count(); }
     // Forgets every line and hook (a world ending, tests).
     static void Clear();
 
 private:
-    template <typename F>
-    struct Entry {
+    struct Line {
         int token;
-        F fn;
+        LineSource fn;
     };
-    static inline std::vector<Entry<LineSource>> s_Lines;
-    static inline std::vector<Entry<GuiHook>> s_Hooks;
+    static inline std::vector<Line> s_Lines;
+    static inline Delegate<DebugGui&> s_Hooks;
     static inline int s_NextToken = 1;
     static inline bool s_Visible = false;
 };

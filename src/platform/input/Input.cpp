@@ -11,14 +11,18 @@ bool Input::GetKeyUp(KeyCode key) { return std::find(s_KeysUp.begin(), s_KeysUp.
 bool Input::GetKey(KeyCode key) { return std::find(s_KeysHeld.begin(), s_KeysHeld.end(), key) != s_KeysHeld.end(); }
 
 int Input::AddAnyButtonListener(ButtonListener listener) {
-    const int token = s_NextToken++;
-    s_ButtonListeners.emplace_back(token, std::move(listener));
-    return token;
+    // One listener that throws is logged and keeps the others hearing the press.
+    return s_ButtonListeners.Add([listener = std::move(listener)](std::string_view control) {
+        try {
+            listener(control);
+        } catch (const std::exception& e) {
+            Log::Error(std::string("Exception in an any-button listener: ") + e.what());
+        }
+    });
 }
 
 void Input::RemoveAnyButtonListener(int token) {
-    auto& l = s_ButtonListeners;
-    l.erase(std::remove_if(l.begin(), l.end(), [&](const auto& p) { return p.first == token; }), l.end());
+    s_ButtonListeners.Remove(token);
 }
 
 void Input::Reset() {
@@ -30,7 +34,7 @@ void Input::Reset() {
     s_PointerDown = s_PointerHeld = s_PointerUp = false;
     s_PointerPosition = {0, 0};
     s_Frame = InputFrame{};
-    s_ButtonListeners.clear();
+    s_ButtonListeners.Clear();
 }
 
 void Input::BeginFrame(InputSource* source, std::int64_t frame) {
@@ -65,14 +69,7 @@ void Input::Apply(const InputFrame& frame) {
 }
 
 void Input::NotifyButton(const std::string& control) {
-    // By index: a listener may add or remove listeners.
-    for (std::size_t i = 0; i < s_ButtonListeners.size(); ++i) {
-        try {
-            s_ButtonListeners[i].second(control);
-        } catch (const std::exception& e) {
-            Log::Error(std::string("Exception in an any-button listener: ") + e.what());
-        }
-    }
+    s_ButtonListeners.Invoke(control);
 }
 
 std::string KeyName(KeyCode key) {

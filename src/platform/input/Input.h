@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Delegate.h"
 #include "platform/core/MathUtil.h"
 
 namespace engine {
@@ -95,8 +96,8 @@ private:
     static inline bool s_PointerUp = false;
     static inline Vector2 s_PointerPosition{0, 0};
     static inline InputFrame s_Frame;
-    static inline std::vector<std::pair<int, ButtonListener>> s_ButtonListeners;
-    static inline int s_NextToken = 1;
+    // A listener may add another while it runs; that one hears the same press.
+    static inline Delegate<std::string_view> s_ButtonListeners{DelegateMode::Growing};
 };
 
 // A scripted finger and keyboard: what to press, move and release at which frame. Used by tests

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "BusTestSupport.h"
@@ -81,6 +82,26 @@ TEST_F(BodyTest, SizeIsClampedAndEverySetNotifiesListeners) {
     ASSERT_EQ(heard.size(), 4u);
     ExpectNear(heard[1], {1, 1, 0});
     ExpectNear(heard[3], {1, 1, 0});
+}
+
+TEST_F(BodyTest, ListenersMayRemoveThemselvesOrRegisterOthersWhileHearingAChange) {
+    std::vector<std::string> heard;
+    int once = 0;
+    once = body->RegistOnSizeChange([&](engine::Vector3 v) {
+        if (v.x == 0.0f) return;  // the call at registration
+        heard.push_back("once");
+        body->RemoveOnSizeChange(once);
+        body->RegistOnSizeChange([&](engine::Vector3 w) { heard.push_back(w.x == 0.0f ? "new at once" : "new"); });
+    });
+    body->RegistOnSizeChange([&](engine::Vector3 v) {
+        if (v.x != 0.0f) heard.push_back("steady");
+    });
+    body->SetWidth(1.0f);
+    // The listener after the one that left still hears the change, and so does the one just added.
+    EXPECT_EQ(heard, (std::vector<std::string>{"once", "new at once", "steady", "new"}));
+    heard.clear();
+    body->SetWidth(0.5f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"steady", "new"}));
 }
 
 TEST_F(BodyTest, DeformValueClampsAndDrivesBothDeformers) {

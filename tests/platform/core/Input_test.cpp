@@ -184,6 +184,20 @@ TEST_F(Inputs, AnyButtonListenersHearEveryPressInOrder) {
     EXPECT_THAT(heard, ElementsAre("3:Fire"));
 }
 
+TEST_F(Inputs, AnyButtonListenerThatRemovesItselfLeavesTheNextOneHearingThePress) {
+    std::vector<std::string> heard;
+    int once = 0;
+    once = Input::AddAnyButtonListener([&](std::string_view control) {
+        heard.push_back("once:" + std::string(control));
+        Input::RemoveAnyButtonListener(once);
+    });
+    Input::AddAnyButtonListener([&](std::string_view control) { heard.push_back("steady:" + std::string(control)); });
+    input.Button(2, "Fire");
+    input.Button(3, "Jump");
+    world.StepFrames(3);
+    EXPECT_THAT(heard, ElementsAre("once:Fire", "steady:Fire", "steady:Jump"));
+}
+
 TEST_F(Inputs, ComponentsReadTheFramesInputInUpdate) {
     auto* reader = GameObject::Create("Reader")->AddComponent<Hook>();
     int pressesSeen = 0;
