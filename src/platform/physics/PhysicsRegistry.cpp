@@ -38,15 +38,26 @@ void PhysicsRegistry::Clear() {
     m_ColliderPool.clear();
 }
 
-ColliderEntry& PhysicsRegistry::AcquireCollider() {
-    if (m_FreeColliders.empty()) {
-        m_ColliderPool.push_back(std::make_unique<ColliderEntry>());
-        return *m_ColliderPool.back();
+namespace {
+template <class Entry>
+Entry& Acquire(std::vector<std::unique_ptr<Entry>>& pool, std::vector<Entry*>& free) {
+    if (free.empty()) {
+        pool.push_back(std::make_unique<Entry>());
+        return *pool.back();
     }
-    ColliderEntry* entry = m_FreeColliders.back();
-    m_FreeColliders.pop_back();
+    Entry* entry = free.back();
+    free.pop_back();
     return *entry;
 }
+
+template <class Entry>
+void Unlist(std::vector<Entry*>& list, Entry& entry) {
+    Entry* last = list.back();
+    list[entry.listIndex] = last;
+    last->listIndex = entry.listIndex;
+    list.pop_back();
+}
+}  // namespace
 
 void PhysicsRegistry::Release(ColliderEntry& entry) {
     ++entry.generation;
@@ -59,16 +70,6 @@ void PhysicsRegistry::Release(ColliderEntry& entry) {
     entry.object.reset();
     entry.shape.reset();
     m_FreeColliders.push_back(&entry);
-}
-
-BodyEntry& PhysicsRegistry::AcquireBody() {
-    if (m_FreeBodies.empty()) {
-        m_BodyPool.push_back(std::make_unique<BodyEntry>());
-        return *m_BodyPool.back();
-    }
-    BodyEntry* entry = m_FreeBodies.back();
-    m_FreeBodies.pop_back();
-    return *entry;
 }
 
 void PhysicsRegistry::Release(BodyEntry& entry) {
@@ -86,23 +87,9 @@ void PhysicsRegistry::Release(BodyEntry& entry) {
     m_FreeBodies.push_back(&entry);
 }
 
-void PhysicsRegistry::Unlist(ColliderEntry& entry) {
-    ColliderEntry* last = m_Colliders.back();
-    m_Colliders[entry.listIndex] = last;
-    last->listIndex = entry.listIndex;
-    m_Colliders.pop_back();
-}
-
-void PhysicsRegistry::Unlist(BodyEntry& entry) {
-    BodyEntry* last = m_Bodies.back();
-    m_Bodies[entry.listIndex] = last;
-    last->listIndex = entry.listIndex;
-    m_Bodies.pop_back();
-}
-
 void PhysicsRegistry::Register(Collider& collider) {
     if (collider.m_Entry != nullptr && !collider.m_Entry->leaving) return;
-    ColliderEntry& entry = AcquireCollider();
+    ColliderEntry& entry = Acquire(m_ColliderPool, m_FreeColliders);
     entry.collider = &collider;
     entry.serial = collider.Serial();
     entry.owner = &collider.gameObject();
@@ -121,7 +108,7 @@ void PhysicsRegistry::Unregister(Collider& collider, bool deliverEnds) {
     entry->leaving = true;
     entry->dirty = false;
     Detach(*entry);
-    Unlist(*entry);
+    Unlist(m_Colliders, *entry);
     // Handlers of the ends may free the collider (its destructor then clears entry->collider) or
     // enable it again under a new entry.
     m_Contacts.Forget(*entry, deliverEnds);
@@ -146,7 +133,7 @@ void PhysicsRegistry::ColliderDestroyed(Collider& collider) {
 
 void PhysicsRegistry::Register(Rigidbody& rigidbody) {
     if (rigidbody.m_Entry != nullptr) return;
-    BodyEntry& entry = AcquireBody();
+    BodyEntry& entry = Acquire(m_BodyPool, m_FreeBodies);
     entry.rigidbody = &rigidbody;
     entry.owner = &rigidbody.gameObject();
     entry.layer = rigidbody.gameObject().Layer();
@@ -176,7 +163,7 @@ void PhysicsRegistry::Unregister(Rigidbody& rigidbody) {
     // Its solid colliders stay as volumes of their own.
     for (ColliderEntry* solid : entry->solids) solid->body = nullptr;
     entry->solids.clear();
-    Unlist(*entry);
+    Unlist(m_Bodies, *entry);
     rigidbody.m_Entry = nullptr;
     Release(*entry);
     RebuildColliders(rigidbody.gameObject());

@@ -53,15 +53,11 @@ public:
     const std::vector<BodyEntry*>& Bodies() const { return m_Bodies; }
 
 private:
-    ColliderEntry& AcquireCollider();
     void Release(ColliderEntry& entry);
-    BodyEntry& AcquireBody();
     void Release(BodyEntry& entry);
     // Takes the entry's library objects out of the world (rebuilt at the next flush).
     void Detach(ColliderEntry& entry);
     void Detach(BodyEntry& entry);
-    void Unlist(ColliderEntry& entry);
-    void Unlist(BodyEntry& entry);
     void RebuildColliders(const GameObject& object);
 
     btDiscreteDynamicsWorld& m_World;

@@ -86,7 +86,6 @@ private:
     const std::array<std::uint32_t, 32>& m_Ignore;
 };
 
-
 // Two solid volumes meet only when one of them is simulated; a kinematic body against the road
 // or another kinematic body is never tested.
 class Dispatcher final : public btCollisionDispatcher {
@@ -156,6 +155,22 @@ protected:
 };
 }  // namespace
 
+struct PhysicsSystem::Parts {
+    explicit Parts(PhysicsSystem& system)
+        : wake(system.m_Settings, *system.m_Dispatcher),
+          builder(*system.m_World, system.m_Settings),
+          registry(*system.m_World, system.m_Contacts, builder, wake),
+          carried(*system.m_World, static_cast<detail::SweepBroadphase&>(*system.m_Broadphase),
+                  *system.m_Dispatcher),
+          poses(*system.m_World, registry, wake, carried) {}
+
+    detail::WakeRules wake;
+    detail::VolumeBuilder builder;
+    detail::PhysicsRegistry registry;
+    detail::CarriedShift carried;
+    detail::PoseSync poses;
+};
+
 PhysicsSystem::PhysicsSystem() : m_Contacts(*this) {
     CountLibraryAllocations();
     m_Filter = std::make_unique<PairFilter>(m_IgnoreMask);
@@ -179,23 +194,14 @@ PhysicsSystem::PhysicsSystem() : m_Contacts(*this) {
     // cost nothing per step.
     m_World->setForceUpdateAllAabbs(false);
     m_Queries = std::make_unique<detail::PhysicsQueries>(*m_World);
-    m_Wake = std::make_unique<detail::WakeRules>(m_Settings, *m_Dispatcher);
-    m_Builder = std::make_unique<detail::VolumeBuilder>(*m_World, m_Settings);
-    m_Registry = std::make_unique<detail::PhysicsRegistry>(*m_World, m_Contacts, *m_Builder, *m_Wake);
-    m_Carried = std::make_unique<detail::CarriedShift>(
-        *m_World, static_cast<detail::SweepBroadphase&>(*m_Broadphase), *m_Dispatcher);
-    m_Poses = std::make_unique<detail::PoseSync>(*m_World, *m_Registry, *m_Wake, *m_Carried);
+    m_Parts = std::make_unique<Parts>(*this);
     SetSettings(m_Settings);
 }
 
 PhysicsSystem::~PhysicsSystem() {
     m_Contacts.Clear();
-    m_Registry->Clear();
-    m_Poses.reset();
-    m_Carried.reset();
-    m_Registry.reset();
-    m_Builder.reset();
-    m_Wake.reset();
+    m_Parts->registry.Clear();
+    m_Parts.reset();
     m_Queries.reset();
     m_World.reset();
     m_Solver.reset();
@@ -220,9 +226,9 @@ void PhysicsSystem::SetSettings(const PhysicsSettings& settings) {
     btContactSolverInfo& solver = m_World->getSolverInfo();
     solver.m_numIterations = m_Settings.solverIterations;
     solver.m_splitImpulse = m_Settings.splitImpulse ? 1 : 0;
-    for (BodyEntry* entry : m_Registry->Bodies())
-        if (entry->body) m_Builder->ApplySettings(*entry);
-    for (ColliderEntry* entry : m_Registry->Colliders()) {
+    for (BodyEntry* entry : m_Parts->registry.Bodies())
+        if (entry->body) m_Parts->builder.ApplySettings(*entry);
+    for (ColliderEntry* entry : m_Parts->registry.Colliders()) {
         if (!entry->object) continue;
         entry->object->setFriction(m_Settings.friction);
         entry->object->setRestitution(m_Settings.restitution);
@@ -243,7 +249,7 @@ void PhysicsSystem::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
         m_IgnoreMask[a] &= ~(1u << b);
         m_IgnoreMask[b] &= ~(1u << a);
     }
-    m_Registry->LayersChanged((1u << a) | (1u << b));
+    m_Parts->registry.LayersChanged((1u << a) | (1u << b));
 }
 
 bool PhysicsSystem::GetIgnoreLayerCollision(int layer1, int layer2) const {
@@ -254,52 +260,28 @@ bool PhysicsSystem::GetIgnoreLayerCollision(int layer1, int layer2) const {
 
 // ---- registration ----
 
-void PhysicsSystem::Register(Collider& collider) {
-    m_Registry->Register(collider);
-}
-
-void PhysicsSystem::Unregister(Collider& collider, bool deliverEnds) {
-    m_Registry->Unregister(collider, deliverEnds);
-}
-
-void PhysicsSystem::ColliderChanged(Collider& collider) {
-    m_Registry->ColliderChanged(collider);
-}
-
-void PhysicsSystem::ColliderDestroyed(Collider& collider) {
-    m_Registry->ColliderDestroyed(collider);
-}
-
-void PhysicsSystem::Register(Rigidbody& rigidbody) {
-    m_Registry->Register(rigidbody);
-}
-
-void PhysicsSystem::Unregister(Rigidbody& rigidbody) {
-    m_Registry->Unregister(rigidbody);
-}
-
-void PhysicsSystem::BodyChanged(Rigidbody& rigidbody) {
-    m_Registry->BodyChanged(rigidbody);
+detail::PhysicsRegistry& PhysicsSystem::Registry() {
+    return m_Parts->registry;
 }
 
 void PhysicsSystem::Retire(ColliderEntry& entry) {
-    if (entry.collider != nullptr) m_Registry->Unregister(*entry.collider, true);
+    if (entry.collider != nullptr) m_Parts->registry.Unregister(*entry.collider, true);
 }
 
 // ---- the step ----
 
 void PhysicsSystem::OnFixedStep(float dt) {
-    m_Registry->RetireDead();
+    m_Parts->registry.RetireDead();
     static_cast<detail::SweepBroadphase&>(*m_Broadphase).Compact();
-    m_Registry->Flush();
-    m_Poses->SyncPoses(false);
-    m_Poses->ApplyPending();
+    m_Parts->registry.Flush();
+    m_Parts->poses.SyncPoses(false);
+    m_Parts->poses.ApplyPending();
     ForgetTriggerPoints();
-    m_Wake->WakeBeforeStep(m_Registry->Bodies());
+    m_Parts->wake.WakeBeforeStep(m_Parts->registry.Bodies());
     gDeactivationTime = m_Settings.sleepTime;
     m_World->stepSimulation(dt, 0);
-    m_Wake->WakeTouchedAndRest(m_Registry->Bodies());
-    m_Poses->WriteBack();
+    m_Parts->wake.WakeTouchedAndRest(m_Parts->registry.Bodies());
+    m_Parts->poses.WriteBack();
     CollectOverlaps();
     m_Contacts.Dispatch();
 }
@@ -345,8 +327,8 @@ void PhysicsSystem::CollectOverlaps() {
 // ---- queries ----
 
 void PhysicsSystem::PrepareQuery() {
-    m_Registry->Flush();
-    m_Poses->SyncPoses(true);
+    m_Parts->registry.Flush();
+    m_Parts->poses.SyncPoses(true);
 }
 
 void PhysicsSystem::SyncTransforms() {
@@ -402,11 +384,11 @@ std::size_t PhysicsSystem::LibraryAllocationCount() {
 }
 
 std::size_t PhysicsSystem::ColliderCount() const {
-    return m_Registry->Colliders().size();
+    return m_Parts->registry.Colliders().size();
 }
 
 std::size_t PhysicsSystem::BodyCount() const {
-    return m_Registry->Bodies().size();
+    return m_Parts->registry.Bodies().size();
 }
 
 bool PhysicsSystem::IsSimulated(const Collider& collider) const {
@@ -415,7 +397,7 @@ bool PhysicsSystem::IsSimulated(const Collider& collider) const {
 }
 
 std::size_t PhysicsSystem::AwakeBodyCount() const {
-    const std::vector<BodyEntry*>& bodies = m_Registry->Bodies();
+    const std::vector<BodyEntry*>& bodies = m_Parts->registry.Bodies();
     return static_cast<std::size_t>(std::count_if(bodies.begin(), bodies.end(), [](const BodyEntry* e) {
         return e->dynamic && InWorld(e->body.get()) && e->body->isActive();
     }));

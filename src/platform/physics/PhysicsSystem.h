@@ -34,12 +34,8 @@ class Transform;
 namespace detail {
 struct BodyEntry;
 struct ColliderEntry;
-class CarriedShift;
 class PhysicsQueries;
 class PhysicsRegistry;
-class PoseSync;
-class VolumeBuilder;
-class WakeRules;
 }  // namespace detail
 
 // The physics of one World on the physics library, made on first use and gone with the world.
@@ -48,6 +44,8 @@ class WakeRules;
 // volumes whose transforms moved are placed there (objects move by script), forces and moves are
 // applied, the library steps 0.02 s, dynamic bodies write their poses back to their transforms,
 // and trigger overlaps are dispatched as contacts.
+// Each of those is a part of its own (detail::PhysicsRegistry, VolumeBuilder, PoseSync,
+// CarriedShift, WakeRules); this class owns the library world and runs them in that order.
 //
 // A dynamic body whose parent moves rides along without waking (its local pose unchanged): the
 // load of a driving bus sleeps once settled, provided the walls that hold it are volumes of a
@@ -106,14 +104,8 @@ private:
 
     PhysicsSystem();
 
-    // Component hooks.
-    void Register(Collider& collider);
-    void Unregister(Collider& collider, bool deliverEnds);
-    void ColliderChanged(Collider& collider);
-    void ColliderDestroyed(Collider& collider);
-    void Register(Rigidbody& rigidbody);
-    void Unregister(Rigidbody& rigidbody);
-    void BodyChanged(Rigidbody& rigidbody);
+    // Where components register, unregister and report changes.
+    detail::PhysicsRegistry& Registry();
     // Immediate effects on a body in the world.
     void ApplyVelocity(Rigidbody& rigidbody);
     bool IsSleeping(const Rigidbody& rigidbody) const;
@@ -139,12 +131,9 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> m_World;
     std::unique_ptr<detail::PhysicsQueries> m_Queries;
 
-    // The seams of a step, run in order by OnFixedStep.
-    std::unique_ptr<detail::WakeRules> m_Wake;
-    std::unique_ptr<detail::VolumeBuilder> m_Builder;
-    std::unique_ptr<detail::PhysicsRegistry> m_Registry;
-    std::unique_ptr<detail::CarriedShift> m_Carried;
-    std::unique_ptr<detail::PoseSync> m_Poses;
+    // The parts OnFixedStep runs in order, made on the library world.
+    struct Parts;
+    std::unique_ptr<Parts> m_Parts;
 
     detail::ContactTracker m_Contacts;
 };
