@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/physics/PhysicsRegistry.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -22,7 +23,7 @@ Collider::Collider() : m_Serial(++g_LastSerial) {}
 
 Collider::~Collider() {
     if (m_Entry == nullptr) return;
-    if (PhysicsSystem* physics = PhysicsSystem::Find()) physics->ColliderDestroyed(*this);
+    if (PhysicsSystem* physics = PhysicsSystem::Find()) physics->Registry().ColliderDestroyed(*this);
 }
 
 void Collider::SetTrigger(bool trigger) {
@@ -38,15 +39,15 @@ void Collider::SetCenter(const Vector3& center) {
 
 void Collider::ShapeChanged() {
     if (m_Entry == nullptr) return;
-    if (PhysicsSystem* physics = PhysicsSystem::Find()) physics->ColliderChanged(*this);
+    if (PhysicsSystem* physics = PhysicsSystem::Find()) physics->Registry().ColliderChanged(*this);
 }
 
 void Collider::OnEnable() {
-    PhysicsSystem::Current().Register(*this);
+    PhysicsSystem::Current().Registry().Register(*this);
 }
 
 void Collider::OnDisable() {
-    if (PhysicsSystem* physics = PhysicsSystem::Find()) physics->Unregister(*this, true);
+    if (PhysicsSystem* physics = PhysicsSystem::Find()) physics->Registry().Unregister(*this, true);
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {

@@ -11,7 +11,10 @@ namespace engine {
 class Rigidbody;
 namespace detail {
 struct ColliderEntry;
-}
+class PhysicsRegistry;
+class PoseSync;
+class VolumeBuilder;
+}  // namespace detail
 
 // A physics volume. It is in the physics world while it is enabled on an active object: solid
 // volumes block bodies; a trigger volume reports begin, persist and end contacts to every
@@ -60,6 +63,9 @@ protected:
 
 private:
     friend class PhysicsSystem;
+    friend class detail::PhysicsRegistry;
+    friend class detail::PoseSync;
+    friend class detail::VolumeBuilder;
 
     detail::ColliderEntry* m_Entry = nullptr;
     std::uint64_t m_Serial;

@@ -35,6 +35,7 @@ namespace detail {
 struct BodyEntry;
 struct ColliderEntry;
 class PhysicsQueries;
+class PhysicsRegistry;
 }  // namespace detail
 
 // The physics of one World on the physics library, made on first use and gone with the world.
@@ -43,6 +44,8 @@ class PhysicsQueries;
 // volumes whose transforms moved are placed there (objects move by script), forces and moves are
 // applied, the library steps 0.02 s, dynamic bodies write their poses back to their transforms,
 // and trigger overlaps are dispatched as contacts.
+// Each of those is a part of its own (detail::PhysicsRegistry, VolumeBuilder, PoseSync,
+// CarriedShift, WakeRules); this class owns the library world and runs them in that order.
 //
 // A dynamic body whose parent moves rides along without waking (its local pose unchanged): the
 // load of a driving bus sleeps once settled, provided the walls that hold it are volumes of a
@@ -84,8 +87,8 @@ public:
     void SyncTransforms();
 
     // What the world holds, for tests and tools.
-    std::size_t ColliderCount() const { return m_Colliders.size(); }
-    std::size_t BodyCount() const { return m_Bodies.size(); }
+    std::size_t ColliderCount() const;
+    std::size_t BodyCount() const;
     std::size_t ActiveContactCount() const { return m_Contacts.ActiveCount(); }
     // Whether the collider's volume takes part in the simulation (registered and with a shape).
     bool IsSimulated(const Collider& collider) const;
@@ -101,14 +104,8 @@ private:
 
     PhysicsSystem();
 
-    // Component hooks.
-    void Register(Collider& collider);
-    void Unregister(Collider& collider, bool deliverEnds);
-    void ColliderChanged(Collider& collider);
-    void ColliderDestroyed(Collider& collider);
-    void Register(Rigidbody& rigidbody);
-    void Unregister(Rigidbody& rigidbody);
-    void BodyChanged(Rigidbody& rigidbody);
+    // Where components register, unregister and report changes.
+    detail::PhysicsRegistry& Registry();
     // Immediate effects on a body in the world.
     void ApplyVelocity(Rigidbody& rigidbody);
     bool IsSleeping(const Rigidbody& rigidbody) const;
@@ -116,49 +113,6 @@ private:
 
     void Retire(detail::ColliderEntry& entry) override;
 
-    detail::ColliderEntry& AcquireCollider();
-    void Release(detail::ColliderEntry& entry);
-    detail::BodyEntry& AcquireBody();
-    void Release(detail::BodyEntry& entry);
-    void MarkDirty(detail::ColliderEntry& entry);
-    void MarkDirty(detail::BodyEntry& entry);
-    // Takes the entry's library objects out of the world (rebuilt at the next flush).
-    void Detach(detail::ColliderEntry& entry);
-    void Detach(detail::BodyEntry& entry);
-    void Unlist(detail::ColliderEntry& entry);
-    void RebuildColliders(const GameObject& object);
-    void Refilter(btCollisionObject& object);
-    void Unlist(detail::BodyEntry& entry);
-
-    void Flush();
-    void Build(detail::ColliderEntry& entry);
-    void Build(detail::BodyEntry& entry);
-    // Kinematic flag, mass and settings onto the library body; Retune does it in place.
-    void ApplyMotion(detail::BodyEntry& entry);
-    void Retune(detail::BodyEntry& entry);
-    void ApplySettings(detail::BodyEntry& entry) const;
-    static void Remember(detail::BodyEntry& entry, const Transform& t);
-    void RetireDead();
-    // Before a step the library refreshes the bounds of what is awake itself; queries need all.
-    void SyncPoses(bool forQuery);
-    void SyncPose(detail::ColliderEntry& entry, bool forQuery);
-    void SyncPose(detail::BodyEntry& entry, bool forQuery);
-    void ShiftCarried();
-    bool Rescale(detail::ColliderEntry& entry, const Vector3& scale);
-    bool Rescale(detail::BodyEntry& entry, const Vector3& scale);
-    void RefreshLayers();
-    void ApplyPending();
-    void WriteBack();
-    // Solo sleep (see PhysicsSettings::soloSleep).
-    // The body's mass and the inertia of `shape` at that mass.
-    void SetMass(detail::BodyEntry& entry, btCollisionShape& shape);
-    void Wake(detail::BodyEntry& entry);
-    void Rest(detail::BodyEntry& entry);
-    void StopResting(detail::BodyEntry& entry);
-    void WakeRestingAround(const btCollisionObject& volume);
-    void WakeRestingOnLeft();
-    void WakeBeforeStep();
-    void WakeTouchedAndRest();
     static bool InvolvesTrigger(const btPersistentManifold& manifold);
     void ForgetTriggerPoints();
     void CollectOverlaps();
@@ -166,17 +120,6 @@ private:
 
     PhysicsSettings m_Settings;
     std::array<std::uint32_t, 32> m_IgnoreMask{};
-    // Bounds of bodies that left the world since the last step: what rested on them must not float.
-    struct Bounds {
-        Vector3 min, max;
-    };
-    std::vector<Bounds> m_LeftBounds;
-    struct RestingBounds {
-        detail::BodyEntry* entry;
-        Bounds bounds;
-    };
-    std::vector<RestingBounds> m_RestingScratch;
-    std::uint32_t m_ChangedLayers = 0;  // layers whose pairs must be filtered again
 
     std::unique_ptr<btOverlapFilterCallback> m_Filter;
     std::unique_ptr<btDefaultCollisionConfiguration> m_Configuration;
@@ -188,28 +131,9 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> m_World;
     std::unique_ptr<detail::PhysicsQueries> m_Queries;
 
-    std::vector<std::unique_ptr<detail::ColliderEntry>> m_ColliderPool;
-    std::vector<detail::ColliderEntry*> m_FreeColliders;
-    std::vector<detail::ColliderEntry*> m_Colliders;  // registered
-    std::vector<detail::ColliderEntry*> m_DirtyColliders;
-    std::vector<std::unique_ptr<detail::BodyEntry>> m_BodyPool;
-    std::vector<detail::BodyEntry*> m_FreeBodies;
-    std::vector<detail::BodyEntry*> m_Bodies;  // registered
-    std::vector<detail::BodyEntry*> m_DirtyBodies;
-    std::vector<detail::BodyEntry*> m_RetuneBodies;  // property changes, applied in place
-    struct Carried {
-        const Transform* parent;
-        Vector3 delta;
-        btCollisionObject* object;
-    };
-    std::vector<Carried> m_Carried;  // bodies a moving parent carried in this sync
-    std::vector<btBroadphaseProxy*> m_ShiftScratch;
-    struct DeadEntry {
-        detail::ColliderEntry* entry;
-        std::uint32_t generation;
-    };
-    std::vector<DeadEntry> m_DeadScratch;
-    std::vector<Rigidbody*> m_DeadBodyScratch;
+    // The parts OnFixedStep runs in order, made on the library world.
+    struct Parts;
+    std::unique_ptr<Parts> m_Parts;
 
     detail::ContactTracker m_Contacts;
 };

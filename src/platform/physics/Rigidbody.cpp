@@ -4,6 +4,7 @@
 
 #include "platform/core/Fields.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/PhysicsRegistry.h"
 #include "platform/physics/PhysicsSystem.h"
 
 CROWDBUS_ENUM(engine::RigidbodyConstraints, {"None", engine::RigidbodyConstraints::None},
@@ -40,20 +41,20 @@ bool Finite(const Vector3& v) {
 
 Rigidbody::~Rigidbody() {
     if (m_Entry == nullptr) return;
-    if (PhysicsSystem* physics = PhysicsSystem::Find()) physics->Unregister(*this);
+    if (PhysicsSystem* physics = PhysicsSystem::Find()) physics->Registry().Unregister(*this);
 }
 
 void Rigidbody::OnEnable() {
-    PhysicsSystem::Current().Register(*this);
+    PhysicsSystem::Current().Registry().Register(*this);
 }
 
 void Rigidbody::OnDisable() {
-    if (PhysicsSystem* physics = PhysicsSystem::Find()) physics->Unregister(*this);
+    if (PhysicsSystem* physics = PhysicsSystem::Find()) physics->Registry().Unregister(*this);
 }
 
 void Rigidbody::Changed() {
     if (m_Entry == nullptr) return;
-    if (PhysicsSystem* physics = PhysicsSystem::Find()) physics->BodyChanged(*this);
+    if (PhysicsSystem* physics = PhysicsSystem::Find()) physics->Registry().BodyChanged(*this);
 }
 
 void Rigidbody::SetMass(float mass) {

@@ -8,7 +8,11 @@ namespace engine {
 
 namespace detail {
 struct BodyEntry;
-}
+class PhysicsRegistry;
+class PoseSync;
+class VolumeBuilder;
+class WakeRules;
+}  // namespace detail
 
 // How AddForce treats its vector.
 enum class ForceMode {
@@ -98,6 +102,10 @@ protected:
 
 private:
     friend class PhysicsSystem;
+    friend class detail::PhysicsRegistry;
+    friend class detail::PoseSync;
+    friend class detail::VolumeBuilder;
+    friend class detail::WakeRules;
 
     void Changed();
 
