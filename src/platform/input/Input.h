@@ -7,17 +7,10 @@
 #include <vector>
 
 #include "platform/core/MathUtil.h"
+#include "platform/input/Touch.h"
+#include "platform/input/TouchTracker.h"
 
 namespace engine {
-
-enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
-
-struct Touch {
-    int fingerId = 0;
-    Vector2 position{0, 0};  // pixels, y from the bottom of the screen
-    Vector2 deltaPosition{0, 0};
-    TouchPhase phase = TouchPhase::Began;
-};
 
 enum class KeyCode : int {
     None = 0,
@@ -103,11 +96,11 @@ private:
 // and by the autoplay bot, so both go through the same path a real finger does.
 class ScriptedInput final : public InputSource {
 public:
-    void Press(std::int64_t frame, Vector2 position, int finger = 0);
-    void Move(std::int64_t frame, Vector2 position, int finger = 0);
-    void Release(std::int64_t frame, int finger = 0);
+    void Press(std::int64_t frame, Vector2 position, int finger = TouchTracker::kMouseFinger);
+    void Move(std::int64_t frame, Vector2 position, int finger = TouchTracker::kMouseFinger);
+    void Release(std::int64_t frame, int finger = TouchTracker::kMouseFinger);
     // Press at `frame`, release `holdFrames` later at the same spot.
-    void Tap(std::int64_t frame, Vector2 position, int holdFrames = 1, int finger = 0);
+    void Tap(std::int64_t frame, Vector2 position, int holdFrames = 1, int finger = TouchTracker::kMouseFinger);
     void KeyDown(std::int64_t frame, KeyCode key);
     void KeyUp(std::int64_t frame, KeyCode key);
     void KeyPress(std::int64_t frame, KeyCode key) {
@@ -133,7 +126,7 @@ private:
     void Add(Event e);
     std::vector<Event> m_Events;  // sorted by frame, stable
     std::size_t m_Next = 0;
-    std::vector<int> m_ReleaseNextFrame;  // fingers pressed and released within one frame
+    TouchTracker m_Touches;
 };
 
 }  // namespace engine
