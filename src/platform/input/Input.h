@@ -108,7 +108,10 @@ public:
         KeyUp(frame + 1, key);
     }
     void Button(std::int64_t frame, std::string control);
-    void Clear() { m_Events.clear(); }
+    void Clear() {
+        m_Events.clear();
+        m_Next = 0;
+    }
     bool Idle(std::int64_t frame) const;
 
     void Poll(std::int64_t frame, InputFrame& out) override;
