@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "bus/CarBehaviour.h"
 #include "bus/Passenger.h"
@@ -108,6 +109,7 @@ void PassengerContainer::AddPassenger(Passenger& p) {
         if (it != busWayingPassengers.end()) busWayingPassengers.erase(it);
         if (ref.Get() == nullptr) return;
         passengers.push_back(ref);
+        if (m_BoardedCount < std::numeric_limits<std::int32_t>::max()) ++m_BoardedCount;
         NotifyCountChange();
     });
 }

@@ -29,6 +29,8 @@ public:
     bool Available() const;
     // Aboard plus those being taken aboard right now.
     std::int32_t ShownCount() const;
+    // Every boarding since the bus was made, those already handed out again included.
+    std::int32_t BoardedCount() const { return m_BoardedCount; }
 
     // Capacity from the contact box; throws out the newest passengers above it.
     void RecalculateStandPositions(const engine::BoxCollider& box);
@@ -69,6 +71,7 @@ private:
     std::vector<engine::Ref<Passenger>> passengers;
     std::vector<engine::Ref<Passenger>> busWayingPassengers;
     std::string m_TextBuffer;
+    std::int32_t m_BoardedCount = 0;
     std::int32_t m_LastShown = -1;
     std::int32_t m_LastMax = -1;
     std::int32_t m_LastAdd = -1;

@@ -100,6 +100,8 @@ void AutoPlayer::Tick() {
             m_Phase = Phase::Collecting;
             m_PhaseStartFrame = NextFrame();
             if (auto* panel = UIManager::Instance()->Get<MOLVE::UIFramework::CompletePanel>()) m_Multiplier = panel->mulValue;
+            if (const PlayerController* bus = PlayerController::Instance())
+                if (const auto* container = bus->Container()) m_Boarded = container->BoardedCount();
             CountDeliveries();
         }
     }
@@ -117,8 +119,6 @@ void AutoPlayer::BeginLevel(int level) {
     m_PhaseStartFrame = NextFrame();
     m_NextActionFrame = m_PhaseStartFrame + kShopSettleFrames;
     m_PeakAboard = 0;
-    m_Aboard.clear();
-    m_AboardBefore.clear();
     m_Boarded = 0;
     m_Delivered = 0;
     m_StationsVisited = 0;
@@ -172,18 +172,9 @@ void AutoPlayer::Drive() {
     if (bus == nullptr) return;
     if (const auto* container = bus->Container()) {
         m_PeakAboard = std::max(m_PeakAboard, container->PassengerCount());
-        // Who is aboard now and was not a frame ago got on (a bus can take some and lose others
-        // in one frame).
-        m_AboardBefore.swap(m_Aboard);
-        m_Aboard.clear();
-        for (const auto& p : container->Passengers())
-            if (const Passenger* passenger = p.Get()) m_Aboard.push_back(passenger->InstanceId());
-        std::sort(m_Aboard.begin(), m_Aboard.end());
-        std::size_t j = 0;
-        for (const std::uint64_t id : m_Aboard) {
-            while (j < m_AboardBefore.size() && m_AboardBefore[j] < id) ++j;
-            if (j == m_AboardBefore.size() || m_AboardBefore[j] != id) ++m_Boarded;
-        }
+        // The bus keeps the tally: one who boards and steps off at a station within a frame is
+        // never seen aboard between frames.
+        m_Boarded = container->BoardedCount();
     }
     const std::int64_t frame = NextFrame();
     if (!bus->moveable) {
@@ -327,10 +318,12 @@ void AutoPlayer::Report() {
     const double seconds = static_cast<double>(engine::Time::frameCount() - m_DriveStartFrame) / 60.0;
     char line[320];
     std::snprintf(line, sizeof line,
-                  "level %d: boarded %d, delivered %d, stations %d, peak aboard %d, multiplier x%.1f, reward %d, "
-                  "money %+d -> %d, %.1f s, upgrades bought %d (Length %d, Width %d, Income %d)",
-                  m_Level + 1, m_Boarded, m_Delivered, m_StationsVisited, m_PeakAboard,
-                  static_cast<double>(m_Multiplier), m_Reward, money - m_MoneyAtStart, money, seconds, m_UpgradesBought,
+                  "level %lld: boarded %d, delivered %d, stations %d, peak aboard %d, multiplier x%.1f, reward %d, "
+                  "money %+lld -> %d, %.1f s, upgrades bought %d (Length %d, Width %d, Income %d)",
+                  // Wide: the stored level and balance may sit at the int limits.
+                  m_Level + 1LL, m_Boarded, m_Delivered, m_StationsVisited, m_PeakAboard,
+                  static_cast<double>(m_Multiplier), m_Reward, static_cast<long long>(money) - m_MoneyAtStart, money,
+                  seconds, m_UpgradesBought,
                   UpgradeLevel(MOLVE::Manager::UpgradeType::Length), UpgradeLevel(MOLVE::Manager::UpgradeType::Width),
                   UpgradeLevel(MOLVE::Manager::UpgradeType::Income));
     m_LastLine = line;
@@ -341,7 +334,7 @@ void AutoPlayer::Report() {
     if (m_Timing != nullptr) {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_WallStart).count();
-        std::fprintf(m_Timing, "level %d: %.0f ms wall\n", m_Level + 1, ms);
+        std::fprintf(m_Timing, "level %lld: %.0f ms wall\n", m_Level + 1LL, ms);
     }
 }
 

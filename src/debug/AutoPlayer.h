@@ -68,7 +68,6 @@ private:
 
     // Per-level figures.
     int m_PeakAboard = 0;
-    std::vector<std::uint64_t> m_Aboard, m_AboardBefore;  // sorted instance ids
     int m_Boarded = 0;
     int m_Delivered = 0;
     int m_StationsVisited = 0;

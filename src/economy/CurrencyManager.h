@@ -7,6 +7,7 @@
 #include "framework/singleton/Singleton.h"
 #include "framework/storage/PrefsHelp.h"
 #include "platform/core/Delegate.h"
+#include "platform/core/MathUtil.h"
 
 namespace MOLVE::Manager {
 
@@ -30,8 +31,9 @@ public:
         handler(currency);
         onCurrencyChange.Add(std::move(handler));
     }
-    // A negative value debits; callers that debit check the balance first.
-    void Earn(std::int32_t value) { SetCurrency(Currency() + value); }
+    // A negative value debits; callers that debit check the balance first. The balance stops at
+    // the 32-bit limits instead of wrapping round.
+    void Earn(std::int32_t value) { SetCurrency(engine::SaturatingAdd(Currency(), value)); }
 
 protected:
     CurrencyManager() = default;

@@ -9,8 +9,9 @@
 namespace MOLVE::Manager {
 
 void UpgradeBase::Load() {
-    // A level above the cap is kept: the upgrade then just counts as capped.
-    m_Level = PrefsHelp::GetInt(m_ID, 0);
+    // A level above the cap is kept: the upgrade then just counts as capped. A negative one (a
+    // damaged store) would price purchases as credits, so it reads as 0.
+    m_Level = PrefsHelp::GetCount(m_ID);
     m_Value = CalculateValue();
     m_Cost = CalculateCost();
 }

@@ -43,7 +43,7 @@ public:
 
 protected:
     explicit UpgradeBase(std::string id) : m_ID(std::move(id)) {}
-    // Reads the stored level (unclamped) and derives value and cost; the concrete class calls it
+    // Reads the stored level (not capped; negative reads as 0) and derives value and cost; the concrete class calls it
     // from its own constructor, where its formulas are in force.
     void Load();
 

@@ -24,6 +24,7 @@ void BezierTween::Move(int i, const engine::Vector3& start, const engine::Vector
     transform().SetLocalScale(scale);
     transform().SetPosition(startPos);
     tweenTimer = 0;
+    m_Landed = false;
 }
 
 engine::Vector3 BezierTween::GetBezierPos(float t, const engine::Vector3& start, const engine::Vector3& center,
@@ -33,11 +34,23 @@ engine::Vector3 BezierTween::GetBezierPos(float t, const engine::Vector3& start,
 }
 
 void BezierTween::GameUpdate() {
+    if (m_Landed) return;
+    if (tweenDuration <= 0) {
+        // No time to fly: it arrives at once, or its caller would wait for ever.
+        transform().SetPosition(target);
+        Arrive();
+        return;
+    }
     if (tweenTimer == tweenDuration) return;
     transform().SetPosition(GetBezierPos(tweenTimer / tweenDuration, startPos, midPos, target));
     const float speed = accelerate == -1 ? 1 + 0.1f * static_cast<float>(index) : accelerate;
     tweenTimer = engine::Mathf::Clamp(tweenTimer + engine::Time::deltaTime() * speed, 0.0f, tweenDuration);
     if (tweenTimer != tweenDuration) return;
+    Arrive();
+}
+
+void BezierTween::Arrive() {
+    m_Landed = true;
     Korvane::Runner::AudioManager::PlayEffectIfLoaded(landSound);
     if (onComplete) onComplete();
     engine::Ref<BezierTween> self(this);

@@ -29,9 +29,17 @@ public:
     void GameUpdate() override;
     void Move(int index, const engine::Vector3& startPos, const engine::Vector3& midPos, const engine::Vector3& target,
               float accelerate, std::function<void()> onComplete, float tweenDuration);
+    // Between its Move and its arrival.
+    bool Flying() const { return !m_Landed; }
     static engine::Vector3 GetBezierPos(float t, const engine::Vector3& start, const engine::Vector3& center,
                                         const engine::Vector3& end);
 
 protected:
     void Awake() override { scale = transform().LocalScale(); }
+
+private:
+    void Arrive();
+
+    // Until the first Move there is no flight; after the arrival it is over, whatever its length.
+    bool m_Landed = true;
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "economy/MoneyManager.h"
@@ -32,5 +35,30 @@ TEST(MoneyManager, LoadsQuietlyNotifiesInOrderAndStoresEveryChange) {
     EXPECT_EQ(first, (std::vector<int>{250, 250, -50, 950}));
     EXPECT_EQ(second, (std::vector<int>{250, 250, -50, 950}));
     EXPECT_EQ(store.GetInt("Money"), 950);
+    store.DeleteAll();
+}
+
+TEST(MoneyManager, TheBalanceStopsAtTheIntLimitsInsteadOfWrapping) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        std::int32_t balance;
+        std::int32_t earned;
+        std::int32_t after;
+    };
+    const Case cases[] = {
+        {kMax - 10, 100, kMax}, {kMax, 1, kMax}, {kMax, kMax, kMax}, {kMax - 100, 100, kMax},
+        {kMax - 101, 100, kMax - 1}, {kMin + 10, -100, kMin}, {kMin, kMin, kMin}, {kMax, kMin, -1},
+        {2000000000, 1000, 2000001000},
+    };
+    engine::KeyValueStore& store = engine::KeyValueStore::Device();
+    MoneyManager* money = MoneyManager::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.balance) + " + " + std::to_string(c.earned));
+        money->SetCurrency(c.balance);
+        money->Earn(c.earned);
+        EXPECT_EQ(money->Currency(), c.after);
+        EXPECT_EQ(store.GetInt("Money"), c.after);
+    }
     store.DeleteAll();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +128,47 @@ TEST_F(UpgradesTest, ValuesAndPricesFollowTheStoredLevel) {
             EXPECT_EQ(upgrade->ReachMaxLevel(), row.capped);
         }
     }
+}
+
+TEST_F(UpgradesTest, ADamagedStoredLevelNeitherCreditsNorOverflowsAndIsNotRewritten) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct Row {
+        std::int32_t stored;
+        std::int32_t level;
+        std::int32_t cost;
+    };
+    const Row rows[] = {
+        {-1, 0, 100},
+        {std::numeric_limits<std::int32_t>::min(), 0, 100},
+        {0, 0, 100},
+        {7, 7, 261},
+        // Far past the cap: capped, and the price stops at the int limit instead of wrapping.
+        {100000000, 100000000, kMax},
+        {kMax, kMax, kMax},
+    };
+    for (const Row& row : rows) {
+        for (const std::string id : {"Length", "Width", "Income"}) {
+            SCOPED_TRACE(id + " stored as " + std::to_string(row.stored));
+            Store().SetInt(id, row.stored);
+            const std::unique_ptr<UpgradeBase> upgrade = Make(id);
+            EXPECT_EQ(upgrade->level(), row.level);
+            EXPECT_EQ(upgrade->cost(), row.cost);
+            EXPECT_GE(upgrade->value(), id == "Income" ? 1.0f : 0.0f);
+            EXPECT_EQ(Store().GetInt(id), row.stored);
+        }
+    }
+}
+
+TEST_F(UpgradesTest, APurchaseAfterANegativeStoredLevelChargesTheFirstPrice) {
+    Store().SetInt("Income", -5);
+    Income income;
+    MoneyManager* money = MoneyManager::Instance();
+    money->SetCurrency(1000);
+    income.Upgrade();
+    EXPECT_EQ(money->Currency(), 900);
+    EXPECT_EQ(income.level(), 1);
+    EXPECT_EQ(Store().GetInt("Income"), 1);
+    EXPECT_FLOAT_EQ(income.value(), 1.1f);
 }
 
 TEST_F(UpgradesTest, AMissingKeyReadsAsLevelZero) {

@@ -82,6 +82,13 @@ TEST(Autoplay, TwentyLevelsAreWonAndCollectedAndTheSameSeedPrintsTheSameLines) {
             << first.levelLines[i];
     EXPECT_EQ(first.out, second.out);
 
+    // Nobody is delivered who did not board first; traps only ever make the difference larger.
+    for (const std::string& line : first.levelLines) {
+        int level = 0, boarded = -1, delivered = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "level %d: boarded %d, delivered %d", &level, &boarded, &delivered), 3) << line;
+        EXPECT_GE(boarded, delivered) << line;
+    }
+
     // Between levels the bot buys through the upgrade buttons whenever it can afford one.
     bool bought = false;
     for (const std::string& line : first.levelLines)

@@ -19,8 +19,11 @@
 #include "platform/core/Resources.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/render/Renderer.h"
 #include "runner/PlayerController.h"
 #include "ui/UIManager.h"
+#include "ui/panels/BezierPanel.h"
 #include "ui/panels/CompletePanel.h"
 #include "ui/panels/MainPanel.h"
 
@@ -32,6 +35,37 @@ using Korvane::Core::IState;
 using Korvane::Core::Link;
 using Korvane::Core::SceneRef;
 using Korvane::Core::State;
+
+namespace {
+
+// "Level9" before "Level10" before "Level100": runs of digits compare by their value (leading
+// zeros aside), everything else by character; names equal that way fall back to plain order.
+bool NumberOrder(const std::string& a, const std::string& b) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            while (i < a.size() && a[i] == '0') ++i;
+            while (j < b.size() && b[j] == '0') ++j;
+            std::size_t ei = i, ej = j;
+            while (ei < a.size() && isDigit(a[ei])) ++ei;
+            while (ej < b.size() && isDigit(b[ej])) ++ej;
+            if (ei - i != ej - j) return ei - i < ej - j;
+            const int digits = a.compare(i, ei - i, b, j, ej - j);
+            if (digits != 0) return digits < 0;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j]) return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size()) return j < b.size();
+    return a < b;
+}
+
+}  // namespace
 
 template <typename S, typename... Args>
 S* SequenceManager::Make(Args&&... args) {
@@ -59,6 +93,9 @@ void SequenceManager::Initialize() {
     CreateLevelSequences();
 
     MOLVE::Manager::LevelManager::Instance()->RegistOnLevelChangeAction([self](int level) {
+        // From here until the next level plays, the screen keeps the frame the player saw last
+        // rather than the world being torn down and rebuilt.
+        HoldScreen();
         // Started 0.1 s later; the timer is tied to the manager so it never outlives it.
         TimeHelp::Delay(
             TimeHelp::Owner(self.Get()),
@@ -89,7 +126,7 @@ void SequenceManager::CollectLevels() {
             names.push_back(file.path().stem().string());
     }
     if (error) engine::Log::Error("SequenceManager: cannot list the levels in " + folder.string() + ": " + error.message());
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), NumberOrder);
     const std::string base = std::filesystem::path(m_LevelsFrom).parent_path().string();
     for (const std::string& name : names) {
         const std::string path = base.empty() ? name : base + "/" + name;
@@ -103,6 +140,7 @@ void SequenceManager::CollectLevels() {
 
 void SequenceManager::CreateLevelSequences() {
     m_LevelStates.clear();
+    m_PlayStates.clear();
     IState* last = nullptr;
     for (const auto& entry : m_Levels) {
         AbstractLevelData* data = entry.Get();
@@ -138,6 +176,7 @@ IState* SequenceManager::AddLevelPeripheralStates(IState* load, IState* /*quitSt
         if (SequenceManager* m = self.Get()) m->OnGamePlayStarted(load);
     });
     play->SetName("Play " + index);
+    m_PlayStates.push_back(play);
     State* win = Make<State>([self, load] {
         if (SequenceManager* m = self.Get()) m->OnWinScreenDisplayed(load);
     });
@@ -151,9 +190,11 @@ IState* SequenceManager::AddLevelPeripheralStates(IState* load, IState* /*quitSt
 void SequenceManager::SetStartingLevel(int index) {
     if (m_LevelStates.empty()) throw engine::ArgumentError("Index was outside the bounds of the array.");
     LinkMainMenuTo(index);
-    // Remembered until the machine has left the main menu: a continue raised while it is elsewhere
-    // (or before it has re-entered the menu, which clears its links' flags) is raised again there.
-    m_PendingStart = index;
+    // Remembered until the machine is at that entry: a continue raised while it is elsewhere (or
+    // before it has re-entered the menu, which clears its links' flags) is raised again there.
+    // When the collect's own continue has already taken the machine to this entry, the start is
+    // done; kept, it would fire at the next visit to the menu, before that visit's relink.
+    m_PendingStart = IsAtEntry(index) ? -1 : index;
     if (Korvane::Core::AbstractGameEvent* e = m_ContinueEvent.Get()) e->Raise();
 }
 
@@ -166,8 +207,20 @@ void SequenceManager::LinkMainMenuTo(int index) {
     m_MainMenuState->EnableLinks();
 }
 
+bool SequenceManager::IsAtEntry(int index) const {
+    if (m_LevelStates.empty() || index < 0) return false;
+    const std::size_t entry = static_cast<std::size_t>(index) % m_LevelStates.size();
+    const IState* current = m_StateMachine.CurrentState();
+    return current != nullptr && (current == m_LevelStates[entry] || current == m_PlayStates[entry]);
+}
+
 void SequenceManager::Update() {
+    ShowCompleteWhenLanded();
     if (m_PendingStart < 0 || m_MainMenuState == nullptr) return;
+    if (IsAtEntry(m_PendingStart)) {
+        m_PendingStart = -1;
+        return;
+    }
     if (m_StateMachine.CurrentState() != m_MainMenuState) return;
     if (m_StateMachine.IsWorking()) return;
     // The menu is current and done, but no continue it can hear has come: raise it again.
@@ -177,17 +230,43 @@ void SequenceManager::Update() {
 void SequenceManager::OnGamePlayStarted(IState* current) {
     m_CurrentLevel = current;
     m_PendingStart = -1;
+    ReleaseScreen();
     Korvane::Runner::AudioManager::Instance()->StopMusic();
 }
 
 void SequenceManager::OnWinScreenDisplayed(IState* /*currentLevel*/) {
-    if (auto* panel = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::CompletePanel>()) panel->Show();
+    // The panel waits for the last station's coins to land (the counter then shows their money),
+    // so it never opens over coins still in flight.
+    m_CompletePending = true;
+    m_CompleteWaitFrames = 0;
+    ShowCompleteWhenLanded();
     // The jingle is a tune, on the music source: coins still landing would crowd out an effect.
     auto* audio = Korvane::Runner::AudioManager::Loaded();
     if (audio != nullptr && audio->HasSound(Korvane::Runner::SoundID::WinSound))
         audio->PlayMusic(Korvane::Runner::SoundID::WinSound, false);
     // The bus keeps raising the win while it stands empty at the end; from here it takes no input.
     if (auto* bus = Korvane::Runner::PlayerController::Instance()) bus->moveable = false;
+}
+
+void SequenceManager::ShowCompleteWhenLanded() {
+    if (!m_CompletePending) return;
+    auto* ui = MOLVE::UIFramework::UIManager::Instance();
+    const auto* coins = ui->Get<MOLVE::UIFramework::BezierPanel>();
+    // Bounded: a flight can never hold the level's end for longer than this.
+    constexpr int kMaxWaitFrames = 180;
+    if (coins != nullptr && coins->AnyInFlight() && ++m_CompleteWaitFrames < kMaxWaitFrames) return;
+    m_CompletePending = false;
+    if (auto* panel = ui->Get<MOLVE::UIFramework::CompletePanel>()) panel->Show();
+}
+
+void SequenceManager::HoldScreen() {
+    if (!engine::World::Exists()) return;
+    if (engine::Renderer* renderer = engine::World::Get().GetRenderer()) renderer->HoldFrame();
+}
+
+void SequenceManager::ReleaseScreen() {
+    if (!engine::World::Exists()) return;
+    if (engine::Renderer* renderer = engine::World::Get().GetRenderer()) renderer->ReleaseFrame(kDissolveSeconds);
 }
 
 std::string SequenceManager::CurrentStateName() const {

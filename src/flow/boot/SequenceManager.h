@@ -44,6 +44,9 @@ public:
     void OnGamePlayStarted(Korvane::Core::IState* current);
     void OnWinScreenDisplayed(Korvane::Core::IState* currentLevel);
 
+    // How long the last frame of a level takes to dissolve into the next level.
+    static constexpr float kDissolveSeconds = 0.45f;
+
     // For tests and the debug overlay.
     Korvane::Core::StateMachine& Machine() { return m_StateMachine; }
     Korvane::Core::IState* MainMenuState() const { return m_MainMenuState; }
@@ -62,15 +65,23 @@ private:
     template <typename S, typename... Args>
     S* Make(Args&&... args);
     void LinkMainMenuTo(int index);
+    // True while the machine loads or plays entry `index` mod the entry count.
+    bool IsAtEntry(int index) const;
+    void ShowCompleteWhenLanded();
+    static void HoldScreen();
+    static void ReleaseScreen();
 
     Korvane::Core::StateMachine m_StateMachine;
     Korvane::Core::IState* m_MainMenuState = nullptr;
     std::vector<Korvane::Core::IState*> m_LevelStates;
+    std::vector<Korvane::Core::IState*> m_PlayStates;  // beside m_LevelStates, same order
     Korvane::Core::IState* m_CurrentLevel = nullptr;
     std::unique_ptr<Korvane::Core::SceneController> m_SceneController;
     // The graph's states live as long as the manager.
     std::vector<std::unique_ptr<Korvane::Core::IState>> m_OwnedStates;
     int m_PendingStart = -1;
+    bool m_CompletePending = false;
+    int m_CompleteWaitFrames = 0;
 };
 
 }  // namespace Korvane::Gameplay

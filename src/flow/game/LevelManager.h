@@ -16,7 +16,8 @@ public:
     std::int32_t Level() const { return level; }
     // Called at once with the current level, then on every change. There is no unregistering.
     void RegistOnLevelChangeAction(std::function<void(std::int32_t)> handler);
-    void NextLevel() { SetLevel(level + 1); }
+    // At the last 32-bit level the number stays put rather than wrap to a negative one.
+    void NextLevel();
     void LastLevel() {
         if (level != 0) SetLevel(level - 1);
     }

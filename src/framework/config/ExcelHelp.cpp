@@ -1,6 +1,6 @@
 #include "framework/config/ExcelHelp.h"
 
-#include "framework/config/XlsxReader.h"
+#include "framework/config/SpreadsheetReader.h"
 #include "framework/utils/Extend.h"
 #include "platform/core/Errors.h"
 
@@ -29,7 +29,7 @@ std::vector<ExcelSheet> ExcelHelp::ReadExcel(const std::string& filePath) {
     std::vector<ExcelSheet> sheets;
     std::string error;
     bool missing = false;
-    if (!XlsxReader::Read(filePath, sheets, error, missing)) {
+    if (!SpreadsheetReader::Read(filePath, sheets, error, missing)) {
         // A missing file is a missing resource; anything else is a damaged one.
         Extend::Error(Extend::Colorful("ReadExcel: cannot read \"" + filePath + "\": " + error,
                                        missing ? "#FFEB04" : "#FF0000"));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <pugixml.hpp>
@@ -351,8 +352,16 @@ bool XlsxReader::Read(const std::string& path, std::vector<ExcelSheet>& sheets, 
     // Read-only: others may read the file at the same time.
     ZipArchive archive(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!archive) {
-        missing = code == ZIP_ER_NOENT;
-        error = missing ? "no such file" : "not a readable zip package (" + OpenError(code) + ")";
+        // libzip also answers "no such file" for some damaged packages; only a file that is not
+        // there is missing.
+        std::error_code ignored;
+        missing = code == ZIP_ER_NOENT && !std::filesystem::exists(path, ignored);
+        if (missing) {
+            error = "no such file";
+        } else {
+            error = "not a readable zip package (" +
+                    (code == ZIP_ER_NOENT ? std::string("damaged") : OpenError(code)) + ")";
+        }
         return false;
     }
     try {

@@ -20,6 +20,11 @@ std::string PrefsHelp::GetString(std::string_view key, std::string_view defaultV
     return Store().GetString(key, defaultValue);
 }
 
+std::int32_t PrefsHelp::GetCount(std::string_view key) {
+    const std::int32_t stored = Store().GetInt(key, 0);
+    return stored < 0 ? 0 : stored;
+}
+
 float PrefsHelp::GetFloat(std::string_view key, float defaultValue) { return Store().GetFloat(key, defaultValue); }
 
 bool PrefsHelp::Exist(std::string_view key) { return Store().HasKey(key); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ public:
     static int GetInt(std::string_view key, int defaultValue = 0);
     static std::string GetString(std::string_view key, std::string_view defaultValue = "");
     static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    // A stored level, index or count, which the game never makes negative: a negative value (a
+    // damaged store) reads as 0, and the key keeps what it holds. Absent reads as 0 too.
+    static std::int32_t GetCount(std::string_view key);
 
     static bool Exist(std::string_view key);
 

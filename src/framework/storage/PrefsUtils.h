@@ -20,8 +20,11 @@ public:
         T record{};
         engine::KeyValueStore& store = engine::KeyValueStore::Device();
         if (!store.HasKey(key)) return record;
+        const std::string text = store.GetString(key);
+        // A number there has been reported by the store already; it is no JSON text to parse.
+        if (store.TypeOf(key) != engine::KeyValueStore::ValueType::String) return record;
         std::string error;
-        if (!JsonForm::Overwrite(record, store.GetString(key), "\"" + std::string(key) + "\"", error)) {
+        if (!JsonForm::Overwrite(record, text, "\"" + std::string(key) + "\"", error)) {
             ReportUnreadable(engine::QualifiedTypeName<T>(), error);
         }
         return record;

@@ -22,6 +22,31 @@ void Problem(const std::string& text) { Extend::Error(Extend::Colorful(text, kCy
 constexpr unsigned kParseOptions = pugi::parse_full;
 // The document's own declaration is written, and no other.
 constexpr unsigned kSaveOptions = pugi::format_default | pugi::format_no_declaration;
+// Indentation grows with the square of the nesting: a small file nested thousands deep would be
+// saved as gigabytes. Past this depth the document is written as it is, without indentation.
+constexpr std::size_t kMaxIndentedDepth = 64;
+
+std::size_t DepthOf(const pugi::xml_node& root) {
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    // Walked without recursion, for the same reason.
+    pugi::xml_node node = root.first_child();
+    while (node && node != root) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        --depth;
+        while (node != root && !node.next_sibling()) {
+            node = node.parent();
+            if (node != root) --depth;
+        }
+        if (node != root) node = node.next_sibling();
+    }
+    return deepest;
+}
 
 std::string LineAndColumn(const std::string& text, std::ptrdiff_t offset) {
     std::size_t line = 1;
@@ -107,7 +132,10 @@ void XML::DeleteXML() {
 
 bool XML::SaveDocument() {
     std::ostringstream out;
-    xml.save(out, "\t", kSaveOptions, pugi::encoding_utf8);
+    const unsigned options = DepthOf(xml) > kMaxIndentedDepth
+                                 ? (kSaveOptions & ~pugi::format_indent) | pugi::format_raw
+                                 : kSaveOptions;
+    xml.save(out, "\t", options, pugi::encoding_utf8);
     std::string error;
     if (TextFile::WriteAll(path, out.str(), error)) return true;
     Problem("XML: cannot save " + path + ": " + error);

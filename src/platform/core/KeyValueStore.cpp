@@ -13,6 +13,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -150,9 +151,10 @@ std::string DecodeEntry(const std::string& key, const Json& entry, Map& out) {
     return where + " has unknown type " + Quoted(typeName);
 }
 
-// Fills out from the parsed document; returns what is wrong with it, or nothing.
+// Fills out from the parsed document. Returns what is wrong with the file as a whole, or nothing;
+// an entry that cannot be read is left out and its problem added to badEntries.
 template <typename Map, typename Value>
-std::string Decode(const Json& root, Map& out) {
+std::string Decode(const Json& root, Map& out, std::vector<std::string>& badEntries) {
     if (!root.is_object()) return "not a JSON object";
     const auto format = root.find("format");
     if (format == root.end() || !format->is_string()) return "no format tag";
@@ -169,9 +171,50 @@ std::string Decode(const Json& root, Map& out) {
     if (values == root.end() || !values->is_object()) return "no \"values\" object";
     for (const auto& [key, entry] : values->items()) {
         std::string problem = DecodeEntry<Map, Value>(key, entry, out);
-        if (!problem.empty()) return problem;
+        if (!problem.empty()) badEntries.push_back(std::move(problem));
     }
     return {};
+}
+
+// "value "A" is not an integer; value "B" has no type", the first few in full.
+std::string ListProblems(const std::vector<std::string>& problems) {
+    constexpr std::size_t kListed = 5;
+    std::string text;
+    for (std::size_t i = 0; i < problems.size() && i < kListed; ++i) {
+        if (i > 0) text += "; ";
+        text += problems[i];
+    }
+    if (problems.size() > kListed) text += "; and " + std::to_string(problems.size() - kListed) + " more";
+    return text;
+}
+
+std::string Plural(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+bool PathIsTaken(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+}
+
+// Bounds the search for a free name; a store damaged this often is not worth more copies.
+constexpr int kMaxDamagedCopies = 1000;
+
+// "<file>.damaged", then "<file>.damaged.2", ".3"...: an earlier copy is never replaced. Empty
+// when every name is taken.
+std::string FreeDamagedPath(const std::string& filePath) {
+    const std::string first = filePath + ".damaged";
+    if (!PathIsTaken(first)) return first;
+    for (int n = 2; n <= kMaxDamagedCopies; ++n) {
+        std::string candidate = first + "." + std::to_string(n);
+        if (!PathIsTaken(candidate)) return candidate;
+    }
+    return {};
+}
+
+const char* TypeName(std::size_t index) {
+    constexpr const char* kNames[] = {"an integer", "a float", "a string"};
+    return index < std::size(kNames) ? kNames[index] : "a value";
 }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] ".
@@ -235,6 +278,19 @@ std::string ReplaceFile(const std::string& filePath, const std::string& tmpPath,
     return {};
 }
 
+// Creates path (never replacing anything there) with text, synced. Returns what failed, or nothing.
+std::string WriteNewFile(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return "create " + Quoted(path) + ": " + ErrnoText(errno);
+    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written && closed) return {};
+    const int error = written ? errno : writeError;
+    ::unlink(path.c_str());
+    return "write " + Quoted(path) + ": " + ErrnoText(error);
+}
+
 }  // namespace
 
 KeyValueStore& KeyValueStore::Device() {
@@ -266,6 +322,8 @@ bool KeyValueStore::Close() {
     m_Values.clear();
     m_FilePath.clear();
     m_Dirty = false;
+    m_WritesBlocked = false;
+    m_TypeMismatchReported.clear();
     m_LastWriteError.clear();
     m_FailedWrites = 0;
     return flushed;
@@ -275,8 +333,16 @@ bool KeyValueStore::Load() {
     try {
         const int fd = ::open(m_FilePath.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            if (errno == ENOENT) return true;
-            SetAside("cannot be read: " + ErrnoText(errno));
+            const int error = errno;
+            if (error == ENOENT) return true;
+            if (error == EACCES || error == EPERM) {
+                // The player's progress may well be intact in there: never move or overwrite it.
+                m_WritesBlocked = true;
+                Log::Error("KeyValueStore: " + Quoted(m_FilePath) + " cannot be read (" + ErrnoText(error) +
+                           "); it is left where it is, and this run's changes stay in memory only");
+                return false;
+            }
+            SetAside("cannot be read: " + ErrnoText(error));
             return false;
         }
         std::string text;
@@ -317,13 +383,16 @@ bool KeyValueStore::Load() {
             return false;
         }
         Map values;
-        problem = Decode<Map, Value>(root, values);
+        std::vector<std::string> badEntries;
+        problem = Decode<Map, Value>(root, values, badEntries);
         if (!problem.empty()) {
             SetAside(problem);
             return false;
         }
         m_Values = std::move(values);
-        return true;
+        if (badEntries.empty()) return true;
+        DropDamagedEntries(text, badEntries);
+        return false;
     } catch (const std::exception& error) {
         m_Values.clear();
         SetAside(std::string("cannot be read: ") + error.what());
@@ -332,7 +401,13 @@ bool KeyValueStore::Load() {
 }
 
 void KeyValueStore::SetAside(const std::string& problem) {
-    const std::string damagedPath = m_FilePath + ".damaged";
+    const std::string damagedPath = FreeDamagedPath(m_FilePath);
+    if (damagedPath.empty()) {
+        Log::Error("KeyValueStore: " + Quoted(m_FilePath) + " is damaged (" + problem +
+                   ") and could not be moved aside (" + std::to_string(kMaxDamagedCopies) +
+                   " damaged copies are kept already), starting empty");
+        return;
+    }
     if (std::rename(m_FilePath.c_str(), damagedPath.c_str()) == 0) {
         Log::Error("KeyValueStore: " + Quoted(m_FilePath) + " is damaged (" + problem + "); moved aside to " +
                    Quoted(damagedPath) + ", starting empty");
@@ -340,6 +415,42 @@ void KeyValueStore::SetAside(const std::string& problem) {
     }
     Log::Error("KeyValueStore: " + Quoted(m_FilePath) + " is damaged (" + problem +
                ") and could not be moved aside (" + ErrnoText(errno) + "), starting empty");
+}
+
+void KeyValueStore::DropDamagedEntries(const std::string& text, const std::vector<std::string>& problems) {
+    // The file goes on holding the good entries; the next flush rewrites it without the bad ones,
+    // so the copy keeps the file exactly as it was.
+    m_Dirty = true;
+    const std::string head = "KeyValueStore: " + Quoted(m_FilePath) + " has " +
+                             Plural(problems.size(), "damaged entry", "damaged entries") + " (" +
+                             ListProblems(problems) + "); " + (problems.size() == 1 ? "it is" : "they are") +
+                             " dropped and the other " + Plural(m_Values.size(), "entry is", "entries are") +
+                             " kept";
+    const std::string damagedPath = FreeDamagedPath(m_FilePath);
+    if (damagedPath.empty()) {
+        Log::Error(head + "; no copy was made (" + std::to_string(kMaxDamagedCopies) +
+                   " damaged copies are kept already)");
+        return;
+    }
+    const std::string failure = WriteNewFile(damagedPath, text);
+    if (!failure.empty()) {
+        Log::Error(head + "; the file could not be copied aside (" + failure + ")");
+        return;
+    }
+    Log::Error(head + "; the file as it was is copied to " + Quoted(damagedPath));
+}
+
+// A key given a new type, or deleted, is reported afresh when it is misread again.
+void KeyValueStore::ForgetTypeMismatch(std::string_view key) {
+    const auto it = m_TypeMismatchReported.find(key);
+    if (it != m_TypeMismatchReported.end()) m_TypeMismatchReported.erase(it);
+}
+
+void KeyValueStore::ReportTypeMismatch(std::string_view key, std::size_t heldType, std::size_t askedType) const {
+    if (m_TypeMismatchReported.find(key) != m_TypeMismatchReported.end()) return;
+    m_TypeMismatchReported.emplace(key);
+    Log::Error("<color=#FF0000>KeyValueStore: key " + Quoted(key) + " holds " + TypeName(heldType) +
+               " and is read as " + TypeName(askedType) + "; the default is used</color>");
 }
 
 template <typename T>
@@ -359,6 +470,7 @@ void KeyValueStore::SetNumber(std::string_view key, T value) {
         return;
     }
     it->second.template emplace<T>(value);
+    ForgetTypeMismatch(key);
     m_Dirty = true;
 }
 
@@ -381,6 +493,7 @@ void KeyValueStore::SetString(std::string_view key, std::string_view value) {
         }
         WarnIfNotUtf8("value", key, value);
         it->second.emplace<std::string>(value);
+        ForgetTypeMismatch(key);
         m_Dirty = true;
         return;
     }
@@ -390,26 +503,36 @@ void KeyValueStore::SetString(std::string_view key, std::string_view value) {
     m_Dirty = true;
 }
 
-std::int32_t KeyValueStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+template <typename T>
+const T* KeyValueStore::Find(std::string_view key) const {
     const auto it = m_Values.find(key);
-    if (it == m_Values.end()) return defaultValue;
-    const std::int32_t* held = std::get_if<std::int32_t>(&it->second);
+    if (it == m_Values.end()) return nullptr;
+    const T* held = std::get_if<T>(&it->second);
+    if (held == nullptr) ReportTypeMismatch(key, it->second.index(), Value(std::in_place_type<T>).index());
+    return held;
+}
+
+std::int32_t KeyValueStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
+    const std::int32_t* held = Find<std::int32_t>(key);
     return held != nullptr ? *held : defaultValue;
 }
 
 float KeyValueStore::GetFloat(std::string_view key, float defaultValue) const {
-    const auto it = m_Values.find(key);
-    if (it == m_Values.end()) return defaultValue;
-    const float* held = std::get_if<float>(&it->second);
+    const float* held = Find<float>(key);
     return held != nullptr ? *held : defaultValue;
 }
 
 std::string KeyValueStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    const std::string* held = Find<std::string>(key);
+    return held != nullptr ? *held : std::string(defaultValue);
+}
+
+KeyValueStore::ValueType KeyValueStore::TypeOf(std::string_view key) const {
     const auto it = m_Values.find(key);
-    if (it != m_Values.end()) {
-        if (const std::string* held = std::get_if<std::string>(&it->second)) return *held;
-    }
-    return std::string(defaultValue);
+    if (it == m_Values.end()) return ValueType::None;
+    if (std::holds_alternative<std::int32_t>(it->second)) return ValueType::Int;
+    if (std::holds_alternative<float>(it->second)) return ValueType::Float;
+    return ValueType::String;
 }
 
 bool KeyValueStore::HasKey(std::string_view key) const {
@@ -420,10 +543,12 @@ void KeyValueStore::DeleteKey(std::string_view key) {
     const auto it = m_Values.find(key);
     if (it == m_Values.end()) return;
     m_Values.erase(it);
+    ForgetTypeMismatch(key);
     m_Dirty = true;
 }
 
 void KeyValueStore::DeleteAll() {
+    m_TypeMismatchReported.clear();
     if (m_Values.empty()) return;
     m_Values.clear();
     m_Dirty = true;
@@ -440,6 +565,8 @@ bool KeyValueStore::FlushIfDirty() {
 }
 
 bool KeyValueStore::Write() {
+    // Said once at open; the changes stay dirty in memory.
+    if (m_WritesBlocked) return false;
     std::string problem;
     try {
         Json values = Json::object();

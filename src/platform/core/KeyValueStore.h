@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -16,8 +18,15 @@ namespace engine {
 // the file and syncs the directory: a crash or kill at any moment leaves either the previous or
 // the new content. A failed write is logged and the store stays dirty, so the next frame retries.
 //
-// A file that cannot be read or understood is moved aside to "<file>.damaged" with one error
-// line, and the store starts empty. Nothing here throws.
+// Damage loses only what is damaged, each time with one error line:
+// - a file that cannot be understood as a whole is moved aside and the store starts empty;
+// - an entry that cannot be read is dropped and the other entries are kept; the file as it was
+//   is copied aside and the next flush rewrites it without that entry;
+// - a file the process may not read is left where it is, and the store keeps this run's changes
+//   in memory only (writing would replace the progress that file may still hold).
+// Copies aside are "<file>.damaged", then "<file>.damaged.2", ".3"...; none replaces another.
+// Reading a key under another type than it holds gives the default and one red error per key.
+// Nothing here throws.
 //
 // Reading, and setting a key that already holds a number of the same type, allocate nothing.
 // Main thread only.
@@ -49,6 +58,9 @@ public:
     std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
 
     bool HasKey(std::string_view key) const;
+    enum class ValueType { None, Int, Float, String };
+    // What the key holds; None when it is absent.
+    ValueType TypeOf(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
@@ -66,14 +78,22 @@ private:
 
     template <typename T>
     void SetNumber(std::string_view key, T value);
+    template <typename T>
+    const T* Find(std::string_view key) const;
+    void ReportTypeMismatch(std::string_view key, std::size_t heldType, std::size_t askedType) const;
+    void ForgetTypeMismatch(std::string_view key);
     bool Load();
     void SetAside(const std::string& problem);
+    void DropDamagedEntries(const std::string& text, const std::vector<std::string>& problems);
     bool Write();
     void ReportWriteFailure(const std::string& reason);
 
     Map m_Values;
     std::string m_FilePath;
     bool m_Dirty = false;
+    // Set when the file exists but may not be read: it must not be replaced.
+    bool m_WritesBlocked = false;
+    mutable std::set<std::string, std::less<>> m_TypeMismatchReported;
     // Repeated identical write failures are logged once, not every frame.
     std::string m_LastWriteError;
     int m_FailedWrites = 0;

@@ -1,17 +1,45 @@
 #include "platform/core/Log.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace engine {
 namespace {
+
+// A warning or error seen lately, and how often it came again without being written.
+struct RecentLine {
+    LogLevel level = LogLevel::Info;
+    std::string text;
+    std::int64_t unwritten = 0;
+    double writtenAt = 0.0;
+    std::uint64_t seenAt = 0;
+};
+
+// Enough for the few messages a content mistake repeats every frame, small enough to search.
+constexpr std::size_t kRecentLines = 32;
+// A message repeated without end still shows once per interval, with its count.
+constexpr double kRepeatIntervalSeconds = 10.0;
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 struct LogState {
     FILE* file = nullptr;
     bool console = true;
     LogLevel consoleLevel = LogLevel::Info;
     std::vector<LogCapture*> captures;
+    std::array<RecentLine, kRecentLines> recent;
+    std::size_t recentUsed = 0;
+    std::uint64_t seenCounter = 0;
+    std::function<double()> clock;
 };
 
 LogState& State() {
@@ -79,6 +107,66 @@ const char* Prefix(LogLevel level) {
     return "";
 }
 
+double Now(const LogState& s) {
+    return s.clock ? s.clock() : SteadySeconds();
+}
+
+// 1234567 -> "1,234,567".
+std::string WithThousands(std::int64_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
+void Emit(LogState& s, LogLevel level, std::string_view text) {
+    if (s.console && level >= s.consoleLevel) {
+        // Standard output belongs to the game's own results; every log line goes to standard error.
+        const bool tty = isatty(fileno(stderr)) != 0;
+        const std::string line = tty ? Log::ToAnsi(text) : Log::StripColor(text);
+        std::fprintf(stderr, "%s%s\n", Prefix(level), line.c_str());
+    }
+    if (s.file != nullptr) {
+        const std::string line = Log::StripColor(text);
+        std::fprintf(s.file, "%s%s\n", Prefix(level), line.c_str());
+        std::fflush(s.file);
+    }
+}
+
+void EmitRepeats(LogState& s, RecentLine& line, double now) {
+    if (line.unwritten == 0) return;
+    const std::string count = WithThousands(line.unwritten);
+    Emit(s, line.level, line.text + " (repeated " + count + (line.unwritten == 1 ? " time)" : " times)"));
+    line.unwritten = 0;
+    line.writtenAt = now;
+}
+
+// Writes every count still owed, oldest first, so they land before whatever comes next.
+void EmitAllRepeats(LogState& s, double now) {
+    std::array<RecentLine*, kRecentLines> owed{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.recentUsed; ++i)
+        if (s.recent[i].unwritten > 0) owed[n++] = &s.recent[i];
+    std::sort(owed.begin(), owed.begin() + static_cast<std::ptrdiff_t>(n),
+              [](const RecentLine* a, const RecentLine* b) { return a->seenAt < b->seenAt; });
+    for (std::size_t i = 0; i < n; ++i) EmitRepeats(s, *owed[i], now);
+}
+
+void Remember(LogState& s, LogLevel level, std::string_view text, double now) {
+    RecentLine* slot = nullptr;
+    if (s.recentUsed < kRecentLines) {
+        slot = &s.recent[s.recentUsed++];
+    } else {
+        slot = &*std::min_element(s.recent.begin(), s.recent.end(), [](const RecentLine& a, const RecentLine& b) {
+            return a.seenAt < b.seenAt;
+        });
+    }
+    slot->level = level;
+    slot->text.assign(text);
+    slot->unwritten = 0;
+    slot->writtenAt = now;
+    slot->seenAt = ++s.seenCounter;
+}
+
 }  // namespace
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
@@ -87,30 +175,56 @@ void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
+    // Captures see every call; only what is written is spared the repeats.
     for (LogCapture* capture : s.captures) capture->m_Entries.push_back({level, std::string(text)});
-    if (s.console && level >= s.consoleLevel) {
-        FILE* out = level == LogLevel::Info ? stdout : stderr;
-        const bool tty = isatty(fileno(out)) != 0;
-        const std::string line = tty ? ToAnsi(text) : StripColor(text);
-        std::fprintf(out, "%s%s\n", Prefix(level), line.c_str());
+    if (level == LogLevel::Info) {
+        Emit(s, level, text);
+        return;
     }
-    if (s.file != nullptr) {
-        const std::string line = StripColor(text);
-        std::fprintf(s.file, "%s%s\n", Prefix(level), line.c_str());
-        std::fflush(s.file);
+    // A warning or error that comes again is counted, so a mistake repeated every frame cannot
+    // fill the disk: its count is written at most once per interval, before the next new line and
+    // when the log is closed.
+    const double now = Now(s);
+    for (std::size_t i = 0; i < s.recentUsed; ++i) {
+        RecentLine& line = s.recent[i];
+        if (line.level != level || line.text != text) continue;
+        ++line.unwritten;
+        line.seenAt = ++s.seenCounter;
+        if (now - line.writtenAt >= kRepeatIntervalSeconds) EmitRepeats(s, line, now);
+        return;
     }
+    // Owed counts go first, so none is owed when Remember() forgets the oldest line.
+    EmitAllRepeats(s, now);
+    Emit(s, level, text);
+    Remember(s, level, text, now);
+}
+
+void Log::Flush() {
+    LogState& s = State();
+    EmitAllRepeats(s, Now(s));
 }
 
 bool Log::OpenFile(const std::string& path) {
     LogState& s = State();
+    // The old file gets the counts it is owed; the new one sees each message afresh.
+    Flush();
+    s.recentUsed = 0;
     if (s.file != nullptr) {
         std::fclose(s.file);
         s.file = nullptr;
     }
     if (path.empty()) return true;
     s.file = std::fopen(path.c_str(), "a");
-    return s.file != nullptr;
+    if (s.file == nullptr) {
+        const int error = errno;
+        Warning("Log: cannot open the log file \"" + path + "\" (" + std::strerror(error) +
+                "); the log goes to the console only");
+        return false;
+    }
+    return true;
 }
+
+void Log::SetClock(std::function<double()> seconds) { State().clock = std::move(seconds); }
 
 void Log::SetConsoleEnabled(bool enabled) { State().console = enabled; }
 void Log::SetConsoleLevel(LogLevel level) { State().consoleLevel = level; }

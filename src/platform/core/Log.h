@@ -17,8 +17,10 @@ struct LogEntry {
     std::string text;
 };
 
-// The engine's log. Lines go to the console and, once a file is opened, to the log file.
-// Tests read what was logged through a capture.
+// The engine's log. Lines go to the console (standard error) and, once a file is opened, to the
+// log file. A warning or error repeated soon after is written once and then counted:
+// "<text> (repeated 1,234 times)" follows at most once per 10 s, before the next new line, and at
+// Flush() or when the file is closed. Tests read every call, repeats included, through a capture.
 class Log {
 public:
     static void Info(std::string_view text);
@@ -26,8 +28,13 @@ public:
     static void Error(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
 
-    // Opens (appending) the log file; an empty path closes it.
+    // Opens (appending) the log file; an empty path closes it. A file that cannot be opened is
+    // warned about on the console and gives false.
     static bool OpenFile(const std::string& path);
+    // Writes the repeat counts still owed.
+    static void Flush();
+    // The clock, in seconds, that spaces out repeat counts; empty restores the steady clock.
+    static void SetClock(std::function<double()> seconds);
     static void SetConsoleEnabled(bool enabled);
     // Lines below this level are not printed to the console (they are still captured and filed).
     static void SetConsoleLevel(LogLevel level);

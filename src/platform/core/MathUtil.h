@@ -94,6 +94,16 @@ float PingPong(float t, float length);
 
 }  // namespace Mathf
 
+// Integers that grow (money, level numbers, prices) stop at the 32-bit limits instead of wrapping.
+constexpr std::int32_t SaturateToInt32(std::int64_t value) {
+    if (value > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (value < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+constexpr std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {
+    return SaturateToInt32(std::int64_t{a} + std::int64_t{b});
+}
+
 // Every helper here reads an all-zero quaternion (what a zero-initialised field holds) as identity.
 namespace Quat {
 

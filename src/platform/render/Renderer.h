@@ -13,6 +13,11 @@ public:
     virtual void Render(World& world) = 0;
     // Writes the last drawn frame as a PNG; false when there is nothing to capture (headless).
     virtual bool CaptureScreenshot(const std::string& /*pngPath*/) { return false; }
+    // While a scene is torn down and the next one built, the screen keeps the last finished frame
+    // (at most a few seconds) instead of showing the half-built world...
+    virtual void HoldFrame() {}
+    // ...and then dissolves from it into the live frames over `dissolveSeconds` of real time.
+    virtual void ReleaseFrame(float /*dissolveSeconds*/) {}
 };
 
 class NullRenderer final : public Renderer {

@@ -73,6 +73,16 @@ void BezierPanel::ShowBezier(const std::string& name, const engine::Vector3& sta
     }
 }
 
+bool BezierPanel::AnyInFlight() const {
+    const engine::ui::RectTransform* temp = TempRect.Get();
+    if (temp == nullptr) return false;
+    for (const auto& child : temp->gameObject().Children()) {
+        if (!child->ActiveSelf()) continue;
+        if (const auto* icon = child->GetComponent<BezierTween>(); icon != nullptr && icon->Flying()) return true;
+    }
+    return false;
+}
+
 engine::Vector3 BezierPanel::GetBezierPosByType(int typeIndex) const {
     const engine::ui::RectTransform* control = BezierControlRect.Get();
     const engine::Vector3 p = control != nullptr ? control->transform().Position() : engine::Vector3(0, 0, 0);

@@ -32,6 +32,8 @@ public:
     engine::Vector3 GetBezierPosByType(int typeIndex) const;
 
     const std::vector<engine::Ref<BezierTween>>& Tweens() const { return tweens; }
+    // Whether any icon of any burst, not only the latest, is still on its way.
+    bool AnyInFlight() const;
 
 private:
     bool m_CameraSpace = false;

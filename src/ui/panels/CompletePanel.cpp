@@ -1,9 +1,11 @@
 #include "ui/panels/CompletePanel.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "flow/game/LevelManager.h"
 #include "fx/VibratorManager.h"
+#include "platform/core/MathUtil.h"
 #include "ui/UIManager.h"
 #include "ui/panels/MainPanel.h"
 
@@ -22,8 +24,9 @@ const std::vector<UIBinding>& CompletePanelProp::Bindings() const {
 }
 
 int CompletePanel::Reward(float multiplier, int level) {
-    const float product = multiplier * static_cast<float>(20 * level + 100);
-    return static_cast<int>(std::ceil(product));
+    // Wide enough for any stored level; the reward stops at the int limit.
+    const float product = multiplier * static_cast<float>(20 * std::int64_t{level} + 100);
+    return engine::Mathf::CeilToInt(product);
 }
 
 void CompletePanel::Awake() {

@@ -4,6 +4,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/render/Renderer.h"
 
 void LoadingPanel::Awake() {
     engine::ui::Image* bar = loadingProgressBar.Get();
@@ -23,6 +25,9 @@ void LoadingPanel::Update() {
     if (engine::ui::RectTransform* marker = barImg.Get()) marker->SetAnchoredPosition({fillSizeX * fill - halfFillSizeX, 0});
     if (_timer >= kDuration) {
         _isSceneLoading = true;
+        // The full bar stays on screen until the first level dissolves in over it (the sequence
+        // lets go of the frame once that level plays).
+        if (engine::Renderer* renderer = engine::World::Get().GetRenderer()) renderer->HoldFrame();
         engine::SceneManager::LoadScene(1);
     }
 }

@@ -1,6 +1,9 @@
 #include "ui/panels/MainPanel.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "economy/MoneyManager.h"
 #include "flow/game/LevelManager.h"
@@ -48,7 +51,7 @@ void MainPanel::OnLevelStart(int level) {
             upgrade->Hide();
         }
     }
-    if (engine::ui::Text* text = levelTxt.Get()) text->SetText("Level " + std::to_string(level + 1));
+    if (engine::ui::Text* text = levelTxt.Get()) text->SetText("Level " + std::to_string(std::int64_t{level} + 1));  // wide: the last level is the int limit
     if (engine::ui::RectTransform* tip = TipRect.Get()) {
         if (level <= 0) {
             tip->SetAnchoredPosition({0, 0});
@@ -90,10 +93,18 @@ void MainPanel::GameUpdate() {
 }
 
 void MainPanel::EarnCurrency(int value, engine::Vector2 originPosition, std::function<void()> onTweenEnd) {
-    auto done = std::make_shared<bool>(false);
-    auto completion = [done, value, onTweenEnd] {
-        if (*done) return;
-        *done = true;
+    // Credited when the last coin of the burst lands, so the counter (and, after a level, the
+    // level label) changes once nothing is left in the air.
+    struct Burst {
+        int landed = 0;
+        int flying = 1;
+        bool done = false;
+    };
+    auto burst = std::make_shared<Burst>();
+    auto completion = [burst, value, onTweenEnd] {
+        ++burst->landed;
+        if (burst->done || burst->landed < burst->flying) return;
+        burst->done = true;
         MOLVE::Manager::MoneyManager::Instance()->Earn(value);
         if (onTweenEnd) onTweenEnd();
     };
@@ -103,6 +114,11 @@ void MainPanel::EarnCurrency(int value, engine::Vector2 originPosition, std::fun
         return;
     }
     bezier->ShowBezier("MoneyTween", originPosition, MoneyRect.Get(), value, 1, completion, 1.0f);
+    // Icons land in later frames; a burst that made none has already completed above.
+    int icons = 0;
+    for (const auto& icon : bezier->Tweens())
+        if (icon.Get() != nullptr) ++icons;
+    burst->flying = std::max(icons, 1);
 }
 
 }  // namespace MOLVE::UIFramework

@@ -28,7 +28,7 @@ public:
     void OnLevelStart(int level);
     void OnMoneyChange(int value);
     void GameUpdate() override;
-    // Credits `value` once, when the first flying coin lands, then calls `onTweenEnd`.
+    // Credits `value` once, when the last flying coin lands, then calls `onTweenEnd`.
     void EarnCurrency(int value, engine::Vector2 originPosition, std::function<void()> onTweenEnd);
 
     // The lowest touch height that starts the bus at a level after the first.

@@ -1,5 +1,6 @@
 #include "ui/panels/UpgradeButton.h"
 
+#include <cstdint>
 #include <string>
 
 #include "economy/MoneyManager.h"
@@ -51,7 +52,8 @@ void UpgradeButton::SetButtonData(MOLVE::Manager::UpgradeBase& upgradeBase) {
 }
 
 void UpgradeButton::UpdateText(MOLVE::Manager::UpgradeBase& upgradeBase) {
-    if (engine::ui::Text* level = Level.Get()) level->SetText("Level " + std::to_string(upgradeBase.level() + 1));
+    // Wide: a stored level far past the cap may be the int limit.
+    if (engine::ui::Text* level = Level.Get()) level->SetText("Level " + std::to_string(std::int64_t{upgradeBase.level()} + 1));
     // Completing first writes the previous price, so the next count starts where the label stands;
     // at the cap it keeps a running count from overwriting "MAX".
     lerpTween.Kill(true);

@@ -22,6 +22,10 @@ void UpgradePanel::Awake() {
     UIComponent::Awake();
     MOLVE::Manager::MoneyManager::Instance()->RegistOnCurrencyChangeAction([this](int) { onUpdatePanel.Invoke(); });
     if (engine::ui::RectTransform* rect = Rect.Get()) rect->SetAnchoredPosition({static_cast<float>(engine::Screen::width()), 0});
+    // Hidden until a level shows it, or the first level's hide would slide it out in plain view
+    // (and its buttons count their prices up there).
+    UIComponent::Hide();
+    if (engine::ui::CanvasGroup* buttons = BtnsCanvasGroup.Get()) buttons->SetAlpha(0);
     // The buttons come from the upgrade manager once the interface is up; making the manager here
     // means no level has to start (and no bus exist) before the row is there.
     MOLVE::Manager::UpgradeManager::Instance();
@@ -39,6 +43,7 @@ engine::Tween FadeGroup(engine::ui::CanvasGroup* group, float to) {
 }  // namespace
 
 void UpgradePanel::Show() {
+    m_Shown = true;
     UIComponent::Show();
     m_Slide.Kill();
     m_Fade.Kill();
@@ -48,6 +53,9 @@ void UpgradePanel::Show() {
 }
 
 void UpgradePanel::Hide() {
+    // Already hidden or on its way out: nothing to slide.
+    if (!m_Shown) return;
+    m_Shown = false;
     m_Slide.Kill();
     m_Fade.Kill();
     engine::ui::RectTransform* rect = Rect.Get();

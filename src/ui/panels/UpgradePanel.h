@@ -50,6 +50,8 @@ private:
     engine::Delegate<> onUpdatePanel;
     engine::Tween m_Slide;
     engine::Tween m_Fade;
+    // Out of sight from the start: the first level hides a panel that was never shown.
+    bool m_Shown = false;
     std::vector<std::unique_ptr<UpgradeButton>> m_Buttons;
 };
 

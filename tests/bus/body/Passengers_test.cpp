@@ -160,6 +160,23 @@ TEST_F(PassengersTest, HandingOutTakesARandomPassengerWithItsDoorPoint) {
     EXPECT_NE(std::count(seen.begin(), seen.end(), 1), 0);
 }
 
+TEST_F(PassengersTest, EveryBoardingCountsEvenWhenHandedOutInTheSameFrame) {
+    Board(*store, 3);
+    engine::Vector3 down;
+    // Out again before any frame has passed: a tally of who is aboard between frames misses these.
+    ASSERT_NE(store->GetPassenger(Side::Right, down, false), nullptr);
+    ASSERT_NE(store->GetPassenger(Side::Left, down, false), nullptr);
+    EXPECT_EQ(store->PassengerCount(), 1);
+    EXPECT_EQ(store->BoardedCount(), 3);
+    // Someone already aboard boards no second time.
+    store->AddPassenger(*store->Passengers().front().Get());
+    EXPECT_EQ(store->BoardedCount(), 3);
+    Board(*store, 2);
+    world->Step();
+    EXPECT_EQ(store->BoardedCount(), 5);
+    EXPECT_EQ(store->PassengerCount(), 3);
+}
+
 TEST_F(PassengersTest, HandingOutFromAnEmptyBusGivesNothing) {
     engine::Vector3 down{1, 1, 1};
     EXPECT_EQ(store->GetPassenger(Side::Left, down, false), nullptr);

@@ -26,11 +26,14 @@ void Write(const fs::path& file, const std::string& text) {
 }  // namespace
 
 // A designer adds a level by adding a file: the boot list picks up every level file by name.
-TEST(CollectLevels, EveryLevelFileJoinsAfterTheListedEntriesInNameOrder) {
+TEST(CollectLevels, EveryLevelFileJoinsAfterTheListedEntriesInNumberOrder) {
     const fs::path assets = fs::temp_directory_path() / ("crowdbus-collect-" + std::to_string(::getpid()));
     fs::remove_all(assets);
     const std::string level = R"({"asset": "Korvane::Runner::LevelDefinition", "LevelLength": 60, "LevelWidth": 5})";
     Write(assets / "Resources/Levels/Level10.json", level);
+    Write(assets / "Resources/Levels/Level100.json", level);
+    Write(assets / "Resources/Levels/Level11.json", level);
+    Write(assets / "Resources/Levels/Level9.json", level);  // written without the leading zero
     Write(assets / "Resources/Levels/Level02.json", level);
     Write(assets / "Resources/Levels/Level01.json", level);
     Write(assets / "Resources/Levels/Level03.txt", level);                         // not a content file
@@ -47,10 +50,12 @@ TEST(CollectLevels, EveryLevelFileJoinsAfterTheListedEntriesInNameOrder) {
         sequence->m_LevelsFrom = "Levels/Level";
         sequence->CollectLevels();
 
-        ASSERT_EQ(sequence->Levels().size(), 4u);  // the event is no level and is left out, with an error
+        ASSERT_EQ(sequence->Levels().size(), 7u);  // the event is no level and is left out, with an error
         EXPECT_EQ(sequence->Levels()[0].Get(), bonus);
-        const char* expected[] = {"Levels/Level01", "Levels/Level02", "Levels/Level10"};
-        for (int i = 0; i < 3; ++i)
+        // By number, not by character: "Level100" would otherwise come before "Level11".
+        const char* expected[] = {"Levels/Level01", "Levels/Level02", "Levels/Level9",
+                                  "Levels/Level10", "Levels/Level11", "Levels/Level100"};
+        for (int i = 0; i < 6; ++i)
             EXPECT_EQ(sequence->Levels()[i + 1].Get(), engine::Resources::Load<Korvane::Runner::LevelDefinition>(expected[i]))
                 << expected[i];
     }

@@ -12,6 +12,9 @@
 #include "platform/core/Resources.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "runner/GameManager.h"
 #include "runner/LevelDefinition.h"
 #include "runner/PlayerController.h"
@@ -39,6 +42,7 @@ protected:
         store().DeleteAll();
         if (storedLevel > 0) store().SetInt("Level", storedLevel);
         world = std::make_unique<engine::World>();
+        world->SetInputSource(&input);
         engine::SceneManager::SetExtraLatencyFrames(extraSceneLatency);
         engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
         engine::SceneManager::LoadScene(0);
@@ -70,6 +74,23 @@ protected:
         MOLVE::Manager::LevelManager::Instance()->NextLevel();
     }
 
+    // What a player does on the complete panel: wait for the count-up to bring the collect button
+    // in, then tap it, and let the coins fly.
+    void TapCollect() {
+        auto* complete = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::CompletePanel>();
+        ASSERT_NE(complete, nullptr);
+        const bool shown = world->StepUntil(
+            [&] {
+                const engine::ui::Button* button = complete->GetBtn.Get();
+                return button != nullptr && button->gameObject().ActiveInHierarchy();
+            },
+            300);
+        ASSERT_TRUE(shown) << "the collect button never came";
+        const engine::Rect r = complete->GetBtn->gameObject().GetComponent<engine::ui::RectTransform>()->ScreenRect();
+        input.Tap(world->Frame() + 1, {r.x + r.width / 2, r.y + r.height / 2}, 1);
+    }
+
+    engine::ScriptedInput input;
     std::unique_ptr<engine::World> world;
     AbstractGameEvent* win = nullptr;
     AbstractGameEvent* cont = nullptr;
@@ -170,4 +191,35 @@ TEST_F(SequenceTest, AfterTheLastEntryASlowUnloadStillReachesTheFirstEntry) {
     MOLVE::Manager::LevelManager::Instance()->NextLevel();
     ExpectState("Play 0", 900);
     EXPECT_EQ(Level(), entries);
+}
+
+TEST_F(SequenceTest, CollectingOnThePanelAroundTheLastEntryPlaysEveryEntryOnceInOrder) {
+    // The game boots once per process, so the entry count comes from the level files it will list.
+    int entries = 0;
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(CROWDBUS_ASSETS_DIR) / "Resources/Levels"))
+        if (file.path().filename().string().rfind("Level", 0) == 0) ++entries;
+    ASSERT_GE(entries, 3);
+    // Two levels before the end of the list, so the run crosses the wrap.
+    Boot(entries - 2);
+    ASSERT_TRUE(world->StepUntil([&] { return sequence() != nullptr; }, 300));
+    ASSERT_EQ(static_cast<int>(sequence()->Levels().size()), entries);
+    const int first = entries - 2;
+    for (int level = first; level < first + 4; ++level) {
+        const int entry = level % entries;
+        ExpectState("Play " + std::to_string(entry), 900);
+        EXPECT_EQ(Level(), level);
+        // A level takes a while to drive; the delayed start of this one is long past.
+        world->StepFrames(60);
+        win->Raise();
+        ExpectState("Win " + std::to_string(entry));
+        TapCollect();
+        // The coins land, the level number rises, and the next entry loads.
+        ASSERT_TRUE(world->StepUntil([&] { return State() != "Win " + std::to_string(entry); }, 600)) << State();
+        EXPECT_EQ(store().GetInt("Level"), level + 1);
+    }
+    ExpectState("Play " + std::to_string((first + 4) % entries), 900);
+    // Nothing else starts once the machine has arrived.
+    world->StepFrames(120);
+    EXPECT_EQ(State(), "Play " + std::to_string((first + 4) % entries));
+    EXPECT_EQ(Level(), first + 4);
 }

@@ -323,6 +323,106 @@ TEST_F(ExcelHelpTest, ADamagedFileIsLoggedAndReadsAsNoSheets) {
     }
 }
 
+const std::string kXlsFixture = std::string(CROWDBUS_FIXTURES_DIR) + "/xlwt_items.xls";
+const std::string kXlsxFixture = std::string(CROWDBUS_FIXTURES_DIR) + "/xlsxwriter_items.xlsx";
+
+// The older format keeps booleans as numbers; everything else must read the same.
+CellValue AsXlsHoldsIt(const CellValue& value) {
+    if (value.GetKind() == CellValue::Kind::Boolean) return CellValue::Number(value.AsBoolean() ? 1 : 0);
+    return value;
+}
+
+TEST_F(ExcelHelpTest, AnXlsWorkbookReadsEverySheetLikeItsXlsxTwin) {
+    engine::LogCapture capture;
+    const std::vector<ExcelSheet> xls = ExcelHelp::ReadExcel(kXlsFixture);
+    const std::vector<ExcelSheet> xlsx = ExcelHelp::ReadExcel(kXlsxFixture);
+    EXPECT_EQ(capture.Count(engine::LogLevel::Error), 0u);
+    ASSERT_EQ(xls.size(), 3u);
+    ASSERT_EQ(xls.size(), xlsx.size());
+    for (std::size_t s = 0; s < xls.size(); ++s) {
+        EXPECT_EQ(xls[s].Name(), xlsx[s].Name());
+        ASSERT_EQ(xls[s].RowCount(), xlsx[s].RowCount()) << xls[s].Name();
+        ASSERT_EQ(xls[s].ColumnCount(), xlsx[s].ColumnCount()) << xls[s].Name();
+        for (std::size_t row = 0; row < xls[s].RowCount(); ++row)
+            for (std::size_t column = 0; column < xls[s].ColumnCount(); ++column)
+                EXPECT_EQ(xls[s].Cell(row, column), AsXlsHoldsIt(xlsx[s].Cell(row, column)))
+                    << xls[s].Name() << " row " << row << " column " << column;
+    }
+    EXPECT_EQ(xls[1].Cell(0, 0), CellValue::Text("彩带特效"));
+    EXPECT_TRUE(xls[1].Cell(0, 1).IsEmpty()) << "a styled blank cell holds nothing";
+    EXPECT_EQ(xls[1].Cell(3, 1), CellValue::Text("far"));
+
+    const auto items = ExcelHelp::ConvertToStruct<SheetItemRow>(xls, "Items");
+    ASSERT_TRUE(items.has_value());
+    ASSERT_EQ(items->size(), 2u);
+    EXPECT_EQ((*items)[0].id, 2);
+    EXPECT_EQ((*items)[1].id, 4);
+    EXPECT_EQ((*items)[0].weight, 1.25f);
+    EXPECT_TRUE((*items)[0].rare);
+    EXPECT_FALSE((*items)[1].rare);
+    EXPECT_EQ((*items)[1].name, "Shield & <Board>");
+    EXPECT_EQ(ExcelHelp::ConvertToStruct<SheetItemRow>(xls, "HeaderOnly"), std::nullopt);
+}
+
+TEST_F(ExcelHelpTest, TheFormatIsToldByTheContentNotTheFileName) {
+    const struct {
+        const std::string& source;
+        const char* name;
+    } cases[] = {
+        {kXlsFixture, "binary-named.xlsx"}, {kXlsxFixture, "zip-named.xls"}, {kXlsFixture, "no-extension"}};
+    for (const auto& c : cases) {
+        const std::string path = m_Dir.File(c.name);
+        ScratchDir::Write(path, ReadBytes(c.source));
+        engine::LogCapture capture;
+        const std::vector<ExcelSheet> sheets = ExcelHelp::ReadExcel(path);
+        EXPECT_EQ(capture.Count(engine::LogLevel::Error), 0u) << c.name;
+        ASSERT_EQ(sheets.size(), 3u) << c.name;
+        EXPECT_EQ(sheets[0].Cell(1, 1), CellValue::Text("Sword")) << c.name;
+    }
+}
+
+TEST_F(ExcelHelpTest, ADamagedXlsFileIsLoggedAndReadsAsNoSheets) {
+    const std::string good = ReadBytes(kXlsFixture);
+    ASSERT_GT(good.size(), 1024u);
+    std::string sectorTable = good;
+    // The header's count of sector-table sectors, then its first sector number.
+    for (std::size_t i = 0x2C; i < 0x50; ++i) sectorTable[i] = static_cast<char>(0xFF);
+    std::string records = good;
+    // Past the 512-byte header the workbook stream's records begin.
+    for (std::size_t i = 512; i < 1024; ++i) records[i] = static_cast<char>(records[i] ^ 0xA5);
+    const struct {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"header only", good.substr(0, 8)},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"bad sector table", sectorTable},
+        {"scrambled records", records},
+    };
+    for (const auto& c : cases) {
+        const std::string path = m_Dir.File(std::string(c.label) + ".xls");
+        ScratchDir::Write(path, c.bytes);
+        engine::LogCapture capture;
+        std::vector<ExcelSheet> sheets;
+        ASSERT_NO_THROW(sheets = ExcelHelp::ReadExcel(path)) << c.label;
+        EXPECT_TRUE(sheets.empty()) << c.label;
+        ASSERT_EQ(capture.Count(engine::LogLevel::Error), 1u) << c.label;
+        const std::string line = capture.Entries().back().text;
+        EXPECT_NE(line.find(path), std::string::npos) << c.label << ": " << line;
+        EXPECT_NE(line.find("#FF0000"), std::string::npos) << c.label << ": " << line;
+    }
+}
+
+TEST_F(ExcelHelpTest, AFileOfNeitherFormatSaysWhichFormatsAreRead) {
+    const std::string path = m_Dir.File("notes.xls");
+    ScratchDir::Write(path, "Id,Name\n1,Sword\n");
+    engine::LogCapture capture;
+    EXPECT_TRUE(ExcelHelp::ReadExcel(path).empty());
+    ASSERT_EQ(capture.Count(engine::LogLevel::Error), 1u);
+    EXPECT_NE(capture.Entries().back().text.find(".xlsx and .xls workbooks are read"), std::string::npos)
+        << capture.Entries().back().text;
+}
+
 TEST_F(ExcelHelpTest, AMissingFileIsLoggedAsMissingAndReadsAsNoSheets) {
     engine::LogCapture capture;
     const std::string path = m_Dir.File("absent.xlsx");

@@ -129,6 +129,36 @@ TEST_F(XMLTest, EditingOperationsSaveWhatTheCallbackDid) {
     }
 }
 
+TEST_F(XMLTest, ADeeplyNestedFileIsSavedWithoutGrowingOutOfBounds) {
+    for (const int depth : {20, 20000}) {
+        const std::string path = File("nested-" + std::to_string(depth) + ".xml");
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "<n>";
+        text += "leaf";
+        for (int i = 0; i < depth; ++i) text += "</n>";
+        WriteBytes(path, text);
+        engine::LogCapture capture;
+        XML(path).UpdateXML(
+            [](pugi::xml_document& doc) { doc.first_child().append_attribute("edited") = 1; });
+
+        const std::string saved = ReadBytes(path);
+        // Indentation alone would make the deep one hundreds of megabytes.
+        EXPECT_LT(saved.size(), text.size() * 2 + 1024) << depth;
+        if (depth == 20) {
+            EXPECT_NE(saved.find("\n\t\t<n>"), std::string::npos) << "a shallow file stays indented";
+        }
+        std::size_t leaves = 0;
+        bool edited = false;
+        XML(path).Read([&](pugi::xml_document& doc) {
+            edited = doc.first_child().attribute("edited").as_int() == 1;
+            leaves = doc.select_nodes("//n[text()='leaf']").size();
+        });
+        EXPECT_TRUE(edited) << depth;
+        EXPECT_EQ(leaves, 1u) << depth;
+        EXPECT_EQ(capture.Count(engine::LogLevel::Error), 0u) << depth;
+    }
+}
+
 TEST_F(XMLTest, EachOperationWorksOnTheFilesCurrentContent) {
     const std::string path = File("steps.xml");
     XML xml(path);

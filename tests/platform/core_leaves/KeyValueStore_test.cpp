@@ -13,6 +13,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "AllocationCounter.h"
 #include "TempDir.h"
@@ -219,6 +220,7 @@ TEST_F(KeyValueStoreTest, FileIsTaggedVersionedAndSortedForStableOutput) {
 }
 
 TEST_F(KeyValueStoreTest, DamagedFileIsSetAsideWithOneErrorAndStoreStartsEmpty) {
+    // Damage to the file as a whole; damaged entries are dropped one by one (below).
     struct Case {
         const char* content;
         const char* problem;
@@ -232,24 +234,6 @@ TEST_F(KeyValueStoreTest, DamagedFileIsSetAsideWithOneErrorAndStoreStartsEmpty) 
         {R"({"format": "other-store", "version": 1, "values": {}})", "format tag \"other-store\""},
         {R"({"format": "crowdbus-kvstore", "version": 7, "values": {}})", "unsupported version 7"},
         {R"({"format": "crowdbus-kvstore", "version": 1})", "no \"values\" object"},
-        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"Level": 3}})",
-         "value \"Level\" is not an object"},
-        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"Level": {"type": "int", "value": 1.5}}})",
-         "value \"Level\" is not an integer"},
-        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"Level": {"type": "int", "value": "3"}}})",
-         "value \"Level\" is not an integer"},
-        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"Level": {"type": "int", "value": 4294967296}}})",
-         "value \"Level\" is out of the 32-bit range"},
-        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"V": {"type": "float", "value": "loud"}}})",
-         "value \"V\" is not a float"},
-        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"V": {"type": "float", "value": 1e300}}})",
-         "value \"V\" is out of the float range"},
-        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"S": {"type": "string", "value": 5}}})",
-         "value \"S\" is not a string"},
-        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"S": {"type": "bool", "value": true}}})",
-         "value \"S\" has unknown type \"bool\""},
-        {R"({"format": "crowdbus-kvstore", "version": 1, "values": {"S": {"value": "x"}}})",
-         "value \"S\" has no type"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
@@ -277,7 +261,91 @@ TEST_F(KeyValueStoreTest, DamagedFileIsSetAsideWithOneErrorAndStoreStartsEmpty) 
         EXPECT_EQ(reopened.GetInt("Level"), 4);
         reopened.Close();
         fs::remove(StorePath());
+        fs::remove(StorePath() + ".damaged");
     }
+}
+
+// Good entries beside the damaged one; each case's entry is named "Bad".
+std::string StoreWithOneBadEntry(const std::string& badEntry) {
+    return R"({"format": "crowdbus-kvstore", "version": 1, "values": {)"
+           R"("Money": {"type": "int", "value": 120}, "Bad": )" +
+           badEntry + R"(, "Name": {"type": "string", "value": "bus"}, "Volume": {"type": "float", "value": 0.5}}})";
+}
+
+TEST_F(KeyValueStoreTest, ADamagedEntryIsDroppedWithOneErrorAndTheOthersAreKept) {
+    struct Case {
+        const char* entry;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"3", "value \"Bad\" is not an object"},
+        {R"({"type": "int", "value": 1.5})", "value \"Bad\" is not an integer"},
+        {R"({"type": "int", "value": "7"})", "value \"Bad\" is not an integer"},
+        {R"({"type": "int", "value": 4294967296})", "value \"Bad\" is out of the 32-bit range"},
+        {R"({"type": "int", "value": -2147483649})", "value \"Bad\" is out of the 32-bit range"},
+        {R"({"type": "int"})", "value \"Bad\" has no value"},
+        {R"({"type": "float", "value": "loud"})", "value \"Bad\" is not a float"},
+        {R"({"type": "float", "value": 1e300})", "value \"Bad\" is out of the float range"},
+        {R"({"type": "string", "value": 5})", "value \"Bad\" is not a string"},
+        {R"({"type": "bool", "value": true})", "value \"Bad\" has unknown type \"bool\""},
+        {R"({"value": "x"})", "value \"Bad\" has no type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const std::string content = StoreWithOneBadEntry(c.entry);
+        WriteWholeFile(StorePath(), content);
+        {
+            KeyValueStore store;
+            LogCapture log;
+            EXPECT_FALSE(store.Open(StorePath()));
+            ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+            const std::string& line = log.Entries().front().text;
+            EXPECT_NE(line.find(StorePath()), std::string::npos) << line;
+            EXPECT_NE(line.find(c.problem), std::string::npos) << line;
+            EXPECT_NE(line.find("the other 3 entries are kept"), std::string::npos) << line;
+            EXPECT_NE(line.find(StorePath() + ".damaged"), std::string::npos) << line;
+
+            EXPECT_FALSE(store.HasKey("Bad"));
+            EXPECT_EQ(store.GetInt("Money"), 120);
+            EXPECT_EQ(store.GetString("Name"), "bus");
+            EXPECT_EQ(store.GetFloat("Volume"), 0.5f);
+            // The copy is the file exactly as it was; the file itself is rewritten at the next flush.
+            EXPECT_EQ(ReadWholeFile(StorePath() + ".damaged"), content);
+            EXPECT_TRUE(store.IsDirty());
+            ASSERT_TRUE(store.FlushIfDirty());
+        }
+        KeyValueStore reopened;
+        LogCapture log;
+        EXPECT_TRUE(reopened.Open(StorePath()));
+        EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+        EXPECT_FALSE(reopened.HasKey("Bad"));
+        EXPECT_EQ(reopened.GetInt("Money"), 120);
+        EXPECT_EQ(reopened.GetString("Name"), "bus");
+        reopened.Close();
+        fs::remove(StorePath());
+        fs::remove(StorePath() + ".damaged");
+    }
+}
+
+TEST_F(KeyValueStoreTest, SeveralDamagedEntriesMakeOneLineAndOneCopy) {
+    const std::string content =
+        R"({"format": "crowdbus-kvstore", "version": 1, "values": {"Level": {"type": "int", "value": "7"},)"
+        R"( "Money": {"type": "int", "value": 55}, "Width": {"type": "int", "value": 2.5}}})";
+    WriteWholeFile(StorePath(), content);
+    KeyValueStore store;
+    LogCapture log;
+    EXPECT_FALSE(store.Open(StorePath()));
+    ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+    const std::string& line = log.Entries().front().text;
+    EXPECT_NE(line.find("2 damaged entries"), std::string::npos) << line;
+    EXPECT_NE(line.find("value \"Level\" is not an integer"), std::string::npos) << line;
+    EXPECT_NE(line.find("value \"Width\" is not an integer"), std::string::npos) << line;
+    EXPECT_NE(line.find("the other 1 entry is kept"), std::string::npos) << line;
+    EXPECT_EQ(store.GetInt("Money"), 55);
+    EXPECT_FALSE(store.HasKey("Level"));
+    EXPECT_FALSE(store.HasKey("Width"));
+    EXPECT_EQ(ReadWholeFile(StorePath() + ".damaged"), content);
+    EXPECT_FALSE(Exists(StorePath() + ".damaged.2"));
 }
 
 TEST_F(KeyValueStoreTest, UnreadableFileIsSetAsideToo) {
@@ -292,14 +360,100 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsSetAsideToo) {
     EXPECT_TRUE(store.FlushIfDirty());
 }
 
-TEST_F(KeyValueStoreTest, NewerDamageReplacesAnOlderDamagedCopy) {
+TEST_F(KeyValueStoreTest, NewerDamageNeverReplacesAnOlderDamagedCopy) {
     WriteWholeFile(StorePath() + ".damaged", "old damage");
-    WriteWholeFile(StorePath(), "new damage");
+    const std::string entryDamage = StoreWithOneBadEntry(R"({"type": "int", "value": "7"})");
+    // Whole-file damage is moved aside, entry damage copied aside; both take the next free name.
+    const std::pair<std::string, std::string> rounds[] = {
+        {"new damage", StorePath() + ".damaged.2"},
+        {entryDamage, StorePath() + ".damaged.3"},
+        {"[\"third\"]", StorePath() + ".damaged.4"},
+    };
+    for (const auto& [content, copy] : rounds) {
+        SCOPED_TRACE(copy);
+        WriteWholeFile(StorePath(), content);
+        KeyValueStore store;
+        LogCapture log;
+        EXPECT_FALSE(store.Open(StorePath()));
+        ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, copy));
+        EXPECT_EQ(ReadWholeFile(copy), content);
+        store.Close();
+    }
+    EXPECT_EQ(ReadWholeFile(StorePath() + ".damaged"), "old damage");
+    EXPECT_EQ(ReadWholeFile(StorePath() + ".damaged.2"), "new damage");
+    EXPECT_EQ(ReadWholeFile(StorePath() + ".damaged.3"), entryDamage);
+}
+
+// Runs body in a forked child without root's right to read any file (root reads a mode-000 file
+// regardless); the child's exit status says whether body held.
+template <typename Body>
+int RunUnprivileged(Body body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(20);
+        Log::SetConsoleEnabled(false);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(97);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(KeyValueStoreTest, AFileThatMayNotBeReadIsLeftInPlaceAndTheRunKeepsToMemory) {
+    const std::string path = StorePath();
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(path));
+        store.SetInt("Level", 31);
+        ASSERT_TRUE(store.Close());
+    }
+    const std::string before = ReadWholeFile(path);
+    // The folder stays writable to the child, so only the store's own choice keeps the file.
+    fs::permissions(m_Temp.Path(), fs::perms::all);
+    fs::permissions(path, fs::perms::none);
+    const int status = RunUnprivileged([&] {
+        KeyValueStore store;
+        LogCapture log;
+        const bool opened = store.Open(path);
+        store.SetInt("Level", 2);
+        const bool flushed = store.FlushIfDirty();
+        const bool saved = store.Save();
+        return !opened && !flushed && !saved && store.GetInt("Level") == 2 && store.IsDirty() &&
+               log.Count(LogLevel::Error) == 1 && log.Contains(LogLevel::Error, "Permission denied") &&
+               log.Contains(LogLevel::Error, "left where it is") && log.Contains(LogLevel::Error, path);
+    });
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadWholeFile(path), before);
+    EXPECT_FALSE(Exists(path + ".damaged"));
+    EXPECT_FALSE(Exists(path + ".tmp"));
+}
+
+TEST_F(KeyValueStoreTest, ReadingAKeyUnderAnotherTypeGivesTheDefaultAndOneRedErrorPerKey) {
     KeyValueStore store;
+    store.SetFloat("Level", 7.0f);
+    store.SetInt("Name", 3);
+    store.SetString("Money", "lots");
     LogCapture log;
-    EXPECT_FALSE(store.Open(StorePath()));
-    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
-    EXPECT_EQ(ReadWholeFile(StorePath() + ".damaged"), "new damage");
+    EXPECT_EQ(store.GetInt("Level", 0), 0);
+    EXPECT_EQ(store.GetInt("Level", 5), 5);
+    ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+    const std::string& line = log.Entries().front().text;
+    EXPECT_EQ(line.rfind("<color=#FF0000>", 0), 0u) << line;
+    EXPECT_NE(line.find("\"Level\" holds a float and is read as an integer"), std::string::npos) << line;
+
+    EXPECT_EQ(store.GetString("Name", "x"), "x");
+    EXPECT_EQ(store.GetFloat("Money", 1.5f), 1.5f);
+    EXPECT_EQ(log.Count(LogLevel::Error), 3u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"Name\" holds an integer and is read as a string"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"Money\" holds a string and is read as a float"));
+    // Reading under the right type, or a missing key, is no error; nothing was rewritten.
+    EXPECT_EQ(store.GetFloat("Level"), 7.0f);
+    EXPECT_EQ(store.GetInt("Missing", 4), 4);
+    EXPECT_EQ(log.Count(LogLevel::Error), 3u);
 }
 
 TEST_F(KeyValueStoreTest, StaleTemporaryFileIsIgnoredAndRemoved) {

@@ -299,5 +299,81 @@ TEST_F(GameFrames, CompletePanelAfterTheFirstLevelIsWon) {
     EXPECT_GT(renderer->Stats().particles, 0);
 }
 
+// The share of the frame taken by its most common colour (channels in steps of 8): a blank frame is
+// nearly all one colour, a level is many.
+double DominantShare(const engine::PixelImage& image) {
+    std::vector<int> counts(1 << 15, 0);
+    const std::size_t pixels = image.rgba.size() / 4;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* p = &image.rgba[i * 4];
+        ++counts[static_cast<std::size_t>((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3))];
+    }
+    return static_cast<double>(*std::max_element(counts.begin(), counts.end())) / static_cast<double>(pixels);
+}
+
+// How far a frame moved from the one before: the mean of the channel differences, 0 to 255.
+double MeanChange(const engine::PixelImage& a, const engine::PixelImage& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i)
+        if (i % 4 != 3) sum += std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]));
+    return sum / static_cast<double>(a.rgba.size() / 4 * 3);
+}
+
+TEST_F(GameFrames, ALevelChangeDissolvesFromTheWonLevelIntoTheNextWithNoBlankFrame) {
+    Korvane::Gameplay::AutoPlayer bot(input, nullptr);
+    auto* complete = Panel<MOLVE::UIFramework::CompletePanel>();
+    ASSERT_NE(complete, nullptr);
+    int frames = 0;
+    while (!complete->GetBtn->gameObject().ActiveInHierarchy() && frames < 60 * 180) {
+        bot.Tick();
+        world->Step();
+        ++frames;
+    }
+    ASSERT_TRUE(complete->GetBtn->gameObject().ActiveInHierarchy()) << "no collect button, state " << State();
+    // Every frame from the collect (the bot taps it) until the next level has settled is drawn.
+    world->SetRenderer(renderer.get());
+    engine::PixelImage before, middle;
+    double worstShare = 0, worstChange = 0;
+    int worstShareFrame = -1, worstChangeFrame = -1, held = 0, dissolving = 0, afterPlay = 0;
+    for (int i = 0; i < 60 * 6 && afterPlay < 60; ++i) {
+        bot.Tick();
+        world->Step();
+        ASSERT_TRUE(renderer->ReadPixels(frame));
+        if (renderer->Holding()) ++held;
+        if (renderer->Dissolving()) {
+            if (++dissolving == 12) middle = frame;
+        }
+        if (State() == "Play 1") ++afterPlay;
+        const double share = DominantShare(frame);
+        if (share > worstShare) {
+            worstShare = share;
+            worstShareFrame = i;
+        }
+        if (!before.rgba.empty()) {
+            const double change = MeanChange(before, frame);
+            if (change > worstChange) {
+                worstChange = change;
+                worstChangeFrame = i;
+            }
+        }
+        before = frame;
+    }
+    world->SetRenderer(&nullRenderer);
+    Keep("level_change_next_level.png");
+    if (!middle.rgba.empty()) {
+        EXPECT_TRUE(WritePng(ArtefactPath("level_change_dissolving.png"), middle));
+    }
+
+    ASSERT_EQ(afterPlay, 60) << "the next level never came, state " << State();
+    EXPECT_EQ(Panel<MOLVE::UIFramework::MainPanel>()->levelTxt->text(), "Level 2");
+    // The world being torn down and rebuilt is never shown: no frame is mostly one colour.
+    // (The asphalt alone takes over 40% of a level frame; a blank one is over 80% one colour.)
+    EXPECT_LT(worstShare, 0.6) << "frame " << worstShareFrame << " is blank";
+    // No cut: the won level gives way to the next over many frames, none changing much at once.
+    EXPECT_LT(worstChange, 12.0) << "frame " << worstChangeFrame << " jumps";
+    EXPECT_GT(held, 0);
+    EXPECT_GE(dissolving, 20);
+}
+
 }  // namespace
 }  // namespace windowtest

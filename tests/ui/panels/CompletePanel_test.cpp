@@ -39,6 +39,20 @@ TEST(CompletePanelReward, IsTheCeilingOfTheMultipliedBaseInSinglePrecision) {
     for (const Case& c : cases) EXPECT_EQ(CompletePanel::Reward(c.multiplier, c.level), c.reward) << c.multiplier << " at " << c.level;
 }
 
+TEST(CompletePanelReward, AtTheHighestLevelsStopsAtTheIntLimitInsteadOfWrapping) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        float multiplier;
+        int level;
+        int reward;
+    };
+    const Case cases[] = {
+        {1.0f, 200000000, kMax}, {2.9f, kMax, kMax}, {1.0f, kMax, kMax}, {1.0f, 100000000, 2000000128},
+        {1.0f, 50000000, 1000000128},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CompletePanel::Reward(c.multiplier, c.level), c.reward) << c.multiplier << " at " << c.level;
+}
+
 TEST_F(CompletePanelTest, TheRewardCountsUpOverHalfASecondWithALightHapticPerStep) {
     Boot(0);
     WinAndWaitForTheCount();

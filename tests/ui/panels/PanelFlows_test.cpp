@@ -1,6 +1,10 @@
 #include <string>
 
 #include "economy/MoneyManager.h"
+#include "flow/events/AbstractGameEvent.h"
+#include "flow/game/LevelManager.h"
+#include "platform/core/Resources.h"
+#include "ui/panels/CompletePanel.h"
 #include "platform/ui/EventSystem.h"
 #include "ui/panels/BezierPanel.h"
 #include "ui/panels/MainPanel.h"
@@ -78,6 +82,87 @@ TEST_F(PanelFlowsTest, EarnedMoneyIsCreditedOnceHoweverManyIconsArrive) {
     world->StepFrames(180);
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(money->Currency(), before + 7);
+}
+
+// What the player sees must agree with the coins: nothing is counted while a coin is still in the air.
+TEST_F(PanelFlowsTest, MoneyIsCreditedWhenTheLastCoinOfTheBurstLands) {
+    Boot(0);
+    auto* main = Panel<MainPanel>();
+    auto* bezier = Panel<BezierPanel>();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(bezier, nullptr);
+    auto* money = MOLVE::Manager::MoneyManager::Instance();
+    const int before = money->Currency();
+    main->EarnCurrency(12, {540, 960}, nullptr);
+    ASSERT_EQ(bezier->Tweens().size(), 12u);
+    int frames = 0;
+    while (money->Currency() == before && frames < 180) {
+        EXPECT_TRUE(bezier->AnyInFlight()) << "every coin landed, nothing was credited";
+        world->Step();
+        ++frames;
+    }
+    EXPECT_EQ(money->Currency(), before + 12);
+    EXPECT_FALSE(bezier->AnyInFlight()) << "credited at frame " << frames << " with coins still flying";
+    EXPECT_EQ(main->MoneyCount->text(), std::to_string(before + 12));
+}
+
+TEST_F(PanelFlowsTest, TheCompletePanelOpensOnceTheStationsCoinsHaveLanded) {
+    Boot(0);
+    auto* main = Panel<MainPanel>();
+    auto* bezier = Panel<BezierPanel>();
+    auto* complete = Panel<CompletePanel>();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(bezier, nullptr);
+    ASSERT_NE(complete, nullptr);
+    auto* money = MOLVE::Manager::MoneyManager::Instance();
+    const int before = money->Currency();
+    // The last end station pays as the empty bus wins.
+    main->EarnCurrency(9, {540, 960}, nullptr);
+    engine::Resources::Load<Korvane::Core::AbstractGameEvent>("Events/Win")->Raise();
+    ASSERT_TRUE(world->StepUntil([&] { return State().rfind("Win", 0) == 0; }, 60));
+    int frames = 0;
+    while (complete->group->alpha() == 0 && frames < 240) {
+        world->Step();
+        ++frames;
+        if (complete->group->alpha() > 0) {
+            EXPECT_FALSE(bezier->AnyInFlight()) << "opened over coins in flight";
+            EXPECT_EQ(money->Currency(), before + 9) << "opened before the station's money was counted";
+        }
+    }
+    EXPECT_GT(complete->group->alpha(), 0.0f) << "the panel never opened";
+    EXPECT_GT(frames, 20) << "it did not wait for the coins";
+}
+
+// The collect's coins land first; only then does the level label move on and the panel go.
+TEST_F(PanelFlowsTest, CollectingChangesTheLevelAndTheMoneyOnlyAfterTheRewardsCoinsLand) {
+    Boot(0);
+    auto* main = Panel<MainPanel>();
+    auto* bezier = Panel<BezierPanel>();
+    auto* complete = Panel<CompletePanel>();
+    ASSERT_NE(complete, nullptr);
+    engine::Resources::Load<Korvane::Core::AbstractGameEvent>("Events/Win")->Raise();
+    ASSERT_TRUE(world->StepUntil([&] { return complete->GetBtn->gameObject().ActiveSelf(); }, 300));
+    auto* money = MOLVE::Manager::MoneyManager::Instance();
+    const int before = money->Currency();
+    const int reward = complete->rewardCount;
+    ASSERT_GT(reward, 0);
+    input.Tap(world->Frame() + 1, [&] {
+        const engine::Rect r = complete->GetBtn->gameObject().GetComponent<engine::ui::RectTransform>()->ScreenRect();
+        return engine::Vector2(r.x + r.width / 2, r.y + r.height / 2);
+    }(), 1);
+    ASSERT_TRUE(world->StepUntil([&] { return bezier->AnyInFlight(); }, 10)) << "no coins flew";
+    int frames = 0;
+    while (MOLVE::Manager::LevelManager::Instance()->Level() == 0 && frames < 180) {
+        EXPECT_EQ(main->levelTxt->text(), "Level 1");
+        EXPECT_EQ(main->MoneyCount->text(), std::to_string(before));
+        EXPECT_GT(complete->group->alpha(), 0.0f);
+        world->Step();
+        ++frames;
+    }
+    EXPECT_FALSE(bezier->AnyInFlight());
+    EXPECT_EQ(main->levelTxt->text(), "Level 2");
+    EXPECT_EQ(main->MoneyCount->text(), std::to_string(before + reward));
+    EXPECT_GT(frames, 30) << "the reward's coins take most of a second";
 }
 
 TEST_F(PanelFlowsTest, NineTapsThenAPauseThenOneMoreDoNotOpenTheSpecialPanel) {

@@ -42,7 +42,13 @@ protected:
         world->SetInputSource(&input);
         engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
         engine::SceneManager::LoadScene(1);
-        ASSERT_TRUE(world->StepUntil([&] { return State().rfind("Play", 0) == 0; }, 600)) << State();
+        ASSERT_TRUE(world->StepUntil(
+            [&] {
+                if (everyBootFrame) everyBootFrame();
+                return State().rfind("Play", 0) == 0;
+            },
+            600))
+            << State();
         world->StepFrames(2);
     }
     void TearDown() override {
@@ -76,6 +82,8 @@ protected:
         return player != nullptr && player->moveable;
     }
 
+    // Called after every frame of the boot, for tests that watch what start-up shows.
+    std::function<void()> everyBootFrame;
     std::unique_ptr<engine::World> world;
     engine::ScriptedInput input;
     engine::DesktopHaptics haptics;

@@ -193,6 +193,25 @@ TEST_F(UpgradePanelTest, TheFirstLevelKeepsThePanelOutOfSight) {
     EXPECT_EQ(panel->BtnsCanvasGroup->alpha(), 0.0f);
 }
 
+TEST_F(UpgradePanelTest, TheFirstLevelNeverShowsThePanelNotEvenOnItsWayOut) {
+    int framesSeen = 0, framesVisible = 0;
+    everyBootFrame = [&] {
+        auto* upgrade = MOLVE::UIFramework::UIManager::Instance()->IsInited() ? Panel<UpgradePanel>() : nullptr;
+        if (upgrade == nullptr) return;
+        ++framesSeen;
+        if (upgrade->group->alpha() > 0 || upgrade->BtnsCanvasGroup->alpha() > 0) ++framesVisible;
+    };
+    BootWith(0, 0, 0, 0, 0);
+    everyBootFrame = nullptr;
+    for (int i = 0; i < 70; ++i) {
+        world->Step();
+        ++framesSeen;
+        if (panel->group->alpha() > 0 || panel->BtnsCanvasGroup->alpha() > 0) ++framesVisible;
+    }
+    EXPECT_GT(framesSeen, 70);
+    EXPECT_EQ(framesVisible, 0);
+}
+
 TEST_F(UpgradePanelTest, LaterLevelsSlideThePanelInAtStartAndOutOnTheFirstDrivePress) {
     BootWith(3, 0, 0, 0, 0);
     world->StepFrames(70);

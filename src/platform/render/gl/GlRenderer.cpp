@@ -130,6 +130,27 @@ void main() {
 }
 )";
 
+// The held frame over the live one, fading out.
+constexpr const char* kDissolveVertex = R"(#version 300 es
+out vec2 v_Uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_Uv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kDissolveFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_Uv;
+uniform sampler2D u_Texture;
+uniform float u_Alpha;
+out vec4 o_Color;
+void main() {
+    o_Color = vec4(texture(u_Texture, v_Uv).rgb, u_Alpha);
+}
+)";
+
 constexpr const char* kParticleVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_Corner;
 layout(location = 1) in vec4 a_CenterSize;
@@ -188,13 +209,16 @@ GlRenderer::~GlRenderer() {
     for (GLuint b : buffers)
         if (b != 0) glDeleteBuffers(1, &b);
     if (m_Framebuffer != 0) glDeleteFramebuffers(1, &m_Framebuffer);
+    if (m_HeldFramebuffer != 0) glDeleteFramebuffers(1, &m_HeldFramebuffer);
+    if (m_HeldTexture != 0) glDeleteTextures(1, &m_HeldTexture);
     if (m_ColorBuffer != 0) glDeleteRenderbuffers(1, &m_ColorBuffer);
     if (m_DepthBuffer != 0) glDeleteRenderbuffers(1, &m_DepthBuffer);
 }
 
 bool GlRenderer::Init() {
     if (!m_Lit.Build("Standard", kLitVertex, kLitFragment) || !m_Sky.Build("Skybox/Gradient", kSkyVertex, kSkyFragment) ||
-        !m_Particle.Build("Particles", kParticleVertex, kParticleFragment)) {
+        !m_Particle.Build("Particles", kParticleVertex, kParticleFragment) ||
+        !m_Dissolve.Build("Dissolve", kDissolveVertex, kDissolveFragment)) {
         return false;
     }
     glGenVertexArrays(1, &m_EmptyVao);
@@ -242,6 +266,73 @@ void GlRenderer::EnsureTarget(int width, int height) {
         Log::Error("The frame target " + std::to_string(width) + "x" + std::to_string(height) + " is incomplete");
     m_TargetWidth = width;
     m_TargetHeight = height;
+    // A new target starts empty: there is nothing to hold or dissolve from.
+    m_HasFrame = false;
+    m_Holding = false;
+    m_DissolveLeft = 0;
+}
+
+void GlRenderer::HoldFrame() { m_HoldRequested = true; }
+
+void GlRenderer::ReleaseFrame(float dissolveSeconds) {
+    if (!m_HoldRequested) return;
+    m_HoldRequested = false;
+    m_RequestedDissolve = std::max(0.0f, dissolveSeconds);
+}
+
+void GlRenderer::KeepFrame() {
+    if (m_HeldTexture == 0) {
+        glGenTextures(1, &m_HeldTexture);
+        glGenFramebuffers(1, &m_HeldFramebuffer);
+    }
+    glBindTexture(GL_TEXTURE_2D, m_HeldTexture);
+    if (m_HeldWidth != m_TargetWidth || m_HeldHeight != m_TargetHeight) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_TargetWidth, m_TargetHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_HeldFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_HeldTexture, 0);
+        m_HeldWidth = m_TargetWidth;
+        m_HeldHeight = m_TargetHeight;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_HeldFramebuffer);
+    glBlitFramebuffer(0, 0, m_TargetWidth, m_TargetHeight, 0, 0, m_TargetWidth, m_TargetHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+}
+
+void GlRenderer::DrawHeldFrame(float alpha) {
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    glViewport(0, 0, m_TargetWidth, m_TargetHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    m_Dissolve.Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_HeldTexture);
+    glUniform1i(m_Dissolve.Uniform("u_Texture"), 0);
+    glUniform1f(m_Dissolve.Uniform("u_Alpha"), alpha);
+    glBindVertexArray(m_EmptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    CountDraw(1);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlRenderer::Present() {
+    if (!m_Present) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, m_TargetWidth, m_TargetHeight, 0, 0, m_TargetWidth, m_TargetHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlRenderer::Render(World& world) {
@@ -252,6 +343,26 @@ void GlRenderer::Render(World& world) {
     const int width = std::max(1, Screen::width());
     const int height = std::max(1, Screen::height());
     EnsureTarget(width, height);
+
+    if (m_HoldRequested && !m_Holding && m_HasFrame) {
+        KeepFrame();
+        m_Holding = true;
+        m_HeldFrames = 0;
+        m_DissolveLeft = 0;
+    }
+    if (m_Holding) {
+        const bool timedOut = ++m_HeldFrames > kMaxHeldFrames;
+        if (m_HoldRequested && !timedOut) {
+            // The target still holds the kept frame: show it again.
+            Present();
+            return;
+        }
+        m_Holding = false;
+        m_HoldRequested = false;
+        m_DissolveTotal = timedOut ? kTimeoutDissolveSeconds : m_RequestedDissolve;
+        m_DissolveLeft = m_DissolveTotal;
+    }
+
     glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -272,15 +383,19 @@ void GlRenderer::Render(World& world) {
     m_Stats.uiDrawCalls = m_Ui->DrawCalls();
     m_Stats.glyphs = m_Ui->Glyphs();
 
+    if (m_DissolveLeft > 0) {
+        // Smooth at both ends: the old frame lets go gently and the new one settles in.
+        const float t = m_DissolveLeft / m_DissolveTotal;
+        DrawHeldFrame(t * t * (3 - 2 * t));
+        // A frame that reports no time (a stall, a paused clock) still moves the dissolve on.
+        m_DissolveLeft -= std::max(Time::unscaledDeltaTime(), 1.0f / 240.0f);
+    }
+    m_HasFrame = true;
+
     // Meshes nobody drew for ten seconds are most likely destroyed.
     if (m_FrameIndex % 60 == 0) m_Meshes.Evict(m_FrameIndex, 600);
 
-    if (m_Present) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    Present();
 }
 
 void GlRenderer::DrawCamera(const Camera& camera, int width, int height) {

@@ -48,6 +48,14 @@ public:
     void Render(World& world) override;
     // The last drawn frame as a PNG; false (with an error line) when it cannot be written.
     bool CaptureScreenshot(const std::string& pngPath) override;
+    void HoldFrame() override;
+    void ReleaseFrame(float dissolveSeconds) override;
+    // A held frame gives way on its own after this many frames, so a load that never ends cannot
+    // freeze the screen.
+    static constexpr int kMaxHeldFrames = 240;
+    static constexpr float kTimeoutDissolveSeconds = 0.3f;
+    bool Holding() const { return m_Holding; }
+    bool Dissolving() const { return m_DissolveLeft > 0; }
     // The last drawn frame, rows from the top.
     bool ReadPixels(PixelImage& out) const;
 
@@ -77,6 +85,10 @@ private:
     };
 
     void EnsureTarget(int width, int height);
+    // Copies the finished frame aside, to be held and dissolved from.
+    void KeepFrame();
+    void DrawHeldFrame(float alpha);
+    void Present();
     void DrawCamera(const Camera& camera, int width, int height);
     void DrawSky(const Camera& camera, const Matrix4& viewProjection);
     void GatherItems(const Camera& camera, const Matrix4& viewProjection);
@@ -100,6 +112,19 @@ private:
     GlShader m_Lit;
     GlShader m_Sky;
     GlShader m_Particle;
+    GlShader m_Dissolve;
+
+    bool m_HasFrame = false;  // the target holds a finished frame of its current size
+    bool m_HoldRequested = false;
+    bool m_Holding = false;
+    int m_HeldFrames = 0;
+    float m_RequestedDissolve = 0;
+    float m_DissolveLeft = 0;
+    float m_DissolveTotal = 0;
+    GLuint m_HeldFramebuffer = 0;
+    GLuint m_HeldTexture = 0;
+    int m_HeldWidth = 0;
+    int m_HeldHeight = 0;
     GLuint m_EmptyVao = 0;
     GLuint m_InstanceBuffer = 0;
     GLuint m_ParticleVao = 0;
