@@ -121,50 +121,18 @@ bool ScriptedInput::Idle(std::int64_t frame) const {
 }
 
 void ScriptedInput::Poll(std::int64_t frame, InputFrame& out) {
-    // Last frame's ended touches are gone; the rest are stationary until an event says otherwise.
-    auto& touches = out.touches;
-    touches.erase(std::remove_if(touches.begin(), touches.end(),
-                                 [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
-                  touches.end());
-    for (Touch& t : touches) {
-        t.phase = TouchPhase::Stationary;
-        t.deltaPosition = {0, 0};
-    }
-    for (const int finger : m_ReleaseNextFrame) {
-        auto touch = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == finger; });
-        if (touch != touches.end()) touch->phase = TouchPhase::Ended;
-    }
-    m_ReleaseNextFrame.clear();
     while (m_Next < m_Events.size() && m_Events[m_Next].frame <= frame) {
         const Event& e = m_Events[m_Next++];
-        auto touch = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
         switch (e.kind) {
-            case Kind::Press:
-                if (touch == touches.end()) touches.push_back(Touch{e.finger, e.position, {0, 0}, TouchPhase::Began});
-                break;
-            case Kind::Move:
-                // A finger lifted in this frame stays lifted.
-                if (touch != touches.end() && touch->phase != TouchPhase::Ended) {
-                    touch->deltaPosition += e.position - touch->position;
-                    touch->position = e.position;
-                    if (touch->phase != TouchPhase::Began) touch->phase = TouchPhase::Moved;
-                }
-                break;
-            case Kind::Release:
-                if (touch == touches.end()) break;
-                // Pressed in this very frame: the press is seen now and the release next frame,
-                // so no press is lost.
-                if (touch->phase == TouchPhase::Began) {
-                    m_ReleaseNextFrame.push_back(e.finger);
-                } else {
-                    touch->phase = TouchPhase::Ended;
-                }
-                break;
+            case Kind::Press: m_Touches.Down(e.finger, e.position); break;
+            case Kind::Move: m_Touches.Move(e.finger, e.position); break;
+            case Kind::Release: m_Touches.Up(e.finger); break;
             case Kind::KeyDown: out.keysDown.push_back(e.key); break;
             case Kind::KeyUp: out.keysUp.push_back(e.key); break;
             case Kind::Button: out.buttonsPressed.push_back(e.control); break;
         }
     }
+    m_Touches.Update(out.touches);
     // Drop consumed events now and then so a long autoplay run stays bounded.
     if (m_Next > 256 && m_Next * 2 > m_Events.size()) {
         m_Events.erase(m_Events.begin(), m_Events.begin() + static_cast<std::ptrdiff_t>(m_Next));

@@ -8,17 +8,10 @@
 
 #include "platform/core/Delegate.h"
 #include "platform/core/MathUtil.h"
+#include "platform/input/Touch.h"
+#include "platform/input/TouchTracker.h"
 
 namespace engine {
-
-enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
-
-struct Touch {
-    int fingerId = 0;
-    Vector2 position{0, 0};  // pixels, y from the bottom of the screen
-    Vector2 deltaPosition{0, 0};
-    TouchPhase phase = TouchPhase::Began;
-};
 
 enum class KeyCode : int {
     None = 0,
@@ -104,11 +97,11 @@ private:
 // and by the autoplay bot, so both go through the same path a real finger does.
 class ScriptedInput final : public InputSource {
 public:
-    void Press(std::int64_t frame, Vector2 position, int finger = 0);
-    void Move(std::int64_t frame, Vector2 position, int finger = 0);
-    void Release(std::int64_t frame, int finger = 0);
+    void Press(std::int64_t frame, Vector2 position, int finger = TouchTracker::kMouseFinger);
+    void Move(std::int64_t frame, Vector2 position, int finger = TouchTracker::kMouseFinger);
+    void Release(std::int64_t frame, int finger = TouchTracker::kMouseFinger);
     // Press at `frame`, release `holdFrames` later at the same spot.
-    void Tap(std::int64_t frame, Vector2 position, int holdFrames = 1, int finger = 0);
+    void Tap(std::int64_t frame, Vector2 position, int holdFrames = 1, int finger = TouchTracker::kMouseFinger);
     void KeyDown(std::int64_t frame, KeyCode key);
     void KeyUp(std::int64_t frame, KeyCode key);
     void KeyPress(std::int64_t frame, KeyCode key) {
@@ -116,7 +109,10 @@ public:
         KeyUp(frame + 1, key);
     }
     void Button(std::int64_t frame, std::string control);
-    void Clear() { m_Events.clear(); }
+    void Clear() {
+        m_Events.clear();
+        m_Next = 0;
+    }
     bool Idle(std::int64_t frame) const;
 
     void Poll(std::int64_t frame, InputFrame& out) override;
@@ -134,7 +130,7 @@ private:
     void Add(Event e);
     std::vector<Event> m_Events;  // sorted by frame, stable
     std::size_t m_Next = 0;
-    std::vector<int> m_ReleaseNextFrame;  // fingers pressed and released within one frame
+    TouchTracker m_Touches;
 };
 
 }  // namespace engine

@@ -27,7 +27,7 @@ int WindowInput::FingerFor(std::int64_t sdlFinger, bool create) {
     for (const auto& [id, finger] : m_Fingers)
         if (id == sdlFinger) return finger;
     if (!create) return -1;
-    int next = 1;
+    int next = TouchTracker::kMouseFinger + 1;
     while (std::any_of(m_Fingers.begin(), m_Fingers.end(), [next](const auto& f) { return f.second == next; })) ++next;
     m_Fingers.emplace_back(sdlFinger, next);
     return next;
@@ -57,44 +57,44 @@ bool WindowInput::HandleEvent(const SDL_Event& e) {
             // Touches arrive as their own events; SDL's mouse copies of them are dropped.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
             m_MouseDown = true;
-            m_Pending.push_back({Kind::Press, 0, FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), KeyCode::None});
+            m_Touches.Down(TouchTracker::kMouseFinger, FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !m_MouseDown) return false;
-            m_Pending.push_back({Kind::Move, 0, FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), KeyCode::None});
+            m_Touches.Move(TouchTracker::kMouseFinger, FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             return true;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
             m_MouseDown = false;
-            m_Pending.push_back({Kind::Release, 0, {}, KeyCode::None});
+            m_Touches.Up(TouchTracker::kMouseFinger);
             return true;
         case SDL_FINGERDOWN:
-            m_Pending.push_back({Kind::Press, FingerFor(e.tfinger.fingerId, true), FromNormalized(e.tfinger.x, e.tfinger.y), KeyCode::None});
+            m_Touches.Down(FingerFor(e.tfinger.fingerId, true), FromNormalized(e.tfinger.x, e.tfinger.y));
             return true;
         case SDL_FINGERMOTION: {
             const int finger = FingerFor(e.tfinger.fingerId, false);
             if (finger < 0) return false;
-            m_Pending.push_back({Kind::Move, finger, FromNormalized(e.tfinger.x, e.tfinger.y), KeyCode::None});
+            m_Touches.Move(finger, FromNormalized(e.tfinger.x, e.tfinger.y));
             return true;
         }
         case SDL_FINGERUP: {
             const int finger = FingerFor(e.tfinger.fingerId, false);
             if (finger < 0) return false;
             std::erase_if(m_Fingers, [&](const auto& f) { return f.first == e.tfinger.fingerId; });
-            m_Pending.push_back({Kind::Release, finger, {}, KeyCode::None});
+            m_Touches.Up(finger);
             return true;
         }
         case SDL_KEYDOWN: {
             if (e.key.repeat != 0) return false;
             const KeyCode key = MapKey(e.key.keysym.sym);
             if (key == KeyCode::None) return false;
-            m_Pending.push_back({Kind::KeyDown, 0, {}, key});
+            m_PendingKeys.push_back({true, key});
             return true;
         }
         case SDL_KEYUP: {
             const KeyCode key = MapKey(e.key.keysym.sym);
             if (key == KeyCode::None) return false;
-            m_Pending.push_back({Kind::KeyUp, 0, {}, key});
+            m_PendingKeys.push_back({false, key});
             return true;
         }
         default: return false;
@@ -102,58 +102,25 @@ bool WindowInput::HandleEvent(const SDL_Event& e) {
 }
 
 void WindowInput::ReleaseAll() {
-    if (m_MouseDown) m_Pending.push_back({Kind::Release, 0, {}, KeyCode::None});
+    if (m_MouseDown) m_Touches.Up(TouchTracker::kMouseFinger);
     m_MouseDown = false;
-    for (const auto& f : m_Fingers) m_Pending.push_back({Kind::Release, f.second, {}, KeyCode::None});
+    for (const auto& f : m_Fingers) m_Touches.Up(f.second);
     m_Fingers.clear();
-    for (const KeyCode key : m_Held) m_Pending.push_back({Kind::KeyUp, 0, {}, key});
+    for (const KeyCode key : m_Held) m_PendingKeys.push_back({false, key});
 }
 
 void WindowInput::Poll(std::int64_t /*frame*/, InputFrame& out) {
-    auto& touches = out.touches;
-    std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
-    for (Touch& t : touches) {
-        t.phase = TouchPhase::Stationary;
-        t.deltaPosition = {0, 0};
-    }
-    for (const int finger : m_ReleaseNextFrame) {
-        auto touch = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == finger; });
-        if (touch != touches.end()) touch->phase = TouchPhase::Ended;
-    }
-    m_ReleaseNextFrame.clear();
-    for (const Event& e : m_Pending) {
-        auto touch = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
-        switch (e.kind) {
-            case Kind::Press:
-                if (touch == touches.end()) touches.push_back(Touch{e.finger, e.position, {0, 0}, TouchPhase::Began});
-                break;
-            case Kind::Move:
-                if (touch != touches.end() && touch->phase != TouchPhase::Ended) {
-                    touch->deltaPosition += e.position - touch->position;
-                    touch->position = e.position;
-                    if (touch->phase != TouchPhase::Began) touch->phase = TouchPhase::Moved;
-                }
-                break;
-            case Kind::Release:
-                if (touch == touches.end()) break;
-                // Pressed within this frame: the press is seen now, the release next frame.
-                if (touch->phase == TouchPhase::Began) {
-                    m_ReleaseNextFrame.push_back(e.finger);
-                } else {
-                    touch->phase = TouchPhase::Ended;
-                }
-                break;
-            case Kind::KeyDown:
-                out.keysDown.push_back(e.key);
-                if (std::find(m_Held.begin(), m_Held.end(), e.key) == m_Held.end()) m_Held.push_back(e.key);
-                break;
-            case Kind::KeyUp:
-                out.keysUp.push_back(e.key);
-                std::erase(m_Held, e.key);
-                break;
+    m_Touches.Update(out.touches);
+    for (const KeyEvent& e : m_PendingKeys) {
+        if (e.down) {
+            out.keysDown.push_back(e.key);
+            if (std::find(m_Held.begin(), m_Held.end(), e.key) == m_Held.end()) m_Held.push_back(e.key);
+        } else {
+            out.keysUp.push_back(e.key);
+            std::erase(m_Held, e.key);
         }
     }
-    m_Pending.clear();
+    m_PendingKeys.clear();
 }
 
 }  // namespace engine

@@ -27,20 +27,17 @@ public:
     void ReleaseAll();
 
 private:
-    enum class Kind { Press, Move, Release, KeyDown, KeyUp };
-    struct Event {
-        Kind kind;
-        int finger;
-        Vector2 position;
+    struct KeyEvent {
+        bool down;
         KeyCode key;
     };
     Vector2 FromWindow(float x, float y) const;
     Vector2 FromNormalized(float x, float y) const;
     int FingerFor(std::int64_t sdlFinger, bool create);
 
-    std::vector<Event> m_Pending;
+    TouchTracker m_Touches;
+    std::vector<KeyEvent> m_PendingKeys;
     std::vector<std::pair<std::int64_t, int>> m_Fingers;  // SDL finger id -> engine finger
-    std::vector<int> m_ReleaseNextFrame;
     std::vector<KeyCode> m_Held;
     int m_WindowWidth = 1, m_WindowHeight = 1, m_DrawableWidth = 1, m_DrawableHeight = 1;
     bool m_MouseDown = false;

@@ -137,6 +137,22 @@ TEST_F(Inputs, DetachingTheSourceLiftsItsFingers) {
     EXPECT_FALSE(Input::GetMouseButton(0));
 }
 
+TEST_F(Inputs, AScriptClearedAfterPlayingTakesNewSteps) {
+    input.Tap(1, {3, 3});
+    input.KeyPress(1, KeyCode::G);
+    world.StepFrames(3);
+    input.Clear();
+    EXPECT_TRUE(input.Idle(3));
+    input.Press(5, {8, 8});
+    EXPECT_FALSE(input.Idle(5));
+    world.Step();
+    EXPECT_EQ(Input::touchCount(), 0) << "frame 4";
+    world.Step();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::mousePosition(), Vector2(8, 8));
+}
+
 struct KeyFrame {
     bool down, held, up;
 };
