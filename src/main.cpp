@@ -13,7 +13,7 @@
 #include "platform/debug/DebugOverlay.h"
 #include "runner/PlayerController.h"
 #include "platform/app/Options.h"
-#include "platform/audio/MixerAudioBackend.h"
+#include "platform/audio/mixer/MixerAudioBackend.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/KeyValueStore.h"
 #include "platform/core/Log.h"
