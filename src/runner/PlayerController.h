@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "bus/BusSize.h"
 #include "bus/CarBehaviour.h"
 #include "bus/PassengerContainer.h"
 #include "platform/core/Component.h"
@@ -22,8 +23,8 @@ public:
     enum class PlayerSpeedPreset : std::int32_t { Slow = 0, Medium = 1, Fast = 2, Custom = 3 };
 
     static constexpr float k_MinimumScale = 0.1f;
-    static constexpr float FullColliderWidth = 3.0f;
-    static constexpr float FullColliderLength = 5.5f;
+    static constexpr float FullColliderWidth = BusSize::FullWidth;
+    static constexpr float FullColliderLength = BusSize::FullLength;
     static engine::Vector3 FullSmokePosition() { return {1.2f, 0.55f, -3.0f}; }
     static constexpr float EndXPosition = -0.4f;
     // The layer of the bus's inner walls: they meet passengers aboard (OnBus) only.
