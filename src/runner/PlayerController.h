@@ -5,6 +5,7 @@
 #include "bus/BusSize.h"
 #include "bus/CarBehaviour.h"
 #include "bus/PassengerContainer.h"
+#include "economy/IUpgradeTarget.h"
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/MathUtil.h"
@@ -18,7 +19,7 @@ namespace Korvane::Runner {
 // The player's bus: drives forward on its own, steers sideways under a finger, links the body's
 // size to the contact box, the smoke and the passenger store, and raises the win when it is empty
 // after the level end.
-class PlayerController final : public engine::Component {
+class PlayerController final : public engine::Component, public MOLVE::Manager::IUpgradeTarget {
 public:
     enum class PlayerSpeedPreset : std::int32_t { Slow = 0, Medium = 1, Fast = 2, Custom = 3 };
 
@@ -53,6 +54,8 @@ public:
     void MulWidth(float value);
 
     engine::Vector3 GetPlayerTop() const;
+    // Purchases show their level-up effect where the bus is.
+    engine::Vector3 LevelUpPosition() const override { return transform().Position(); }
     void ResetPlayer();
     void PlaySmoke();
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "debug/AutoPlayer.h"
+#include "debug/autoplay/AutoPlayer.h"
 #include "flow/audio/AudioManager.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/MixerAudioBackend.h"

@@ -3,8 +3,8 @@
 #include <vector>
 #include <cstdio>
 
-#include "bus/RoadEndStation.h"
-#include "bus/Station.h"
+#include "bus/road/RoadEndStation.h"
+#include "bus/road/Station.h"
 #include "economy/UpgradeManager.h"
 #include "runner/level/BusSupport.h"
 #include "runner/level/LevelTestSupport.h"

@@ -1,4 +1,4 @@
-#include "bus/Station.h"
+#include "bus/road/Station.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "bus/CarDeformer.h"
 #include "bus/Passenger.h"
 #include "bus/PassengerContainer.h"
-#include "bus/RoadEndStation.h"
+#include "bus/road/RoadEndStation.h"
 #include "economy/UpgradeManager.h"
 #include "framework/pool/ObjectPool.h"
 #include "framework/timer/TimeHelp.h"
