@@ -17,7 +17,7 @@
 #include "platform/ui/Button.h"
 #include "support/CountingAllocator.h"
 #include "support/SoundLog.h"
-#include "ui/KorvaneButton.h"
+#include "ui/panels/KorvaneButton.h"
 #include "ui/panels/PanelsFixture.h"
 #include "ui/panels/SettingPanel.h"
 
