@@ -13,7 +13,10 @@ BusSize::BusSize(float width, float length, float smallestX, float smallestZ)
 }
 
 BusSize::BusSize(Measured, float footprintX, float footprintZ, float width)
-    : m_Width(width), m_SmallestX(footprintX), m_SmallestZ(footprintZ), m_FootprintX(footprintX),
+    : m_Width(width),
+      m_SmallestX(footprintX),
+      m_SmallestZ(footprintZ),
+      m_FootprintX(footprintX),
       m_FootprintZ(footprintZ) {
     CountPlaces();
 }

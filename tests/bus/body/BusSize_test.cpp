@@ -1,9 +1,10 @@
+#include "bus/BusSize.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "BusTestSupport.h"
-#include "bus/BusSize.h"
 #include "platform/physics/BoxCollider.h"
 
 namespace {
@@ -16,14 +17,12 @@ struct SizeCase {
 // The bus template's contact box at size 0 measures 1.8 x 3.2.
 TEST(BusSizeTest, SeatsAndExtraPlacesFollowWidthAndLength) {
     const std::vector<SizeCase> cases{
-        {0.0f, 0.0f, 4, 8, 24, 28},    // 4.5 columns round to the even 4
-        {1.0f, 1.0f, 8, 14, 96, 82},   // 7.5 columns round to 8; the aisle opens at 0.6
-        {1.0f, 0.0f, 8, 8, 48, 58},
-        {0.0f, 1.0f, 4, 14, 48, 40},
+        {0.0f, 0.0f, 4, 8, 24, 28},   // 4.5 columns round to the even 4
+        {1.0f, 1.0f, 8, 14, 96, 82},  // 7.5 columns round to 8; the aisle opens at 0.6
+        {1.0f, 0.0f, 8, 8, 48, 58},   {0.0f, 1.0f, 4, 14, 48, 40},
         {0.49f, 1.0f, 6, 14, 72, 48},  // just narrower than 0.5: no extra six
-        {0.5f, 1.0f, 6, 14, 72, 54},
-        {0.55f, 1.0f, 6, 14, 72, 54},
-        {0.6f, 1.0f, 6, 14, 72, 74},   // from 0.6 the aisle adds 2 x rows - 8
+        {0.5f, 1.0f, 6, 14, 72, 54},  {0.55f, 1.0f, 6, 14, 72, 54},
+        {0.6f, 1.0f, 6, 14, 72, 74},  // from 0.6 the aisle adds 2 x rows - 8
         {0.5f, 0.5f, 6, 11, 54, 48},
     };
     for (const SizeCase& c : cases) {
@@ -59,7 +58,7 @@ struct FootprintCase {
 // Too small for three rows counts no place negative, so the bulge never divides by a negative.
 TEST(BusSizeTest, TinyFootprintsHaveNoNegativePlaces) {
     const std::vector<FootprintCase> cases{
-        {0.4f, 0.4f, 0.0f, 0, 2}, {0.1f, 0.1f, 0.0f, 0, 0}, {0.0f, 0.0f, 1.0f, 0, 0},
+        {0.4f, 0.4f, 0.0f, 0, 2}, {0.1f, 0.1f, 0.0f, 0, 0},  {0.0f, 0.0f, 1.0f, 0, 0},
         {0.4f, 0.8f, 0.0f, 0, 4}, {3.0f, 0.8f, 1.0f, 0, 34},
     };
     for (const FootprintCase& c : cases) {
@@ -87,7 +86,8 @@ TEST_F(BusSizeOnTheBusTest, TheBodyOwnsTheSizeTheStoreAndTheBoxFollow) {
         float width, length;
         int capacity;
     };
-    for (const Step& s : std::vector<Step>{{1.0f, 1.0f, 178}, {0.0f, 0.0f, 52}, {0.6f, 1.0f, 146}, {0.3f, 0.5f, 83}}) {
+    for (const Step& s :
+         std::vector<Step>{{1.0f, 1.0f, 178}, {0.0f, 0.0f, 52}, {0.6f, 1.0f, 146}, {0.3f, 0.5f, 83}}) {
         body->SetWidth(s.width);
         body->SetLength(s.length);
         SCOPED_TRACE(testing::Message() << "width " << s.width << ", length " << s.length);
