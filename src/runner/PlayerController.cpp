@@ -91,8 +91,9 @@ void PlayerController::Start() {
 
 void PlayerController::OnSizeChange(engine::Vector3 size) {
     if (engine::BoxCollider* box = ColliderBox()) {
-        const engine::Vector3 grown{size.x * colliderOffset.x, 0.0f, size.z * colliderOffset.z};
-        box->SetSize(originColliderSize + grown);
+        // Grown as the body counts its room, from the box's size at creation to its full size.
+        const BusSize grown(size.x, size.z, originColliderSize.x, originColliderSize.z);
+        box->SetSize({grown.FootprintX(), originColliderSize.y, grown.FootprintZ()});
     }
     if (engine::ParticleSystem* fx = Smoke()) {
         const engine::Vector3 moved{size.x * smokeOffset.x, 0.0f, size.z * smokeOffset.z};
