@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "debug/AutoPlayer.h"
+#include "flow/boot/RegisterAllTypes.h"
 #include "flow/boot/SequenceManager.h"
 #include "bus/PassengerContainer.h"
 #include "economy/MoneyManager.h"
@@ -44,6 +45,7 @@ int CountObjects(const engine::GameObject& object) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    crowdbus::RegisterAllTypes();
     const engine::ParseResult parsed = engine::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "crowdbus: %s\n%s", parsed.error.c_str(), engine::UsageText().c_str());

@@ -85,7 +85,9 @@ private:
     FieldList m_Fields;
 };
 
-// Name -> type. Each type registers itself in its own source file (see CROWDBUS_REGISTER_*).
+// Name -> type. Filled once at start-up (crowdbus::RegisterAllTypes, which runs each folder's
+// RegisterTypes) and read-only afterwards; a lookup before that is reported once as an error in
+// the start-up order, rather than read as unknown content.
 class TypeRegistry {
 public:
     static TypeRegistry& Instance();
@@ -98,14 +100,31 @@ public:
 
     template <typename T>
     const TypeInfo* Of() const {
-        auto it = m_ByTypeId.find(std::type_index(typeid(T)));
-        return it == m_ByTypeId.end() ? nullptr : it->second;
+        CheckFilled();
+        return Bound(std::type_index(typeid(T)));
     }
     void Bind(std::type_index id, const TypeInfo* type) { m_ByTypeId[id] = type; }
+    // The type bound to id, without the start-up check (registration itself asks this).
+    const TypeInfo* Bound(std::type_index id) const {
+        auto it = m_ByTypeId.find(id);
+        return it == m_ByTypeId.end() ? nullptr : it->second;
+    }
+
+    // Start-up marks the registry filled once every folder has registered its types.
+    void MarkFilled() { m_Filled = true; }
+    bool Filled() const { return m_Filled; }
 
 private:
+    void CheckFilled() const {
+        if (!m_Filled) [[unlikely]]
+            ReportReadBeforeFill();
+    }
+    void ReportReadBeforeFill() const;
+
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> m_ByName;
     std::map<std::type_index, const TypeInfo*> m_ByTypeId;
+    bool m_Filled = false;
+    mutable bool m_ReportedEarlyRead = false;
 };
 
 }  // namespace engine

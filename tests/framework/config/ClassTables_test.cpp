@@ -17,6 +17,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/core/MathUtil.h"
+#include "support/TestTypes.h"
 
 // Every probe name starts with "Qzx" so that the game's own registered classes never match.
 namespace config_test {
@@ -118,6 +119,13 @@ CROWDBUS_ENUM_TABLE(config_test::QzxWin) {
         .Value(QzxWin::Pause, "Pause", RemarkAttribute("暂停界面"))
         .Value(QzxWin::Secret, "Secret");
 }
+
+CROWDBUS_TEST_CLASS_TABLES(config_test::QzxIncome, config_test::QzxWidth, config_test::QzxLength,
+                           config_test::QzxLengthGate, config_test::QzxUpgrade, config_test::QzxNoDefault,
+                           config_test::QzxPlainChild, config_test::QzxHidden, config_test::QzxCounted,
+                           config_test::QzxMainPanel, config_test::QzxDerivedPanel, config_test::QzxBezierPanel,
+                           config_test::QzxMover)
+CROWDBUS_TEST_ENUM_TABLES(config_test::QzxWin)
 
 namespace config_test {
 namespace {

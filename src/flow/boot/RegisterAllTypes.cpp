@@ -1,0 +1,42 @@
+#include "flow/boot/RegisterAllTypes.h"
+
+#include "bus/RegisterTypes.h"
+#include "camera/RegisterTypes.h"
+#include "debug/RegisterTypes.h"
+#include "flow/RegisterTypes.h"
+#include "framework/RegisterTypes.h"
+#include "fx/RegisterTypes.h"
+#include "platform/audio/RegisterTypes.h"
+#include "platform/core/RegisterTypes.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/physics/RegisterTypes.h"
+#include "platform/render/RegisterTypes.h"
+#include "platform/render/gl/RegisterTypes.h"
+#include "platform/ui/RegisterTypes.h"
+#include "runner/RegisterTypes.h"
+#include "ui/RegisterTypes.h"
+
+namespace crowdbus {
+
+void RegisterAllTypes() {
+    engine::TypeRegistry& registry = engine::TypeRegistry::Instance();
+    if (registry.Filled()) return;
+    // Platform, then framework, then the game folders.
+    engine::core::RegisterTypes(registry);
+    engine::audio::RegisterTypes(registry);
+    engine::physics::RegisterTypes(registry);
+    engine::render::RegisterTypes(registry);
+    engine::gl::RegisterTypes(registry);
+    engine::ui::RegisterTypes(registry);
+    crowdbus::framework::RegisterTypes(registry);
+    crowdbus::bus::RegisterTypes(registry);
+    crowdbus::runner::RegisterTypes(registry);
+    crowdbus::camera::RegisterTypes(registry);
+    crowdbus::fx::RegisterTypes(registry);
+    crowdbus::ui::RegisterTypes(registry);
+    crowdbus::debug::RegisterTypes(registry);
+    crowdbus::flow::RegisterTypes(registry);
+    registry.MarkFilled();
+}
+
+}  // namespace crowdbus
