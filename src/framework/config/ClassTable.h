@@ -6,7 +6,7 @@
 //       table.Order(1);
 //   }
 //   CROWDBUS_CLASS_TABLE(Korvane::Runner::MoveSelf) {
-//       table.Field("towards", &MoveSelf::towards, CNNameAttribute("移动朝向"));
+//       table.Field("towards", CNNameAttribute("移动朝向"));   // a field of MoveSelf's one table
 //   }
 //   CROWDBUS_CLASS_TABLE(MOLVE::UIFramework::MainPanel) {
 //       table.Annotate(WinAttribute(WinEnum::Main, "UI/Main", WinType::Normal));
@@ -25,7 +25,10 @@
 #include "framework/config/Attribute.h"
 #include "framework/config/ClassInfo.h"
 #include "framework/config/ClassRegistry.h"
+#include "framework/config/FieldView.h"
 #include "framework/config/MemberField.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Log.h"
 #include "platform/core/TypeName.h"
 
 template <typename C>
@@ -61,7 +64,36 @@ public:
         return *this;
     }
 
+    // A field of C's one field table (its CROWDBUS_REGISTER_COMPONENT / _ASSET list, or the
+    // SerializedFields() of a plain struct), with its annotations: the config table keeps no
+    // member pointer of its own. C's type is registered first; a name the table lacks is logged
+    // and left out.
+    template <typename... A>
+        requires(std::is_base_of_v<Attribute, A> && ...)
+    ClassTable& Field(const std::string& name, A... attributes) {
+        const engine::FieldBase* field = FindRegisteredField(name);
+        if (field == nullptr) {
+            engine::Log::Error("Class table of '" + m_Info.FullName() + "': no registered field '" + name + "'");
+            return *this;
+        }
+        AttributeList list;
+        (list.push_back(std::make_unique<const A>(std::move(attributes))), ...);
+        m_Info.AddField(std::make_unique<const FieldView>(*field, std::move(list)));
+        return *this;
+    }
+
 private:
+    const engine::FieldBase* FindRegisteredField(const std::string& name) const {
+        if constexpr (engine::HasSerializedFields<C>::value) {
+            for (const auto& f : C::SerializedFields())
+                if (f->Name() == name) return f.get();
+            return nullptr;
+        } else {
+            const engine::TypeInfo* type = engine::TypeRegistry::Instance().Bound(std::type_index(typeid(C)));
+            return type != nullptr ? type->FindField(name) : nullptr;
+        }
+    }
+
     ClassInfo& m_Info;
 };
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/MathUtil.h"
+#include "platform/core/TypeName.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
@@ -98,6 +99,11 @@ template <typename T>
 struct IsVector : std::false_type {};
 template <typename T, typename A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <typename T>
+struct IsTypeTemplate : std::false_type {};
+template <template <typename...> class Template, typename... Args>
+struct IsTypeTemplate<Template<Args...>> : std::true_type {};
 
 template <typename T>
 struct IsRef : std::false_type {};
@@ -304,6 +310,13 @@ public:
     nlohmann::json Describe(const void* owner) const override {
         return FieldTraits<M>::Describe(static_cast<const Owner*>(owner)->*m_Member);
     }
+    void* Address(void* owner) const override { return &(static_cast<Owner*>(owner)->*m_Member); }
+    std::type_index ValueType() const override { return typeid(M); }
+    std::string ValueTypeName() const override {
+        if constexpr (std::is_same_v<M, std::string>) return "std::string";
+        return std::string(QualifiedTypeName<M>());
+    }
+    bool ValueIsTypeTemplate() const override { return IsTypeTemplate<M>::value; }
 
 private:
     M Owner::*m_Member;

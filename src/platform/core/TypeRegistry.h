@@ -32,6 +32,14 @@ public:
     virtual void Read(void* owner, const nlohmann::json& value, LoadContext& ctx) const = 0;
     virtual void Copy(void* dst, const void* src, CloneContext& ctx) const = 0;
     virtual nlohmann::json Describe(const void* owner) const = 0;
+    // The member behind the field, for the other views of this one table (a config table stores
+    // table cells into it): where it lives in owner, its C++ type and that type's name. A field
+    // written by hand (no single member) has none: null, void.
+    virtual void* Address(void* /*owner*/) const { return nullptr; }
+    virtual std::type_index ValueType() const { return typeid(void); }
+    virtual std::string ValueTypeName() const { return "void"; }
+    // Whether that type is an instance of a class template over types (std::vector<int>).
+    virtual bool ValueIsTypeTemplate() const { return false; }
 
     // Limits authored in the field table: every number the field holds lies in Range(); a list
     // holds at most MaxCount() entries. The loader refuses content past them before reading it.
