@@ -6,7 +6,7 @@ class TypeRegistry;
 
 namespace crowdbus::bus {
 
-// Registers the bus, its passengers and stations (src/bus/); start-up calls it once, in layer order
+// Registers the bus and its passengers (src/bus/); start-up calls it once, in layer order
 // (crowdbus::RegisterAllTypes).
 void RegisterTypes(engine::TypeRegistry& registry);
 

@@ -1,9 +1,11 @@
 #include "flow/boot/RegisterAllTypes.h"
 
 #include "bus/RegisterTypes.h"
+#include "bus/road/RegisterTypes.h"
 #include "camera/RegisterTypes.h"
 #include "debug/RegisterTypes.h"
-#include "flow/RegisterTypes.h"
+#include "economy/RegisterTypes.h"
+#include "flow/boot/RegisterTypes.h"
 #include "framework/RegisterTypes.h"
 #include "fx/RegisterTypes.h"
 #include "platform/audio/RegisterTypes.h"
@@ -15,13 +17,14 @@
 #include "platform/ui/RegisterTypes.h"
 #include "runner/RegisterTypes.h"
 #include "ui/RegisterTypes.h"
+#include "ui/panels/RegisterTypes.h"
 
 namespace crowdbus {
 
 void RegisterAllTypes() {
     engine::TypeRegistry& registry = engine::TypeRegistry::Instance();
     if (registry.Filled()) return;
-    // Platform, then framework, then the game folders.
+    // Platform, then framework, then the game folders lowest first (scripts/game-layers).
     engine::core::RegisterTypes(registry);
     engine::audio::RegisterTypes(registry);
     engine::physics::RegisterTypes(registry);
@@ -29,12 +32,15 @@ void RegisterAllTypes() {
     engine::gl::RegisterTypes(registry);
     engine::ui::RegisterTypes(registry);
     crowdbus::framework::RegisterTypes(registry);
+    crowdbus::ui::RegisterTypes(registry);
+    crowdbus::fx::RegisterTypes(registry);
+    crowdbus::economy::RegisterTypes(registry);
+    crowdbus::debug::RegisterTypes(registry);
     crowdbus::bus::RegisterTypes(registry);
     crowdbus::runner::RegisterTypes(registry);
     crowdbus::camera::RegisterTypes(registry);
-    crowdbus::fx::RegisterTypes(registry);
-    crowdbus::ui::RegisterTypes(registry);
-    crowdbus::debug::RegisterTypes(registry);
+    crowdbus::ui::panels::RegisterTypes(registry);
+    crowdbus::bus::road::RegisterTypes(registry);
     crowdbus::flow::RegisterTypes(registry);
     registry.MarkFilled();
 }

@@ -1,4 +1,4 @@
-#include "flow/RegisterTypes.h"
+#include "flow/boot/RegisterTypes.h"
 
 #include "flow/audio/AudioManager.h"
 #include "flow/boot/BootLoader.h"
