@@ -5,6 +5,7 @@
 //   bus_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 #include <algorithm>
 #include <chrono>
@@ -124,4 +125,4 @@ BENCHMARK(BM_FullBusDriving)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CROWDBUS_BENCHMARK_MAIN()

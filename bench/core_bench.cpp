@@ -2,6 +2,7 @@
 // Every benchmark reports heap allocations per frame ("allocs/frame") next to its time.
 
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include "../tests/support/CountingAllocator.h"
 
 #include <atomic>
@@ -174,4 +175,10 @@ BENCHMARK(BM_Instantiate100Destroy100PerFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    engine::TypeRegistry& registry = engine::TypeRegistry::Instance();
+    engine::RegisterType<corebench::Spinner>(registry);
+    engine::RegisterType<corebench::Counter>(registry);
+    engine::RegisterType<corebench::Follower>(registry);
+    return crowdbus::bench::RunBenchmarks(argc, argv);
+}

@@ -2,6 +2,7 @@
 // registering and removing listeners. Each reports heap allocations per operation ("allocs/op").
 
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include "../tests/support/CountingAllocator.h"
 
 #include <cstddef>
@@ -81,4 +82,4 @@ BENCHMARK(BM_InvocationListAddRemove);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CROWDBUS_BENCHMARK_MAIN()

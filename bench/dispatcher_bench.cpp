@@ -1,6 +1,7 @@
 // One dispatcher pass over 1,000 registrations: time per pass and allocations per pass (must be 0).
 
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include "../tests/support/CountingAllocator.h"
 
 #include <atomic>
@@ -91,4 +92,4 @@ BENCHMARK(BM_IntervalPass);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CROWDBUS_BENCHMARK_MAIN()

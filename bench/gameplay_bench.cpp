@@ -19,6 +19,7 @@
 //   gameplay_bench --benchmark_filter='All|Worst'
 
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 #include <algorithm>
 #include <chrono>
@@ -308,4 +309,4 @@ BENCHMARK(BM_FullBusWorstFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CROWDBUS_BENCHMARK_MAIN()

@@ -7,6 +7,7 @@
 //   physics_bench --benchmark_filter=Passengers --benchmark_repetitions=5
 
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include "../tests/support/CountingAllocator.h"
 
 #include <algorithm>
@@ -274,4 +275,4 @@ BENCHMARK(BM_TriggerZones)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CROWDBUS_BENCHMARK_MAIN()

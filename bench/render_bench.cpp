@@ -8,6 +8,7 @@
 // Counters: fps, draw_calls (3D and interface), batches, mesh_objects, ui_draw_calls, triangles,
 // passengers, peak_rss_kb (the process's peak resident memory so far).
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 
 #include <unistd.h>
 
@@ -268,11 +269,8 @@ BENCHMARK(BM_RunnerScene)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int code = crowdbus::bench::RunBenchmarks(argc, argv);
     EndGame();
     engine::RenderSettings::Reset();
-    return 0;
+    return code;
 }

@@ -1,6 +1,7 @@
 // One pass of the stepped scheduler over 1,000 timers: time per pass and heap allocations per pass
 // (global operator new is counted below). Steady-state passes must allocate nothing.
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include "../tests/support/CountingAllocator.h"
 
 #include <cstdint>
@@ -60,4 +61,4 @@ BENCHMARK(BM_PassOverRepeatingTimers);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CROWDBUS_BENCHMARK_MAIN()

@@ -10,6 +10,7 @@
 //   SOAK_LEVELS=200 soak_bench                  (a shorter run; samples stay every 100 levels)
 
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -113,4 +114,4 @@ BENCHMARK(BM_Soak)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CROWDBUS_BENCHMARK_MAIN()

@@ -1,6 +1,7 @@
 // 1,000 concurrent tweens stepped per frame: time per frame and allocations per frame (must be 0).
 
 #include <benchmark/benchmark.h>
+#include "BenchMain.h"
 #include "../tests/support/CountingAllocator.h"
 
 #include <atomic>
@@ -160,4 +161,4 @@ BENCHMARK(BM_TweenChurn1000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->Rep
 
 }  // namespace
 
-BENCHMARK_MAIN();
+CROWDBUS_BENCHMARK_MAIN()

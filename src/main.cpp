@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "debug/autoplay/AutoPlayer.h"
+#include "flow/boot/RegisterAllTypes.h"
 #include "flow/boot/SequenceManager.h"
 #include "bus/PassengerContainer.h"
 #include "economy/MoneyManager.h"
@@ -30,6 +31,7 @@
 #endif
 #if CROWDBUS_WINDOW
 #include "platform/audio/mixer/MixerAudioBackend.h"
+#include "platform/render/gl/RegisterTypes.h"
 #include "platform/window/WindowRun.h"
 #endif
 
@@ -51,6 +53,11 @@ int CountObjects(const engine::GameObject& object) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if CROWDBUS_WINDOW
+    crowdbus::RegisterAllTypes(&engine::gl::RegisterTypes);
+#else
+    crowdbus::RegisterAllTypes();
+#endif
     const engine::ParseResult parsed = engine::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "crowdbus: %s\n%s", parsed.error.c_str(), engine::UsageText().c_str());

@@ -4,6 +4,7 @@
 
 #include "framework/utils/Extend.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Log.h"
 #include "ui/UI.h"
 #include "ui/UIDataManager.h"
 
@@ -18,7 +19,9 @@ const engine::Color kRed{1, 0, 0, 1};
 
 void PanelRegistry::Add(PanelRegistration registration) {
     auto& list = Registrations();
-    // Static initialisers run in link order; the stated order decides, then the class name.
+    if (std::any_of(list.begin(), list.end(), [&](const auto& r) { return r.className == registration.className; }))
+        return;
+    // The stated order decides, then the class name, whatever order the rows arrive in.
     auto at = std::upper_bound(list.begin(), list.end(), registration, [](const auto& a, const auto& b) {
         return a.order != b.order ? a.order < b.order : a.className < b.className;
     });
@@ -34,6 +37,8 @@ UIManager::UIManager() {
 }
 
 void UIManager::Initialize() {
+    if (PanelRegistry::All().empty())
+        engine::Log::Error("No panel is registered (crowdbus::RegisterAllTypes() runs before the interface)");
     for (const PanelRegistration& registration : PanelRegistry::All()) {
         std::unique_ptr<UIComponent> panel = registration.factory();
         panel->SetClassName(registration.className);

@@ -22,12 +22,25 @@ struct PanelRegistration {
     std::function<std::unique_ptr<UIComponent>()> factory;
 };
 
-// The panel classes, in creation order. Each panel registers itself in its own source file.
+// The panel classes, in creation order, filled once at start-up by the ui folder's RegisterTypes
+// (each panel's row is written beside its class with CROWDBUS_REGISTER_PANEL).
 class PanelRegistry {
 public:
+    // A class already listed keeps its first row, so a second fill changes nothing.
     static void Add(PanelRegistration registration);
     static const std::vector<PanelRegistration>& All();
 };
+
+// A panel's row, defined beside the class by CROWDBUS_REGISTER_PANEL.
+template <typename T>
+struct PanelEntry {
+    static PanelRegistration Make();
+};
+
+template <typename T>
+void RegisterPanel() {
+    PanelRegistry::Add(PanelEntry<T>::Make());
+}
 
 // Creates every registered panel once, binds it and finds it by class.
 class UIManager final : public MOLVE::Manager::Singleton<UIManager> {
@@ -70,14 +83,12 @@ void UIManager::Destory() {
 
 }  // namespace MOLVE::UIFramework
 
-// Registers a panel class under its identifier, view template path and kind, at a place in the
-// creation order.
-#define CROWDBUS_REGISTER_PANEL(Type, order, winEnum, path, winType)                                         \
-    namespace {                                                                                              \
-    const bool CROWDBUS_CONCAT(kPanelRegistered_, __LINE__) = [] {                                           \
-        ::MOLVE::UIFramework::PanelRegistry::Add(                                                           \
-            {::engine::ShortTypeName<Type>(), ::MOLVE::UIFramework::WinAttribute(winEnum, path, winType), order, \
-             [] { return std::unique_ptr<::MOLVE::UIFramework::UIComponent>(new Type()); }});               \
-        return true;                                                                                         \
-    }();                                                                                                     \
+// The registry row of a panel class: its identifier, view template path and kind, and its place in
+// the creation order. Written at global scope of the panel's source file; it defines the row only,
+// and the ui folder's RegisterTypes adds it (RegisterPanel<Type>()).
+#define CROWDBUS_REGISTER_PANEL(Type, order, winEnum, path, winType)                                          \
+    template <>                                                                                               \
+    ::MOLVE::UIFramework::PanelRegistration MOLVE::UIFramework::PanelEntry<Type>::Make() {                    \
+        return {::engine::ShortTypeName<Type>(), ::MOLVE::UIFramework::WinAttribute(winEnum, path, winType), \
+                order, [] { return std::unique_ptr<::MOLVE::UIFramework::UIComponent>(new Type()); }};        \
     }

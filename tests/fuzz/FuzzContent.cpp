@@ -4,6 +4,7 @@
 
 #include "FuzzEntries.h"
 #include "FuzzSupport.h"
+#include "flow/boot/RegisterAllTypes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Resources.h"
@@ -34,6 +35,8 @@ const fs::path& ContentRoot() {
 }  // namespace
 
 bool ContentFile(const std::uint8_t* data, std::size_t size) {
+    // As the game's start-up does (the fuzzer has its own main); later calls change nothing.
+    crowdbus::RegisterAllTypes();
     const fs::path& assets = ContentRoot();
     const fs::path file = assets / "Resources" / "Fuzz" / "Input.json";
     WriteFile(file, Bytes(data, size));

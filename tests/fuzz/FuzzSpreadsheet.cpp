@@ -88,6 +88,8 @@ bool SheetIsConsistent(const ExcelSheet& sheet) {
 // A read workbook keeps its promises and converts to records; a header or cell that does not fit
 // the record is the caller's error, reported as such.
 bool SheetsAreClean(const std::vector<ExcelSheet>& sheets) {
+    // The fuzzer has no start-up of the game's; a second registration changes nothing.
+    RegisterClassTable<SheetRecord>();
     for (const ExcelSheet& sheet : sheets)
         if (!SheetIsConsistent(sheet))
             return Broken("sheet \"" + sheet.Name() + "\" has counts that do not fit its cells");

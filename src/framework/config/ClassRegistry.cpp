@@ -19,8 +19,8 @@ bool ClassRegistry::Add(std::unique_ptr<ClassInfo> info) {
 
 const std::vector<const ClassInfo*>& ClassRegistry::All() const {
     if (!m_Sorted) {
-        // Registration runs in link order, which says nothing about declaration order; the
-        // tables state their place instead.
+        // The order of the registration calls says nothing about declaration order; the tables
+        // state their place instead.
         std::stable_sort(m_Ordered.begin(), m_Ordered.end(), [](const ClassInfo* a, const ClassInfo* b) {
             if (a->Order() != b->Order()) return a->Order() < b->Order();
             return a->FullName() < b->FullName();

@@ -9,7 +9,8 @@
 #include "framework/config/ClassInfo.h"
 
 // The program's own classes, as their registration tables (ClassTable.h) declare them, in
-// declaration order. Filled during static initialisation; read-only afterwards. Main thread only.
+// declaration order. Filled at start-up (RegisterClassTable from a folder's RegisterTypes);
+// read-only afterwards. Main thread only.
 class ClassRegistry {
 public:
     static ClassRegistry& Instance();

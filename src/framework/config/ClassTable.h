@@ -6,15 +6,16 @@
 //       table.Order(1);
 //   }
 //   CROWDBUS_CLASS_TABLE(Korvane::Runner::MoveSelf) {
-//       table.Field("towards", &MoveSelf::towards, CNNameAttribute("移动朝向"));
+//       table.Field("towards", CNNameAttribute("移动朝向"));   // a field of MoveSelf's one table
 //   }
 //   CROWDBUS_CLASS_TABLE(MOLVE::UIFramework::MainPanel) {
 //       table.Annotate(WinAttribute(WinEnum::Main, "UI/Main", WinType::Normal));
 //   }
 //
-// The table runs once during static initialisation and adds the class to ClassRegistry. Classes
-// are in declaration order by Order() (default 0), then by full name; a family whose order the
-// game relies on gives each member its place.
+// The macro only defines the table; RegisterClassTable<Type>() runs it and adds the class to
+// ClassRegistry, called from the registering folder's RegisterTypes at start-up (nothing runs
+// before main). Classes are in declaration order by Order() (default 0), then by full name; a
+// family whose order the game relies on gives each member its place.
 
 #include <memory>
 #include <string>
@@ -24,7 +25,10 @@
 #include "framework/config/Attribute.h"
 #include "framework/config/ClassInfo.h"
 #include "framework/config/ClassRegistry.h"
+#include "framework/config/FieldView.h"
 #include "framework/config/MemberField.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Log.h"
 #include "platform/core/TypeName.h"
 
 template <typename C>
@@ -60,12 +64,49 @@ public:
         return *this;
     }
 
+    // A field of C's one field table (its CROWDBUS_REGISTER_COMPONENT / _ASSET list, or the
+    // SerializedFields() of a plain struct), with its annotations: the config table keeps no
+    // member pointer of its own. C's type is registered first; a name the table lacks is logged
+    // and left out.
+    template <typename... A>
+        requires(std::is_base_of_v<Attribute, A> && ...)
+    ClassTable& Field(const std::string& name, A... attributes) {
+        const engine::FieldBase* field = FindRegisteredField(name);
+        if (field == nullptr) {
+            engine::Log::Error("Class table of '" + m_Info.FullName() + "': no registered field '" + name + "'");
+            return *this;
+        }
+        AttributeList list;
+        (list.push_back(std::make_unique<const A>(std::move(attributes))), ...);
+        m_Info.AddField(std::make_unique<const FieldView>(*field, std::move(list)));
+        return *this;
+    }
+
 private:
+    const engine::FieldBase* FindRegisteredField(const std::string& name) const {
+        if constexpr (engine::HasSerializedFields<C>::value) {
+            for (const auto& f : C::SerializedFields())
+                if (f->Name() == name) return f.get();
+            return nullptr;
+        } else {
+            const engine::TypeInfo* type = engine::TypeRegistry::Instance().Bound(std::type_index(typeid(C)));
+            return type != nullptr ? type->FindField(name) : nullptr;
+        }
+    }
+
     ClassInfo& m_Info;
 };
 
+// The table of one class, defined beside it by CROWDBUS_CLASS_TABLE.
 template <typename C>
-bool RegisterClassTable(void (*describe)(ClassTable<C>&)) {
+struct ClassTableOf {
+    static void Describe(ClassTable<C>& table);
+};
+
+// Adds C's table to ClassRegistry; a class already there keeps its first table (returns false).
+template <typename C>
+bool RegisterClassTable() {
+    if (ClassRegistry::Instance().Of<C>() != nullptr) return false;
     ClassInfo::Create create = nullptr;
     ClassInfo::Destroy destroy = nullptr;
     if constexpr (std::is_default_constructible_v<C> && std::is_destructible_v<C> && !std::is_abstract_v<C>) {
@@ -77,18 +118,11 @@ bool RegisterClassTable(void (*describe)(ClassTable<C>&)) {
         std::make_unique<ClassInfo>(engine::ShortTypeName<C>(), std::string(engine::QualifiedTypeName<C>()),
                                     std::type_index(typeid(C)), create, destroy, raise);
     ClassTable<C> table(*info);
-    describe(table);
+    ClassTableOf<C>::Describe(table);
     return ClassRegistry::Instance().Add(std::move(info));
 }
 
-// clang-format off
-#define CROWDBUS_CLASS_TABLE_CONCAT_INNER(a, b) a##b
-#define CROWDBUS_CLASS_TABLE_CONCAT(a, b) CROWDBUS_CLASS_TABLE_CONCAT_INNER(a, b)
-
-// Use once per type at namespace scope of a source file; the body that follows fills `table`.
-#define CROWDBUS_CLASS_TABLE(Type)                                                           \
-    static void CROWDBUS_CLASS_TABLE_CONCAT(DescribeClass_, __LINE__)(::ClassTable<Type>&);  \
-    [[maybe_unused]] static const bool CROWDBUS_CLASS_TABLE_CONCAT(kClassTable_, __LINE__) = \
-        ::RegisterClassTable<Type>(&CROWDBUS_CLASS_TABLE_CONCAT(DescribeClass_, __LINE__));  \
-    static void CROWDBUS_CLASS_TABLE_CONCAT(DescribeClass_, __LINE__)([[maybe_unused]] ::ClassTable<Type>& table)
-// clang-format on
+// Use once per type at global scope of a source file; the body that follows fills `table`.
+#define CROWDBUS_CLASS_TABLE(Type) \
+    template <>                    \
+    void ClassTableOf<Type>::Describe([[maybe_unused]] ::ClassTable<Type>& table)

@@ -6,8 +6,8 @@
 
 #include "framework/config/EnumInfo.h"
 
-// The program's enumerations that carry value annotations. Filled during static initialisation;
-// read-only afterwards. Main thread only.
+// The program's enumerations that carry value annotations. Filled at start-up (RegisterEnumTable
+// from a folder's RegisterTypes); read-only afterwards. Main thread only.
 class EnumRegistry {
 public:
     static EnumRegistry& Instance();

@@ -6,6 +6,9 @@
 //       table.Value(WinType::None, "None", RemarkAttribute("空"))
 //            .Value(WinType::Normal, "Normal", RemarkAttribute("正常UI 隐藏游戏本体"));
 //   }
+//
+// The macro only defines the table; RegisterEnumTable<Type>() adds it to EnumRegistry, called from
+// the registering folder's RegisterTypes at start-up.
 
 #include <cstdint>
 #include <memory>
@@ -38,22 +41,23 @@ private:
     EnumInfo& m_Info;
 };
 
+// The table of one enumeration, defined beside it by CROWDBUS_ENUM_TABLE.
 template <typename E>
-bool RegisterEnumTable(void (*describe)(EnumTable<E>&)) {
+struct EnumTableOf {
+    static void Describe(EnumTable<E>& table);
+};
+
+// Adds E's table to EnumRegistry; an enumeration already there keeps its first table (returns false).
+template <typename E>
+bool RegisterEnumTable() {
+    if (EnumRegistry::Instance().Of<E>() != nullptr) return false;
     auto info = std::make_unique<EnumInfo>(std::string(engine::QualifiedTypeName<E>()));
     EnumTable<E> table(*info);
-    describe(table);
+    EnumTableOf<E>::Describe(table);
     return EnumRegistry::Instance().Add(std::type_index(typeid(E)), std::move(info));
 }
 
-// clang-format off
-#define CROWDBUS_ENUM_TABLE_CONCAT_INNER(a, b) a##b
-#define CROWDBUS_ENUM_TABLE_CONCAT(a, b) CROWDBUS_ENUM_TABLE_CONCAT_INNER(a, b)
-
-// Use once per type at namespace scope of a source file; the body that follows fills `table`.
-#define CROWDBUS_ENUM_TABLE(Type)                                                          \
-    static void CROWDBUS_ENUM_TABLE_CONCAT(DescribeEnum_, __LINE__)(::EnumTable<Type>&);   \
-    [[maybe_unused]] static const bool CROWDBUS_ENUM_TABLE_CONCAT(kEnumTable_, __LINE__) = \
-        ::RegisterEnumTable<Type>(&CROWDBUS_ENUM_TABLE_CONCAT(DescribeEnum_, __LINE__));   \
-    static void CROWDBUS_ENUM_TABLE_CONCAT(DescribeEnum_, __LINE__)([[maybe_unused]] ::EnumTable<Type>& table)
-// clang-format on
+// Use once per type at global scope of a source file; the body that follows fills `table`.
+#define CROWDBUS_ENUM_TABLE(Type) \
+    template <>                   \
+    void EnumTableOf<Type>::Describe([[maybe_unused]] ::EnumTable<Type>& table)

@@ -67,6 +67,13 @@ bool ParseDouble(std::string_view text, double& out) {
 
 }  // namespace
 
+void ReflectionHelp::FailConversion(const CellValue& value, const std::string& target, bool typeTemplate) {
+    if (typeTemplate)
+        throw engine::ArgumentError("Invalid cast from type \"" + std::string(value.TypeName()) +
+                                    "\" to type \"" + target + "\".");
+    throw engine::ArgumentError(CastMessage(std::string(value.TypeName()), target));
+}
+
 std::string ReflectionHelp::CastMessage(const std::string& from, const std::string& to) {
     return "Invalid cast from '" + from + "' to '" + to + "'.";
 }

@@ -80,13 +80,12 @@ public:
     template <typename M>
     [[noreturn]] static void FailConversion(const CellValue& value) {
         using Target = std::remove_cv_t<M>;
-        if constexpr (IsClassTemplate<Target>::value) {
-            throw engine::ArgumentError("Invalid cast from type \"" + std::string(value.TypeName()) +
-                                        "\" to type \"" + TypeName<Target>() + "\".");
-        } else {
-            throw engine::ArgumentError(CastMessage(std::string(value.TypeName()), TypeName<Target>()));
-        }
+        FailConversion(value, TypeName<Target>(), IsClassTemplate<Target>::value);
     }
+
+    // The same failure for a type known only by its name (a view of a registered field), and
+    // whether it is a class template over types.
+    [[noreturn]] static void FailConversion(const CellValue& value, const std::string& target, bool typeTemplate);
 
     template <typename T>
     static std::string TypeName() {

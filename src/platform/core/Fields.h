@@ -6,6 +6,10 @@
 //       CROWDBUS_FIELD(Korvane::Runner::PlayerController, m_PlayerSpeed),
 //       engine::MakeField<PlayerController>("speed", &PlayerController::m_Speed));
 //
+// beside the class, and one line in its folder's RegisterTypes (src/runner/RegisterTypes.cpp):
+//
+//   engine::RegisterType<Korvane::Runner::PlayerController>(registry);
+//
 // Supported member types: bool, integers, float, double, std::string, Vector2/3/4, Quaternion
 // (euler degrees [x,y,z] or [x,y,z,w]), Color ("#RRGGBB[AA]" or [r,g,b,a]), registered enums
 // (name or number), Ref<T> ("@path/in/template", "res:Resource/Path", "asset:Asset/Path"),
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/MathUtil.h"
+#include "platform/core/TypeName.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/core/World.h"
 
@@ -94,6 +99,11 @@ template <typename T>
 struct IsVector : std::false_type {};
 template <typename T, typename A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <typename T>
+struct IsTypeTemplate : std::false_type {};
+template <template <typename...> class Template, typename... Args>
+struct IsTypeTemplate<Template<Args...>> : std::true_type {};
 
 template <typename T>
 struct IsRef : std::false_type {};
@@ -300,6 +310,13 @@ public:
     nlohmann::json Describe(const void* owner) const override {
         return FieldTraits<M>::Describe(static_cast<const Owner*>(owner)->*m_Member);
     }
+    void* Address(void* owner) const override { return &(static_cast<Owner*>(owner)->*m_Member); }
+    std::type_index ValueType() const override { return typeid(M); }
+    std::string ValueTypeName() const override {
+        if constexpr (std::is_same_v<M, std::string>) return "std::string";
+        return std::string(QualifiedTypeName<M>());
+    }
+    bool ValueIsTypeTemplate() const override { return IsTypeTemplate<M>::value; }
 
 private:
     M Owner::*m_Member;
@@ -329,23 +346,40 @@ inline std::shared_ptr<const FieldBase> AtMost(std::shared_ptr<FieldBase> field,
 }
 
 template <typename T>
-void RegisterComponentType(const char* name, FieldList fields) {
+void RegisterTypeInfo(TypeRegistry& registry, const char* name, TypeInfo::Kind kind, FieldList fields) {
+    // A second fill (start-up run twice, a test that registers a type the game names too) is harmless.
+    if (registry.Bound(std::type_index(typeid(T))) != nullptr) return;
     auto info = std::make_unique<TypeInfo>(
-        name, TypeInfo::Kind::Component, [] { return std::unique_ptr<Object>(new T()); },
+        name, kind, [] { return std::unique_ptr<Object>(new T()); },
         [](Object* o) -> void* { return static_cast<T*>(o); }, std::move(fields));
     // Bound only once stored: a refused duplicate is freed right here.
-    if (const TypeInfo* stored = TypeRegistry::Instance().Add(std::move(info)))
-        TypeRegistry::Instance().Bind(std::type_index(typeid(T)), stored);
+    if (const TypeInfo* stored = registry.Add(std::move(info))) registry.Bind(std::type_index(typeid(T)), stored);
 }
 
 template <typename T>
-void RegisterAssetType(const char* name, FieldList fields) {
-    auto info = std::make_unique<TypeInfo>(
-        name, TypeInfo::Kind::Asset, [] { return std::unique_ptr<Object>(new T()); },
-        [](Object* o) -> void* { return static_cast<T*>(o); }, std::move(fields));
-    // Bound only once stored: a refused duplicate is freed right here.
-    if (const TypeInfo* stored = TypeRegistry::Instance().Add(std::move(info)))
-        TypeRegistry::Instance().Bind(std::type_index(typeid(T)), stored);
+void RegisterComponentType(TypeRegistry& registry, const char* name, FieldList fields) {
+    RegisterTypeInfo<T>(registry, name, TypeInfo::Kind::Component, std::move(fields));
+}
+template <typename T>
+void RegisterComponentType(const char* name, FieldList fields) {
+    RegisterComponentType<T>(TypeRegistry::Instance(), name, std::move(fields));
+}
+template <typename T>
+void RegisterAssetType(TypeRegistry& registry, const char* name, FieldList fields) {
+    RegisterTypeInfo<T>(registry, name, TypeInfo::Kind::Asset, std::move(fields));
+}
+
+// The registration of one type, written beside the class by CROWDBUS_REGISTER_COMPONENT or
+// CROWDBUS_REGISTER_ASSET (which define Add for that type). Nothing runs before main: the type's
+// folder names it in its RegisterTypes, as RegisterType<T>(registry).
+template <typename T>
+struct TypeRegistration {
+    static void Add(TypeRegistry& registry);
+};
+
+template <typename T>
+void RegisterType(TypeRegistry& registry) {
+    TypeRegistration<T>::Add(registry);
 }
 
 }  // namespace engine
@@ -353,21 +387,21 @@ void RegisterAssetType(const char* name, FieldList fields) {
 #define CROWDBUS_CONCAT_INNER(a, b) a##b
 #define CROWDBUS_CONCAT(a, b) CROWDBUS_CONCAT_INNER(a, b)
 
-// Registers a component type under its qualified C++ name, with its serialised fields.
-#define CROWDBUS_REGISTER_COMPONENT(Type, ...)                                         \
-    namespace {                                                                        \
-    const bool CROWDBUS_CONCAT(kRegistered_, __LINE__) = [] {                          \
-        ::engine::RegisterComponentType<Type>(#Type, ::engine::FieldList{__VA_ARGS__}); \
-        return true;                                                                   \
-    }();                                                                               \
+// Registers a component type under its name as written here (the name content uses), with its
+// serialised fields. Written at global scope of the class's source file, once per type; it only
+// defines engine::TypeRegistration<Type>::Add, so the type is known once its folder's
+// RegisterTypes names it (engine::RegisterType<Type>(registry)), and a type no list names is
+// unknown to content, loudly, rather than present only when the linker happened to keep its file.
+#define CROWDBUS_REGISTER_COMPONENT(Type, ...)                                                    \
+    template <>                                                                                   \
+    void engine::TypeRegistration<Type>::Add(::engine::TypeRegistry& registry) {                  \
+        ::engine::RegisterComponentType<Type>(registry, #Type, ::engine::FieldList{__VA_ARGS__}); \
     }
 
-#define CROWDBUS_REGISTER_ASSET(Type, ...)                                         \
-    namespace {                                                                    \
-    const bool CROWDBUS_CONCAT(kRegistered_, __LINE__) = [] {                      \
-        ::engine::RegisterAssetType<Type>(#Type, ::engine::FieldList{__VA_ARGS__}); \
-        return true;                                                               \
-    }();                                                                           \
+#define CROWDBUS_REGISTER_ASSET(Type, ...)                                                    \
+    template <>                                                                               \
+    void engine::TypeRegistration<Type>::Add(::engine::TypeRegistry& registry) {              \
+        ::engine::RegisterAssetType<Type>(registry, #Type, ::engine::FieldList{__VA_ARGS__}); \
     }
 
 // A field named after its member.

@@ -26,17 +26,26 @@ const TypeInfo* TypeRegistry::Add(std::unique_ptr<TypeInfo> type) {
     return stored;
 }
 
+void TypeRegistry::ReportReadBeforeFill() const {
+    if (m_ReportedEarlyRead) return;
+    m_ReportedEarlyRead = true;
+    Log::Error(
+        "Type registry read before the types were registered (crowdbus::RegisterAllTypes() runs first)");
+}
+
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+    CheckFilled();
     auto it = m_ByName.find(name);
     return it == m_ByName.end() ? nullptr : it->second.get();
 }
 
 const TypeInfo* TypeRegistry::TypeOf(const Object& object) const {
-    auto it = m_ByTypeId.find(std::type_index(typeid(object)));
-    return it == m_ByTypeId.end() ? nullptr : it->second;
+    CheckFilled();
+    return Bound(std::type_index(typeid(object)));
 }
 
 std::vector<const TypeInfo*> TypeRegistry::All() const {
+    CheckFilled();
     std::vector<const TypeInfo*> out;
     for (const auto& [name, type] : m_ByName) out.push_back(type.get());
     return out;

@@ -32,6 +32,14 @@ public:
     virtual void Read(void* owner, const nlohmann::json& value, LoadContext& ctx) const = 0;
     virtual void Copy(void* dst, const void* src, CloneContext& ctx) const = 0;
     virtual nlohmann::json Describe(const void* owner) const = 0;
+    // The member behind the field, for the other views of this one table (a config table stores
+    // table cells into it): where it lives in owner, its C++ type and that type's name. A field
+    // written by hand (no single member) has none: null, void.
+    virtual void* Address(void* /*owner*/) const { return nullptr; }
+    virtual std::type_index ValueType() const { return typeid(void); }
+    virtual std::string ValueTypeName() const { return "void"; }
+    // Whether that type is an instance of a class template over types (std::vector<int>).
+    virtual bool ValueIsTypeTemplate() const { return false; }
 
     // Limits authored in the field table: every number the field holds lies in Range(); a list
     // holds at most MaxCount() entries. The loader refuses content past them before reading it.
@@ -85,7 +93,9 @@ private:
     FieldList m_Fields;
 };
 
-// Name -> type. Each type registers itself in its own source file (see CROWDBUS_REGISTER_*).
+// Name -> type. Filled once at start-up (crowdbus::RegisterAllTypes, which runs each folder's
+// RegisterTypes) and read-only afterwards; a lookup before that is reported once as an error in
+// the start-up order, rather than read as unknown content.
 class TypeRegistry {
 public:
     static TypeRegistry& Instance();
@@ -98,14 +108,31 @@ public:
 
     template <typename T>
     const TypeInfo* Of() const {
-        auto it = m_ByTypeId.find(std::type_index(typeid(T)));
-        return it == m_ByTypeId.end() ? nullptr : it->second;
+        CheckFilled();
+        return Bound(std::type_index(typeid(T)));
     }
     void Bind(std::type_index id, const TypeInfo* type) { m_ByTypeId[id] = type; }
+    // The type bound to id, without the start-up check (registration itself asks this).
+    const TypeInfo* Bound(std::type_index id) const {
+        auto it = m_ByTypeId.find(id);
+        return it == m_ByTypeId.end() ? nullptr : it->second;
+    }
+
+    // Start-up marks the registry filled once every folder has registered its types.
+    void MarkFilled() { m_Filled = true; }
+    bool Filled() const { return m_Filled; }
 
 private:
+    void CheckFilled() const {
+        if (!m_Filled) [[unlikely]]
+            ReportReadBeforeFill();
+    }
+    void ReportReadBeforeFill() const;
+
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> m_ByName;
     std::map<std::type_index, const TypeInfo*> m_ByTypeId;
+    bool m_Filled = false;
+    mutable bool m_ReportedEarlyRead = false;
 };
 
 }  // namespace engine

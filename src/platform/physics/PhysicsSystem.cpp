@@ -49,15 +49,6 @@ void CountedFree(void* block) {
     std::free(block);
 }
 
-// The library's default allocator sits on malloc too, so blocks taken before this are freed alike.
-void CountLibraryAllocations() {
-    static const bool installed = [] {
-        btAlignedAllocSetCustom(CountedAlloc, CountedFree);
-        return true;
-    }();
-    (void)installed;
-}
-
 // Volumes beyond these bounds still work, only less efficiently.
 const engine::Vector3 kWorldExtent(20000.0f, 2000.0f, 20000.0f);
 constexpr unsigned kMaxVolumes = 16384;
@@ -172,7 +163,6 @@ struct PhysicsSystem::Parts {
 };
 
 PhysicsSystem::PhysicsSystem() : m_Contacts(*this) {
-    CountLibraryAllocations();
     m_Filter = std::make_unique<PairFilter>(m_IgnoreMask);
     m_Configuration = std::make_unique<btDefaultCollisionConfiguration>();
     m_Dispatcher = std::make_unique<Dispatcher>(m_Configuration.get());
@@ -377,6 +367,12 @@ bool PhysicsSystem::IsSleeping(const Rigidbody& rigidbody) const {
 void PhysicsSystem::WakeUp(Rigidbody& rigidbody) {
     BodyEntry* entry = rigidbody.m_Entry;
     if (entry != nullptr && entry->dynamic && InWorld(entry->body.get())) WakeRules::Wake(*entry);
+}
+
+// The library's default allocator sits on malloc too, so blocks taken before this are freed alike;
+// setting the same pair again changes nothing.
+void PhysicsSystem::CountLibraryAllocations() {
+    btAlignedAllocSetCustom(CountedAlloc, CountedFree);
 }
 
 std::size_t PhysicsSystem::LibraryAllocationCount() {

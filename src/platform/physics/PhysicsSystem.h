@@ -96,6 +96,9 @@ public:
     // Blocks the physics library has taken from the heap in this process (it does not use
     // operator new), for allocation budgets.
     static std::size_t LibraryAllocationCount();
+    // Routes the library's heap through that count; start-up does it once, before any world
+    // (engine::physics::RegisterTypes).
+    static void CountLibraryAllocations();
 
 private:
     class Host;

@@ -14,9 +14,11 @@
 #include "framework/config/ReadOnly.h"
 #include "framework/config/ReflectionHelp.h"
 #include "framework/config/RemarkAttribute.h"
+#include "platform/core/Component.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/core/MathUtil.h"
+#include "support/TestTypes.h"
 
 // Every probe name starts with "Qzx" so that the game's own registered classes never match.
 namespace config_test {
@@ -72,6 +74,26 @@ struct QzxMover {
     float moveRadius = 0;
 };
 
+// Not "Qzx" probes: the declaration-order test lists those. A component whose one field table
+// (read by the content loader) the class table annotates.
+class ViewedSpinner : public engine::Component {
+public:
+    float speed = 0;
+    int turns = 0;
+    std::string label;
+    engine::Vector3 axis{};
+    std::vector<int> laps;
+};
+// A plain row that declares its fields once, as a struct the loader reads.
+struct ViewedRow {
+    int id = -1;
+    bool rare = false;
+    static const engine::FieldList& SerializedFields() {
+        static const engine::FieldList fields{CROWDBUS_FIELD(ViewedRow, id), CROWDBUS_FIELD(ViewedRow, rare)};
+        return fields;
+    }
+};
+
 enum class QzxWin { None = 100, Main = 101, Pause = 102, Secret = 150 };
 enum class QzxUnlisted { A };
 
@@ -118,6 +140,31 @@ CROWDBUS_ENUM_TABLE(config_test::QzxWin) {
         .Value(QzxWin::Pause, "Pause", RemarkAttribute("暂停界面"))
         .Value(QzxWin::Secret, "Secret");
 }
+
+CROWDBUS_REGISTER_COMPONENT(config_test::ViewedSpinner, CROWDBUS_FIELD(config_test::ViewedSpinner, speed),
+                            CROWDBUS_FIELD(config_test::ViewedSpinner, turns),
+                            CROWDBUS_FIELD(config_test::ViewedSpinner, label),
+                            CROWDBUS_FIELD(config_test::ViewedSpinner, axis),
+                            CROWDBUS_FIELD(config_test::ViewedSpinner, laps))
+CROWDBUS_TEST_TYPES(config_test::ViewedSpinner)
+
+CROWDBUS_CLASS_TABLE(config_test::ViewedSpinner) {
+    table.Field("speed", CNNameAttribute("转速"))
+        .Field("turns")
+        .Field("label", RemarkAttribute("名字"), ReadOnly())
+        .Field("axis")
+        .Field("laps");
+}
+CROWDBUS_CLASS_TABLE(config_test::ViewedRow) {
+    table.Field("rare").Field("id");
+}
+
+CROWDBUS_TEST_CLASS_TABLES(config_test::QzxIncome, config_test::QzxWidth, config_test::QzxLength,
+                           config_test::QzxLengthGate, config_test::QzxUpgrade, config_test::QzxNoDefault,
+                           config_test::QzxPlainChild, config_test::QzxHidden, config_test::QzxCounted,
+                           config_test::QzxMainPanel, config_test::QzxDerivedPanel, config_test::QzxBezierPanel,
+                           config_test::QzxMover, config_test::ViewedSpinner, config_test::ViewedRow)
+CROWDBUS_TEST_ENUM_TABLES(config_test::QzxWin)
 
 namespace config_test {
 namespace {
@@ -335,6 +382,95 @@ TEST(AnnotationTest, AFieldOfATypeNoCellConvertsToFailsWhenWritten) {
     EXPECT_THROW(towards->Assign(&mover, CellValue::Number(1)), engine::ArgumentError);
     ClassRegistry::Instance().Of<QzxMover>()->FindField("moveSpeed")->Assign(&mover, CellValue::Number(2.5));
     EXPECT_EQ(mover.moveSpeed, 2.5f);
+}
+
+// The class table of a registered component is a view of its one field table: the same members,
+// in the table's order as the class table names them, with the annotations added.
+TEST(FieldViewTest, AClassTableOfARegisteredTypeViewsItsFieldTable) {
+    const ClassInfo* spinner = ClassRegistry::Instance().Of<ViewedSpinner>();
+    ASSERT_NE(spinner, nullptr);
+    std::vector<std::string> names;
+    for (const auto& field : spinner->Fields()) names.push_back(field->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"speed", "turns", "label", "axis", "laps"}));
+    ASSERT_NE(spinner->FindField("speed")->GetAttribute<CNNameAttribute>(), nullptr);
+    EXPECT_EQ(spinner->FindField("speed")->GetAttribute<CNNameAttribute>()->name, "转速");
+    EXPECT_EQ(spinner->FindField("label")->GetAttribute<RemarkAttribute>()->Remark, "名字");
+    EXPECT_NE(spinner->FindField("label")->GetAttribute<ReadOnly>(), nullptr);
+    EXPECT_EQ(spinner->FindField("turns")->GetAttribute<ReadOnly>(), nullptr);
+
+    // What a cell writes is what the loader's table reads back.
+    ViewedSpinner object;
+    spinner->FindField("speed")->Assign(&object, CellValue::Number(2.5));
+    spinner->FindField("turns")->Assign(&object, CellValue::Text(" 3 "));
+    spinner->FindField("label")->Assign(&object, CellValue::Text("fast"));
+    EXPECT_EQ(object.speed, 2.5f);
+    EXPECT_EQ(object.turns, 3);
+    EXPECT_EQ(object.label, "fast");
+    const engine::TypeInfo* type = engine::TypeRegistry::Instance().Of<ViewedSpinner>();
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->FindField("speed")->Describe(&object), 2.5);
+    EXPECT_EQ(type->FindField("label")->Describe(&object), "fast");
+}
+
+// A view converts cells exactly as the member form does, failures and their texts included.
+TEST(FieldViewTest, AViewConvertsAndFailsAsTheMemberFormDoes) {
+    const ClassInfo* spinner = ClassRegistry::Instance().Of<ViewedSpinner>();
+    const ClassInfo* mover = ClassRegistry::Instance().Of<QzxMover>();
+    const ClassInfo* row = ClassRegistry::Instance().Of<ViewedRow>();
+    ASSERT_NE(spinner, nullptr);
+    ASSERT_NE(mover, nullptr);
+    ASSERT_NE(row, nullptr);
+    const auto errorOf = [](const ClassField* field, void* owner, const CellValue& value) -> std::string {
+        try {
+            field->Assign(owner, value);
+        } catch (const engine::ArgumentError& e) {
+            return e.what();
+        }
+        return "";
+    };
+    ViewedSpinner viewed;
+    QzxMover member;
+    const CellValue cells[] = {CellValue::Number(1.75), CellValue::Text("x"), CellValue(), CellValue::Boolean(true)};
+    for (const CellValue& cell : cells) {
+        // A float from either form.
+        const std::string viewError = errorOf(spinner->FindField("speed"), &viewed, cell);
+        const std::string memberError = errorOf(mover->FindField("moveSpeed"), &member, cell);
+        EXPECT_EQ(viewError, memberError) << cell.TypeName();
+        if (viewError.empty()) {
+            EXPECT_EQ(viewed.speed, member.moveSpeed) << cell.TypeName();
+        }
+        // A member no cell converts to.
+        const std::string axisError = errorOf(spinner->FindField("axis"), &viewed, cell);
+        EXPECT_FALSE(axisError.empty()) << cell.TypeName();
+        EXPECT_EQ(axisError, errorOf(mover->FindField("towards"), &member, cell)) << cell.TypeName();
+        // A class template over types has its own wording.
+        std::string typedError;
+        try {
+            ReflectionHelp::FailConversion<std::vector<int>>(cell);
+        } catch (const engine::ArgumentError& e) {
+            typedError = e.what();
+        }
+        EXPECT_EQ(errorOf(spinner->FindField("laps"), &viewed, cell), typedError) << cell.TypeName();
+    }
+    // A plain struct's SerializedFields() serve the same way; integers round half to even.
+    ViewedRow plain;
+    row->FindField("id")->Assign(&plain, CellValue::Number(2.5));
+    row->FindField("rare")->Assign(&plain, CellValue::Text("true"));
+    EXPECT_EQ(plain.id, 2);
+    EXPECT_TRUE(plain.rare);
+    EXPECT_EQ(row->Fields()[0]->Name(), "rare") << "the class table's order";
+}
+
+TEST(FieldViewTest, ANameTheFieldTableLacksIsLoggedAndLeftOut) {
+    ClassInfo info("ViewedSpinner", "config_test::ViewedSpinner", std::type_index(typeid(ViewedSpinner)), nullptr, nullptr,
+                   [](void*) {});
+    ClassTable<ViewedSpinner> table(info);
+    engine::LogCapture capture;
+    table.Field("speed").Field("spin", CNNameAttribute("转"));
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Error,
+                                 "Class table of 'config_test::ViewedSpinner': no registered field 'spin'"));
+    ASSERT_EQ(info.Fields().size(), 1u);
+    EXPECT_EQ(info.Fields()[0]->Name(), "speed");
 }
 
 }  // namespace

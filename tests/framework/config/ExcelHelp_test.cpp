@@ -14,6 +14,7 @@
 #include "framework/config/ClassTable.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "support/TestTypes.h"
 
 namespace config_test {
 
@@ -43,6 +44,7 @@ CROWDBUS_CLASS_TABLE(config_test::SheetItemRecord) {
     using config_test::SheetItemRecord;
     table.Field("id", &SheetItemRecord::id).Field("name", &SheetItemRecord::name);
 }
+CROWDBUS_TEST_CLASS_TABLES(config_test::SheetItemRow, config_test::SheetItemRecord)
 
 namespace config_test {
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
 #include "platform/core/World.h"
+#include "support/TestTypes.h"
 
 namespace config_test {
 
@@ -24,6 +25,7 @@ public:
 }  // namespace config_test
 
 CROWDBUS_REGISTER_COMPONENT(config_test::RangeHolder, CROWDBUS_FIELD(config_test::RangeHolder, widthRange))
+CROWDBUS_TEST_TYPES(config_test::RangeHolder)
 
 namespace config_test {
 namespace {

@@ -1,6 +1,7 @@
 #include "PoolTestSupport.h"
 
 #include "platform/core/Fields.h"
+#include "support/TestTypes.h"
 
 namespace pooltest {
 
@@ -13,3 +14,4 @@ std::vector<std::string>& Events() {
 
 CROWDBUS_REGISTER_COMPONENT(pooltest::PooledProbe)
 CROWDBUS_REGISTER_COMPONENT(pooltest::OtherProbe)
+CROWDBUS_TEST_TYPES(pooltest::PooledProbe, pooltest::OtherProbe)

@@ -8,6 +8,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
+#include "support/TestTypes.h"
 
 // Named (not anonymous) so that fixture scenes can place them.
 namespace SingletonTest {
@@ -32,6 +33,7 @@ class TwinAbstractManager : public Korvane::Core::AbstractSingleton<TwinAbstract
 
 CROWDBUS_REGISTER_COMPONENT(SingletonTest::PlacedManager)
 CROWDBUS_REGISTER_COMPONENT(SingletonTest::EarlyAsker)
+CROWDBUS_TEST_TYPES(SingletonTest::PlacedManager, SingletonTest::EarlyAsker)
 
 namespace {
 

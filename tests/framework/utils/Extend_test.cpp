@@ -7,6 +7,7 @@
 #include "framework/utils/Layer.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Screen.h"
+#include "support/TestTypes.h"
 
 namespace utiltest {
 class Marker final : public engine::Component {};
@@ -15,6 +16,7 @@ class Behaviour final : public engine::Component {};
 
 CROWDBUS_REGISTER_COMPONENT(utiltest::Marker)
 CROWDBUS_REGISTER_COMPONENT(utiltest::Behaviour)
+CROWDBUS_TEST_TYPES(utiltest::Marker, utiltest::Behaviour)
 
 TEST(Extend, ColorfulWritesRoundedUpperCaseHex) {
     struct Case {

@@ -6,6 +6,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneManager.h"
+#include "support/TestTypes.h"
 
 namespace coretest {
 
@@ -60,3 +61,4 @@ engine::GameObject* CoreTest::Template(std::string_view json, const std::string&
 }  // namespace coretest
 
 CROWDBUS_REGISTER_COMPONENT(coretest::Recorder, CROWDBUS_FIELD(coretest::Recorder, label))
+CROWDBUS_TEST_TYPES(coretest::Recorder)

@@ -8,6 +8,7 @@
 #include "platform/core/Resources.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "support/TestTypes.h"
 
 namespace coretest {
 namespace {
@@ -57,6 +58,7 @@ protected:
 
 CROWDBUS_REGISTER_COMPONENT(coretest::Thrower, CROWDBUS_FIELD(coretest::Thrower, phase))
 CROWDBUS_REGISTER_COMPONENT(coretest::Solo, CROWDBUS_FIELD(coretest::Solo, label))
+CROWDBUS_TEST_TYPES(coretest::Thrower, coretest::Solo)
 
 namespace coretest {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneManager.h"
+#include "support/TestTypes.h"
 
 namespace coretest {
 
@@ -49,6 +50,7 @@ CROWDBUS_REGISTER_COMPONENT(coretest::Limited,
                             engine::SkipBroken(CROWDBUS_FIELD(coretest::Limited, placed)))
 CROWDBUS_REGISTER_ASSET(coretest::Tuning, CROWDBUS_FIELD(coretest::Tuning, speed),
                         CROWDBUS_FIELD(coretest::Tuning, names), CROWDBUS_FIELD(coretest::Tuning, passenger))
+CROWDBUS_TEST_TYPES(coretest::Probe, coretest::Links, coretest::Limited, coretest::Tuning)
 
 namespace coretest {
 namespace {

@@ -57,5 +57,39 @@ TEST(TypeRegistry, ObjectsKnowTheirRegisteredType) {
                  engine::ArgumentError);
 }
 
+// A registry of its own, as a test that needs an empty or special one builds it.
+TEST(TypeRegistry, ARegistryReadBeforeItIsFilledSaysSoOnceAndThenReadsNormally) {
+    TypeRegistry own;
+    engine::LogCapture capture;
+    EXPECT_EQ(own.Find("coretest::Recorder"), nullptr);
+    EXPECT_EQ(own.Of<Recorder>(), nullptr);
+    EXPECT_TRUE(
+        capture.Contains(engine::LogLevel::Error, "Type registry read before the types were registered"));
+    EXPECT_EQ(capture.Count(engine::LogLevel::Error), 1u) << "one line, however many early reads";
+
+    capture.Clear();
+    engine::RegisterType<Recorder>(own);
+    own.MarkFilled();
+    const TypeInfo* recorder = own.Find("coretest::Recorder");
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_NE(recorder, TypeRegistry::Instance().Find("coretest::Recorder"))
+        << "its own entry, not the game's";
+    EXPECT_EQ(own.Of<Recorder>(), recorder);
+    EXPECT_EQ(own.Find("engine::Transform"), nullptr) << "only what was registered into it";
+    EXPECT_EQ(capture.Count(engine::LogLevel::Error), 0u);
+}
+
+TEST(TypeRegistry, RegisteringATypeAgainKeepsItsFirstEntryWithoutAnError) {
+    const TypeInfo* before = TypeRegistry::Instance().Of<Recorder>();
+    ASSERT_NE(before, nullptr);
+    const std::size_t count = TypeRegistry::Instance().All().size();
+    engine::LogCapture capture;
+    engine::RegisterType<Recorder>(TypeRegistry::Instance());
+    EXPECT_EQ(TypeRegistry::Instance().Of<Recorder>(), before);
+    EXPECT_EQ(TypeRegistry::Instance().Find("coretest::Recorder"), before);
+    EXPECT_EQ(TypeRegistry::Instance().All().size(), count);
+    EXPECT_EQ(capture.Count(engine::LogLevel::Error), 0u);
+}
+
 }  // namespace
 }  // namespace coretest

@@ -6,6 +6,7 @@
 #include "runner/GameManager.h"
 #include "runner/LevelManager.h"
 #include "runner/Spawnable.h"
+#include "support/TestTypes.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ class LevelResetTest : public LevelWorldTest {};
 }  // namespace
 
 CROWDBUS_REGISTER_COMPONENT(ResetProbe)
+CROWDBUS_TEST_TYPES(ResetProbe)
 
 TEST_F(LevelResetTest, TheBusIsResetBeforeEveryPlacedObject) {
     auto* bus = bus_support::MakeBus({0, 0, 0}, 1.0f);

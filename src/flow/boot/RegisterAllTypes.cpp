@@ -1,0 +1,47 @@
+#include "flow/boot/RegisterAllTypes.h"
+
+#include "bus/RegisterTypes.h"
+#include "bus/road/RegisterTypes.h"
+#include "camera/RegisterTypes.h"
+#include "debug/RegisterTypes.h"
+#include "economy/RegisterTypes.h"
+#include "flow/boot/RegisterTypes.h"
+#include "framework/update/RegisterTypes.h"
+#include "fx/RegisterTypes.h"
+#include "platform/audio/RegisterTypes.h"
+#include "platform/core/RegisterTypes.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/physics/RegisterTypes.h"
+#include "platform/render/RegisterTypes.h"
+#include "platform/ui/RegisterTypes.h"
+#include "runner/RegisterTypes.h"
+#include "ui/RegisterTypes.h"
+#include "ui/panels/RegisterTypes.h"
+
+namespace crowdbus {
+
+void RegisterAllTypes(void (*backends)(engine::TypeRegistry&)) {
+    engine::TypeRegistry& registry = engine::TypeRegistry::Instance();
+    if (registry.Filled()) return;
+    // Platform, then framework, then the game folders lowest first (scripts/game-layers).
+    engine::core::RegisterTypes(registry);
+    engine::audio::RegisterTypes(registry);
+    engine::physics::RegisterTypes(registry);
+    engine::render::RegisterTypes(registry);
+    engine::ui::RegisterTypes(registry);
+    crowdbus::framework::RegisterTypes(registry);
+    crowdbus::ui::RegisterTypes(registry);
+    crowdbus::fx::RegisterTypes(registry);
+    crowdbus::economy::RegisterTypes(registry);
+    crowdbus::debug::RegisterTypes(registry);
+    crowdbus::bus::RegisterTypes(registry);
+    crowdbus::runner::RegisterTypes(registry);
+    crowdbus::camera::RegisterTypes(registry);
+    crowdbus::ui::panels::RegisterTypes(registry);
+    crowdbus::bus::road::RegisterTypes(registry);
+    crowdbus::flow::RegisterTypes(registry);
+    if (backends != nullptr) backends(registry);
+    registry.MarkFilled();
+}
+
+}  // namespace crowdbus
