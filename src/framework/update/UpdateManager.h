@@ -3,19 +3,20 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "framework/singleton/MonoSingleton.h"
 #include "framework/update/IUpdate.h"
 #include "framework/update/SpaceUpdateInfo.h"
 #include "framework/update/UpdateMode.h"
 #include "platform/core/Object.h"
+#include "platform/core/UpdatePhases.h"
 
 namespace MOLVE::Manager {
 
 // The one component that takes the engine's fixed, per-frame and late calls and hands them to every
-// registered IUpdate, in registration order. Passes walk the live lists by index, so registrations
-// and removals made during a pass take effect in that same pass.
+// registered IUpdate, in registration order. Passes behave as walks by index over the live lists,
+// so registrations and removals made during a pass take effect in that same pass (the engine's
+// phase lists, in their shifting mode).
 //
 // Registrants that are components are watched: one whose object has been destroyed is never
 // called again and its entry is dropped, even if it never removed itself.
@@ -37,7 +38,7 @@ public:
         bool m_IsComponent;
     };
 
-    using UpdateLists = std::array<std::vector<Registrant>, kUpdateModeCount>;
+    using UpdateLists = engine::UpdatePhases<Registrant, kUpdateModeCount>;
 
     UpdateManager() = default;
 
@@ -65,21 +66,17 @@ private:
     struct SpaceEntry {
         SpaceUpdateInfo info;
         Registrant who;
-        // Finds the entry again after a call that may have shifted the list.
-        std::uint64_t serial;
     };
 
     void DispatchPlain(std::size_t phase);
     void DispatchSpaced(std::size_t phase);
     static void Call(IUpdate& target, const engine::Ref<engine::Component>& owner);
-    static void StampAfterCall(std::vector<SpaceEntry>& list, std::size_t index, std::uint64_t serial, float now);
     // Entries of destroyed registrants are swept here when no pass of that phase is running.
     void SweepGone(std::size_t phase);
 
-    UpdateLists updateMap;
-    std::array<std::vector<SpaceEntry>, kUpdateModeCount> spaceUpdateMap;
+    UpdateLists updateMap{engine::PassMode::Shifting};
+    engine::UpdatePhases<SpaceEntry, kUpdateModeCount> spaceUpdateMap{engine::PassMode::Shifting};
     std::array<int, kUpdateModeCount> m_PassDepth{};
-    std::uint64_t m_NextSerial = 1;
 };
 
 }  // namespace MOLVE::Manager
