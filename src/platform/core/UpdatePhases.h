@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,25 +30,63 @@ enum class PassMode {
 // index has that index kept equal to its slot, so its owner can always remove it by token.
 template <typename T>
 class PhaseList {
-    struct Slot {
+    // A list of pointers marks a hole with null (the frame loop's lists: the tightest walk); other
+    // entries carry a flag.
+    static constexpr bool kNullHoles = std::is_pointer_v<T>;
+    struct Flagged {
         T value;
-        std::uint32_t* backIndex;  // kept equal to the slot, when given
         bool present;
     };
+    using Slot = std::conditional_t<kNullHoles, T, Flagged>;
+
+    static bool Present(const Slot& s) {
+        if constexpr (kNullHoles) {
+            return s != nullptr;
+        } else {
+            return s.present;
+        }
+    }
+    static T& Value(Slot& s) {
+        if constexpr (kNullHoles) {
+            return s;
+        } else {
+            return s.value;
+        }
+    }
+    static const T& Value(const Slot& s) {
+        if constexpr (kNullHoles) {
+            return s;
+        } else {
+            return s.value;
+        }
+    }
 
 public:
     using Token = std::uint32_t;
+    static constexpr Token kNoToken = ~Token{0};
 
     explicit PhaseList(PassMode mode = PassMode::Live) : m_Mode(mode) {}
     PhaseList(const PhaseList&) = delete;
     PhaseList& operator=(const PhaseList&) = delete;
 
-    void Reserve(std::size_t count) { m_Slots.reserve(count); }
+    void Reserve(std::size_t count) {
+        m_Slots.reserve(count);
+        m_BackIndex.reserve(count);
+    }
     PassMode Mode() const { return m_Mode; }
 
+    // A null pointer is not an entry: it is refused with kNoToken.
     Token Add(T value, std::uint32_t* backIndex = nullptr) {
+        if constexpr (kNullHoles) {
+            if (value == nullptr) return kNoToken;
+        }
         const auto token = static_cast<Token>(m_Slots.size());
-        m_Slots.push_back(Slot{std::move(value), backIndex, true});
+        if constexpr (kNullHoles) {
+            m_Slots.push_back(value);
+        } else {
+            m_Slots.push_back(Slot{std::move(value), true});
+        }
+        m_BackIndex.push_back(backIndex);
         if (backIndex != nullptr) *backIndex = token;
         ++m_Count;
         return token;
@@ -55,7 +94,7 @@ public:
 
     // Removes the entry at token if it still holds expected; false for a stale token.
     bool Remove(Token token, const T& expected) {
-        if (token >= m_Slots.size() || !m_Slots[token].present || !(m_Slots[token].value == expected)) return false;
+        if (token >= m_Slots.size() || !Present(m_Slots[token]) || !(Value(m_Slots[token]) == expected)) return false;
         Vacate(token, nullptr);
         return true;
     }
@@ -64,7 +103,7 @@ public:
     template <typename Pred>
     bool RemoveFirst(Pred&& pred) {
         for (std::size_t i = 0; i < m_Slots.size(); ++i) {
-            if (m_Slots[i].present && pred(std::as_const(m_Slots[i].value))) {
+            if (Present(m_Slots[i]) && pred(std::as_const(Value(m_Slots[i])))) {
                 Vacate(i, nullptr);
                 return true;
             }
@@ -75,18 +114,18 @@ public:
     template <typename Pred>
     void RemoveAll(Pred&& pred) {
         for (std::size_t i = 0; i < m_Slots.size(); ++i)
-            if (m_Slots[i].present && pred(std::as_const(m_Slots[i].value))) Vacate(i, nullptr);
+            if (Present(m_Slots[i]) && pred(std::as_const(Value(m_Slots[i])))) Vacate(i, nullptr);
     }
 
     template <typename Pred>
     bool Contains(Pred&& pred) const {
         for (const Slot& s : m_Slots)
-            if (s.present && pred(s.value)) return true;
+            if (Present(s) && pred(Value(s))) return true;
         return false;
     }
 
     // The entry at token while it is there, else null. Good until the list next grows.
-    T* At(Token token) { return token < m_Slots.size() && m_Slots[token].present ? &m_Slots[token].value : nullptr; }
+    T* At(Token token) { return token < m_Slots.size() && Present(m_Slots[token]) ? &Value(m_Slots[token]) : nullptr; }
 
     // One pass: fn(entry, token) for each entry, in order. The entry reference is good only until
     // fn calls out (an addition may move the entries); the token stays good for the whole pass.
@@ -99,20 +138,20 @@ public:
     // called; that removal does not make this pass pass over the next entry.
     template <typename Gone, typename Fn>
     void Run(Gone&& gone, Fn&& fn) {
-        Cursor cursor{0, 0, m_Cursors};
-        const PassScope scope(*this, cursor);
+        if (m_Mode == PassMode::Shifting) {
+            RunShifting(gone, fn);
+            return;
+        }
+        const PassScope scope(*this, nullptr);
+        const bool grows = m_Mode == PassMode::Growing;
         const std::size_t fixedEnd = m_Slots.size();
-        for (std::size_t& i = cursor.at; i < (m_Mode == PassMode::Live ? fixedEnd : m_Slots.size()); ++i) {
-            if (!m_Slots[i].present) continue;
-            if (gone(std::as_const(m_Slots[i].value))) {
-                Vacate(i, &cursor);
+        for (std::size_t i = 0; i < (grows ? m_Slots.size() : fixedEnd); ++i) {
+            if (!Present(m_Slots[i])) continue;
+            if (gone(std::as_const(Value(m_Slots[i])))) {
+                Vacate(i, nullptr);
                 continue;
             }
-            fn(m_Slots[i].value, static_cast<Token>(i));
-            // Pass over as many entries as a closing list would have shifted under us.
-            for (; cursor.skip > 0 && i + 1 < m_Slots.size(); ++i)
-                if (m_Slots[i + 1].present) --cursor.skip;
-            cursor.skip = 0;
+            fn(Value(m_Slots[i]), static_cast<Token>(i));
         }
     }
 
@@ -123,23 +162,28 @@ public:
         if (m_Depth > 0 || m_Count == m_Slots.size()) return;
         std::size_t out = 0;
         for (std::size_t i = 0; i < m_Slots.size(); ++i) {
-            if (!m_Slots[i].present) continue;
-            if (out != i) m_Slots[out] = std::move(m_Slots[i]);
-            if (m_Slots[out].backIndex != nullptr) *m_Slots[out].backIndex = static_cast<Token>(out);
+            if (!Present(m_Slots[i])) continue;
+            if (out != i) {
+                m_Slots[out] = std::move(m_Slots[i]);
+                m_BackIndex[out] = m_BackIndex[i];
+            }
+            if (m_BackIndex[out] != nullptr) *m_BackIndex[out] = static_cast<Token>(out);
             ++out;
         }
         m_Slots.erase(m_Slots.begin() + static_cast<std::ptrdiff_t>(out), m_Slots.end());
+        m_BackIndex.resize(out);
     }
 
     // Removes every entry; inside a pass they are removed as by Remove.
     void Clear() {
         if (m_Depth == 0) {
             m_Slots.clear();
+            m_BackIndex.clear();
             m_Count = 0;
             return;
         }
         for (std::size_t i = 0; i < m_Slots.size(); ++i)
-            if (m_Slots[i].present) Vacate(i, nullptr);
+            if (Present(m_Slots[i])) Vacate(i, nullptr);
     }
 
     // The entries present, in order (for inspection; a pass is the way to call them).
@@ -155,8 +199,8 @@ public:
         using reference = const T&;
 
         const_iterator() = default;
-        reference operator*() const { return m_Slot->value; }
-        pointer operator->() const { return &m_Slot->value; }
+        reference operator*() const { return Value(*m_Slot); }
+        pointer operator->() const { return &Value(*m_Slot); }
         const_iterator& operator++() {
             ++m_Slot;
             SkipHoles();
@@ -173,7 +217,7 @@ public:
         friend class PhaseList;
         const_iterator(const Slot* slot, const Slot* end) : m_Slot(slot), m_End(end) { SkipHoles(); }
         void SkipHoles() {
-            while (m_Slot != m_End && !m_Slot->present) ++m_Slot;
+            while (m_Slot != m_End && !Present(*m_Slot)) ++m_Slot;
         }
         const Slot* m_Slot = nullptr;
         const Slot* m_End = nullptr;
@@ -182,32 +226,58 @@ public:
     const_iterator end() const { return {m_Slots.data() + m_Slots.size(), m_Slots.data() + m_Slots.size()}; }
 
 private:
-    // Where one running pass stands, and how many entries it must pass over once the call it is
-    // in returns. Passes may nest (a call may run the same list again): they form a stack.
+    // Where one running pass of a shifting list stands, and how many entries it must pass over
+    // once the call it is in returns. Passes may nest (a call may run the same list again): they
+    // form a stack.
     struct Cursor {
         std::size_t at;
         std::size_t skip;
         Cursor* outer;
     };
 
-    // Keeps the pass stack right whichever way a pass ends.
+    // Keeps the pass count and stack right whichever way a pass ends.
     struct PassScope {
-        PassScope(PhaseList& list, Cursor& cursor) : owner(list) {
-            owner.m_Cursors = &cursor;
+        PassScope(PhaseList& list, Cursor* cursor) : owner(list), pushed(cursor) {
+            if (pushed != nullptr) owner.m_Cursors = pushed;
             ++owner.m_Depth;
         }
         ~PassScope() {
-            owner.m_Cursors = owner.m_Cursors->outer;
+            if (pushed != nullptr) owner.m_Cursors = pushed->outer;
             if (--owner.m_Depth == 0) owner.Compact();
         }
         PassScope(const PassScope&) = delete;
         PassScope& operator=(const PassScope&) = delete;
         PhaseList& owner;
+        Cursor* pushed;
     };
+
+    template <typename Gone, typename Fn>
+    void RunShifting(Gone& gone, Fn& fn) {
+        Cursor cursor{0, 0, m_Cursors};
+        const PassScope scope(*this, &cursor);
+        for (std::size_t i = 0; i < m_Slots.size(); ++i) {
+            if (!Present(m_Slots[i])) continue;
+            cursor.at = i;
+            if (gone(std::as_const(Value(m_Slots[i])))) {
+                Vacate(i, &cursor);
+                continue;
+            }
+            fn(Value(m_Slots[i]), static_cast<Token>(i));
+            if (cursor.skip == 0) continue;
+            // Pass over as many entries as a closing list would have shifted under us.
+            for (; cursor.skip > 0 && i + 1 < m_Slots.size(); ++i)
+                if (Present(m_Slots[i + 1])) --cursor.skip;
+            cursor.skip = 0;
+        }
+    }
 
     // `by` is the pass that removes the entry as it meets it, if any: it does not shift itself.
     void Vacate(std::size_t slot, const Cursor* by) {
-        m_Slots[slot].present = false;
+        if constexpr (kNullHoles) {
+            m_Slots[slot] = nullptr;
+        } else {
+            m_Slots[slot].present = false;
+        }
         --m_Count;
         if (m_Mode != PassMode::Shifting) return;
         for (Cursor* c = m_Cursors; c != nullptr; c = c->outer)
@@ -215,7 +285,8 @@ private:
     }
 
     std::vector<Slot> m_Slots;
-    std::size_t m_Count = 0;  // present entries
+    std::vector<std::uint32_t*> m_BackIndex;  // beside the slots: a pass never reads it
+    std::size_t m_Count = 0;                  // present entries
     Cursor* m_Cursors = nullptr;
     int m_Depth = 0;
     PassMode m_Mode;

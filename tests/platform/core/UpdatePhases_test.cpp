@@ -206,6 +206,29 @@ TEST(PhaseList, BackIndexFollowsTheEntryThroughCompaction) {
     EXPECT_EQ(std::vector<int>(list.begin(), list.end()), (std::vector<int>{0, 20}));
 }
 
+// Lists of pointers mark holes with null, the frame loop's way: null itself is never an entry.
+TEST(PhaseList, APointerListRefusesNullAndWalksPastItsHoles) {
+    int values[3] = {1, 2, 3};
+    PhaseList<int*> list(PassMode::Live);
+    std::uint32_t index[3] = {};
+    EXPECT_EQ(list.Add(nullptr), PhaseList<int*>::kNoToken);
+    for (int i = 0; i < 3; ++i) list.Add(&values[i], &index[i]);
+    EXPECT_EQ(list.size(), 3u);
+    std::vector<int> called;
+    list.Run([&](int* e, PhaseList<int*>::Token token) {
+        called.push_back(*e);
+        if (*e == 1) {
+            EXPECT_TRUE(list.Remove(index[1], &values[1]));
+        }
+        if (*e == 3) {
+            EXPECT_FALSE(list.Remove(token, &values[0])) << "the token holds another entry";
+        }
+    });
+    EXPECT_EQ(called, (std::vector<int>{1, 3}));
+    EXPECT_EQ(index[2], 1u);
+    EXPECT_EQ(std::vector<int*>(list.begin(), list.end()), (std::vector<int*>{&values[0], &values[2]}));
+}
+
 TEST(PhaseList, HolesCloseOnlyAfterTheOutermostPass) {
     PhaseList<int> list(PassMode::Growing);
     std::uint32_t index[3] = {};
