@@ -5,7 +5,8 @@
 namespace Korvane::Core {
 
 AbstractGameEvent::~AbstractGameEvent() {
-    m_EventListeners.ForEachHandler([this](const Notify& n) { std::erase(n.listener->m_RegisteredWith, this); });
+    m_EventListeners.ForEachHandler(
+        [this](const Notify& n) { std::erase(n.listener->m_RegisteredWith, this); });
 }
 
 void AbstractGameEvent::AddListener(IGameEventListener* listener) {

@@ -86,8 +86,12 @@ MOLVE::Coroutine::Routine ResourceCollection::RunBatch(Batch batch, std::int32_t
     ReportComplete();
 }
 
-void ResourceCollection::ReportLoaded(std::int32_t loaded, std::int32_t total) { onLoad.Invoke(loaded, total); }
+void ResourceCollection::ReportLoaded(std::int32_t loaded, std::int32_t total) {
+    onLoad.Invoke(loaded, total);
+}
 
-void ResourceCollection::ReportComplete() { onComplete.Invoke(); }
+void ResourceCollection::ReportComplete() {
+    onComplete.Invoke();
+}
 
 }  // namespace MOLVE::Manager

@@ -31,6 +31,9 @@ public:
         // The registrant while it can still be called; null once its component is destroyed.
         IUpdate* Live() const;
         const engine::Ref<engine::Component>& Owner() const { return m_Owner; }
+        // A removed entry, as the dispatcher's lists mark it in place.
+        bool Vacant() const { return m_Update == nullptr; }
+        void Vacate() { m_Update = nullptr; }
 
     private:
         IUpdate* m_Update;
@@ -66,6 +69,8 @@ private:
     struct SpaceEntry {
         SpaceUpdateInfo info;
         Registrant who;
+        bool Vacant() const { return who.Vacant(); }
+        void Vacate() { who.Vacate(); }
     };
 
     void DispatchPlain(std::size_t phase);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -30,31 +31,45 @@ enum class PassMode {
 // index has that index kept equal to its slot, so its owner can always remove it by token.
 template <typename T>
 class PhaseList {
-    // A list of pointers marks a hole with null (the frame loop's lists: the tightest walk); other
-    // entries carry a flag.
-    static constexpr bool kNullHoles = std::is_pointer_v<T>;
+    // An entry type that can be vacant marks a hole itself: a pointer with null, a type with
+    // Vacant() and Vacate() its own way (the tightest walk). Other entries carry a flag.
+    static constexpr bool kPointer = std::is_pointer_v<T>;
+    static constexpr bool kSelfMarked = requires(T & t, const T& c) {
+        { c.Vacant() } -> std::convertible_to<bool>;
+        t.Vacate();
+    };
+    static constexpr bool kInPlace = kPointer || kSelfMarked;
     struct Flagged {
         T value;
         bool present;
     };
-    using Slot = std::conditional_t<kNullHoles, T, Flagged>;
+    using Slot = std::conditional_t<kInPlace, T, Flagged>;
 
+    static bool Vacant(const T& value) {
+        if constexpr (kPointer) {
+            return value == nullptr;
+        } else if constexpr (kSelfMarked) {
+            return value.Vacant();
+        } else {
+            return false;
+        }
+    }
     static bool Present(const Slot& s) {
-        if constexpr (kNullHoles) {
-            return s != nullptr;
+        if constexpr (kInPlace) {
+            return !Vacant(s);
         } else {
             return s.present;
         }
     }
     static T& Value(Slot& s) {
-        if constexpr (kNullHoles) {
+        if constexpr (kInPlace) {
             return s;
         } else {
             return s.value;
         }
     }
     static const T& Value(const Slot& s) {
-        if constexpr (kNullHoles) {
+        if constexpr (kInPlace) {
             return s;
         } else {
             return s.value;
@@ -75,14 +90,12 @@ public:
     }
     PassMode Mode() const { return m_Mode; }
 
-    // A null pointer is not an entry: it is refused with kNoToken.
+    // A vacant value (a null pointer) is not an entry: it is refused with kNoToken.
     Token Add(T value, std::uint32_t* backIndex = nullptr) {
-        if constexpr (kNullHoles) {
-            if (value == nullptr) return kNoToken;
-        }
+        if (Vacant(value)) return kNoToken;
         const auto token = static_cast<Token>(m_Slots.size());
-        if constexpr (kNullHoles) {
-            m_Slots.push_back(value);
+        if constexpr (kInPlace) {
+            m_Slots.push_back(std::move(value));
         } else {
             m_Slots.push_back(Slot{std::move(value), true});
         }
@@ -94,7 +107,8 @@ public:
 
     // Removes the entry at token if it still holds expected; false for a stale token.
     bool Remove(Token token, const T& expected) {
-        if (token >= m_Slots.size() || !Present(m_Slots[token]) || !(Value(m_Slots[token]) == expected)) return false;
+        if (token >= m_Slots.size() || !Present(m_Slots[token]) || !(Value(m_Slots[token]) == expected))
+            return false;
         Vacate(token, nullptr);
         return true;
     }
@@ -125,7 +139,9 @@ public:
     }
 
     // The entry at token while it is there, else null. Good until the list next grows.
-    T* At(Token token) { return token < m_Slots.size() && Present(m_Slots[token]) ? &Value(m_Slots[token]) : nullptr; }
+    T* At(Token token) {
+        return token < m_Slots.size() && Present(m_Slots[token]) ? &Value(m_Slots[token]) : nullptr;
+    }
 
     // One pass: fn(entry, token) for each entry, in order. The entry reference is good only until
     // fn calls out (an addition may move the entries); the token stays good for the whole pass.
@@ -273,8 +289,10 @@ private:
 
     // `by` is the pass that removes the entry as it meets it, if any: it does not shift itself.
     void Vacate(std::size_t slot, const Cursor* by) {
-        if constexpr (kNullHoles) {
+        if constexpr (kPointer) {
             m_Slots[slot] = nullptr;
+        } else if constexpr (kSelfMarked) {
+            m_Slots[slot].Vacate();
         } else {
             m_Slots[slot].present = false;
         }
@@ -296,7 +314,8 @@ private:
 template <typename T, std::size_t Phases>
 class UpdatePhases {
 public:
-    explicit UpdatePhases(PassMode mode = PassMode::Live) : m_Lists(Make(mode, std::make_index_sequence<Phases>{})) {}
+    explicit UpdatePhases(PassMode mode = PassMode::Live)
+        : m_Lists(Make(mode, std::make_index_sequence<Phases>{})) {}
 
     PhaseList<T>& operator[](std::size_t phase) { return m_Lists[phase]; }
     const PhaseList<T>& operator[](std::size_t phase) const { return m_Lists[phase]; }

@@ -122,33 +122,50 @@ TEST(GameEvent, ChangesDuringARaiseSkipNobodyAndRepeatNobody) {
     };
     using Listeners = std::vector<std::unique_ptr<Recorder>>;
     const std::vector<Case> cases = {
-        {"the first heard removes one not yet heard", 'C', [](TestEvent& e, Listeners& l) { e.RemoveListener(l[1].get()); },
-         {"C", "A"}, {"C", "A"}},
-        {"the last heard removes one already heard", 'A', [](TestEvent& e, Listeners& l) { e.RemoveListener(l[2].get()); },
-         {"C", "B", "A"}, {"B", "A"}},
-        {"one added waits for the next raise, then hears first", 'B',
-         [](TestEvent& e, Listeners& l) { e.AddListener(l[3].get()); }, {"C", "B", "A"}, {"D", "C", "B", "A"}},
-        {"removed and added again becomes the newest", 'B',
+        {"the first heard removes one not yet heard",
+         'C',
+         [](TestEvent& e, Listeners& l) { e.RemoveListener(l[1].get()); },
+         {"C", "A"},
+         {"C", "A"}},
+        {"the last heard removes one already heard",
+         'A',
+         [](TestEvent& e, Listeners& l) { e.RemoveListener(l[2].get()); },
+         {"C", "B", "A"},
+         {"B", "A"}},
+        {"one added waits for the next raise, then hears first",
+         'B',
+         [](TestEvent& e, Listeners& l) { e.AddListener(l[3].get()); },
+         {"C", "B", "A"},
+         {"D", "C", "B", "A"}},
+        {"removed and added again becomes the newest",
+         'B',
          [](TestEvent& e, Listeners& l) {
              e.RemoveListener(l[1].get());
              e.AddListener(l[1].get());
          },
-         {"C", "B", "A"}, {"B", "C", "A"}},
-        {"a listener freed while the event is raised is not called", 'C', [](TestEvent&, Listeners& l) { l[1].reset(); },
-         {"C", "A"}, {"C", "A"}},
-        {"a raise inside a raise, after a removal", 'C',
+         {"C", "B", "A"},
+         {"B", "C", "A"}},
+        {"a listener freed while the event is raised is not called",
+         'C',
+         [](TestEvent&, Listeners& l) { l[1].reset(); },
+         {"C", "A"},
+         {"C", "A"}},
+        {"a raise inside a raise, after a removal",
+         'C',
          [](TestEvent& e, Listeners& l) {
              e.RemoveListener(l[0].get());
              e.Raise();
          },
-         {"C", "C", "B", "B"}, {"C", "B"}},
+         {"C", "C", "B", "B"},
+         {"C", "B"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestEvent event;
         std::vector<std::string> log;
         Listeners listeners;
-        for (const char* name : {"A", "B", "C", "D"}) listeners.push_back(std::make_unique<Recorder>(name, log));
+        for (const char* name : {"A", "B", "C", "D"})
+            listeners.push_back(std::make_unique<Recorder>(name, log));
         bool acted = false;
         listeners[static_cast<std::size_t>(c.actor - 'A')]->onRaise = [&] {
             if (acted) return;

@@ -226,13 +226,26 @@ TEST(DelegateTest, InvokeNewestFirstCallsInReverseAndFollowsTheMode) {
         d.InvokeNewestFirst(9);
     };
     const std::vector<Case> cases = {
-        {"live: an added handler waits", DelegateMode::Live, addD, {"c1", "b1", "a1", "d2", "c2", "b2", "a2"}},
-        {"growing: an added handler waits too", DelegateMode::Growing, addD,
+        {"live: an added handler waits",
+         DelegateMode::Live,
+         addD,
          {"c1", "b1", "a1", "d2", "c2", "b2", "a2"}},
-        {"live: a removed handler not yet called is skipped", DelegateMode::Live, removeA, {"c1", "b1", "c2", "b2"}},
-        {"snapshot: a removed handler still hears this invoke", DelegateMode::Snapshot, removeA,
+        {"growing: an added handler waits too",
+         DelegateMode::Growing,
+         addD,
+         {"c1", "b1", "a1", "d2", "c2", "b2", "a2"}},
+        {"live: a removed handler not yet called is skipped",
+         DelegateMode::Live,
+         removeA,
+         {"c1", "b1", "c2", "b2"}},
+        {"snapshot: a removed handler still hears this invoke",
+         DelegateMode::Snapshot,
+         removeA,
          {"c1", "b1", "a1", "c2", "b2"}},
-        {"live: removing itself skips no one", DelegateMode::Live, removeSelf, {"c1", "b1", "a1", "b2", "a2"}},
+        {"live: removing itself skips no one",
+         DelegateMode::Live,
+         removeSelf,
+         {"c1", "b1", "a1", "b2", "a2"}},
         {"live: a nested invoke", DelegateMode::Live, nested, {"c1", "c9", "a9", "a1", "c2", "a2"}},
     };
     for (const Case& c : cases) {

@@ -67,7 +67,8 @@ const DuringPass kDuringPass[] = {
     {PassMode::Shifting, "removes one still to come", 'A', Op::Remove, 'C', "AB", "AB"},
     {PassMode::Shifting, "adds one: called in this pass", 'A', Op::Add, 'D', "ABCD", "ABCD"},
     {PassMode::Shifting, "moves one still to come to the end", 'A', Op::RemoveThenAdd, 'B', "ACB", "ACB"},
-    {PassMode::Shifting, "moves itself to the end: the next waits", 'A', Op::RemoveThenAdd, 'A', "ACA", "BCA"},
+    {PassMode::Shifting, "moves itself to the end: the next waits", 'A', Op::RemoveThenAdd, 'A', "ACA",
+     "BCA"},
 };
 
 TEST(PhaseList, ChangesDuringAPassFollowTheMode) {
@@ -166,7 +167,9 @@ TEST(PhaseList, ShiftingCallsWhatAListClosingUpByIndexCalls) {
                         }
                         break;
                     }
-                    case 2: add(); break;
+                    case 2:
+                        add();
+                        break;
                     case 3: {
                         const int victim = roll(next);
                         gone[static_cast<std::size_t>(victim)] = true;
@@ -176,7 +179,8 @@ TEST(PhaseList, ShiftingCallsWhatAListClosingUpByIndexCalls) {
                     case 4:
                         if (depth < 3) pass();
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
             };
             for (int round = 0; round < 4; ++round) {
@@ -227,6 +231,27 @@ TEST(PhaseList, APointerListRefusesNullAndWalksPastItsHoles) {
     EXPECT_EQ(called, (std::vector<int>{1, 3}));
     EXPECT_EQ(index[2], 1u);
     EXPECT_EQ(std::vector<int*>(list.begin(), list.end()), (std::vector<int*>{&values[0], &values[2]}));
+}
+
+// An entry type that can be vacant marks its own holes, as the dispatcher's registrations do.
+struct Named {
+    const char* name = nullptr;
+    bool Vacant() const { return name == nullptr; }
+    void Vacate() { name = nullptr; }
+};
+
+TEST(PhaseList, AnEntryThatCanBeVacantMarksItsOwnHoles) {
+    PhaseList<Named> list(PassMode::Shifting);
+    EXPECT_EQ(list.Add(Named{}), PhaseList<Named>::kNoToken);
+    for (const char* name : {"A", "B", "C"}) list.Add(Named{name});
+    std::string called;
+    list.Run([&](Named& e, PhaseList<Named>::Token) {
+        called += e.name;
+        if (called == "A") list.RemoveFirst([](const Named& n) { return *n.name == 'A'; });
+    });
+    EXPECT_EQ(called, "AC");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_STREQ(list.begin()->name, "B");
 }
 
 TEST(PhaseList, HolesCloseOnlyAfterTheOutermostPass) {
