@@ -5,34 +5,27 @@
 namespace Korvane::Core {
 
 AbstractGameEvent::~AbstractGameEvent() {
-    for (IGameEventListener* listener : m_EventListeners) std::erase(listener->m_RegisteredWith, this);
+    m_EventListeners.ForEachHandler(
+        [this](const Notify& n) { std::erase(n.listener->m_RegisteredWith, this); });
 }
 
 void AbstractGameEvent::AddListener(IGameEventListener* listener) {
     if (listener == nullptr) return;
-    if (std::find(m_EventListeners.begin(), m_EventListeners.end(), listener) != m_EventListeners.end()) return;
-    m_EventListeners.push_back(listener);
-    listener->m_RegisteredWith.push_back(this);
+    // Each listener knows the events it is registered with: the same record tells it is held.
+    auto& events = listener->m_RegisteredWith;
+    if (std::find(events.begin(), events.end(), this) != events.end()) return;
+    m_EventListeners.Add(Notify{listener});
+    events.push_back(this);
 }
 
 void AbstractGameEvent::RemoveListener(IGameEventListener* listener) {
-    auto it = std::find(m_EventListeners.begin(), m_EventListeners.end(), listener);
-    if (it == m_EventListeners.end()) return;
-    // Removing below the listener being notified shifts it down; follow it, so nobody is
-    // skipped or heard twice.
-    if (m_RaiseIndex >= 0 && it - m_EventListeners.begin() < m_RaiseIndex) --m_RaiseIndex;
-    m_EventListeners.erase(it);
+    if (listener == nullptr || !m_EventListeners.RemoveLast(Notify{listener})) return;
     std::erase(listener->m_RegisteredWith, this);
 }
 
 void AbstractGameEvent::Raise() {
-    // Backwards, so a listener may remove itself while it is notified.
-    const int outer = m_RaiseIndex;
-    for (m_RaiseIndex = static_cast<int>(m_EventListeners.size()) - 1; m_RaiseIndex >= 0; --m_RaiseIndex) {
-        if (m_RaiseIndex >= static_cast<int>(m_EventListeners.size())) continue;
-        m_EventListeners[static_cast<std::size_t>(m_RaiseIndex)]->OnEventRaised();
-    }
-    m_RaiseIndex = outer;
+    // Newest first; a listener may remove itself or others while it is notified.
+    m_EventListeners.InvokeNewestFirst();
     Reset();
 }
 

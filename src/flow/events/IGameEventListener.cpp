@@ -7,7 +7,8 @@
 namespace Korvane::Core {
 
 IGameEventListener::~IGameEventListener() {
-    for (AbstractGameEvent* event : m_RegisteredWith) std::erase(event->m_EventListeners, this);
+    for (AbstractGameEvent* event : m_RegisteredWith)
+        event->m_EventListeners.RemoveLast(AbstractGameEvent::Notify{this});
 }
 
 }  // namespace Korvane::Core

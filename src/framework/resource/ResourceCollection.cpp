@@ -30,12 +30,15 @@ void ResourceCollection::Regist(IResource& resource, std::int32_t order) {
     ++totalProgress;
 }
 
+// Each callback carries its own guard, so one that throws does not end the report for the rest.
 void ResourceCollection::RegistOnLoadAction(LoadAction action) {
-    onLoad.push_back(std::move(action));
+    onLoad.Add([action = std::move(action)](std::int32_t loaded, std::int32_t total) {
+        Guarded("progress", [&] { action(loaded, total); });
+    });
 }
 
 void ResourceCollection::RegistOnCompleteAction(CompleteAction action) {
-    onComplete.push_back(std::move(action));
+    onComplete.Add([action = std::move(action)] { Guarded("completion", action); });
 }
 
 bool ResourceCollection::IsLoading() {
@@ -84,11 +87,11 @@ MOLVE::Coroutine::Routine ResourceCollection::RunBatch(Batch batch, std::int32_t
 }
 
 void ResourceCollection::ReportLoaded(std::int32_t loaded, std::int32_t total) {
-    for (std::size_t i = 0; i < onLoad.size(); ++i) Guarded("progress", [&] { onLoad[i](loaded, total); });
+    onLoad.Invoke(loaded, total);
 }
 
 void ResourceCollection::ReportComplete() {
-    for (std::size_t i = 0; i < onComplete.size(); ++i) Guarded("completion", [&] { onComplete[i](); });
+    onComplete.Invoke();
 }
 
 }  // namespace MOLVE::Manager

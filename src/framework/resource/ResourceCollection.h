@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "framework/coroutine/Routine.h"
 #include "framework/resource/IResource.h"
 #include "framework/singleton/Singleton.h"
+#include "platform/core/Delegate.h"
 
 namespace MOLVE::Manager {
 
@@ -48,9 +48,9 @@ private:
 
     // Kept sorted by ascending order number.
     Batch ResourceMap;
-    // Deques: a callback may register another while the list is being called.
-    std::deque<LoadAction> onLoad;
-    std::deque<CompleteAction> onComplete;
+    // A callback registered while the list is being called is called in that same report.
+    engine::Delegate<std::int32_t, std::int32_t> onLoad{engine::DelegateMode::Growing};
+    engine::Delegate<> onComplete{engine::DelegateMode::Growing};
 
     MOLVE::Coroutine::Coroutine m_Batch;
     std::int32_t m_BatchTotal = 0;

@@ -1,6 +1,5 @@
 #include "framework/update/UpdateManager.h"
 
-#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -49,10 +48,8 @@ float UpdateManager::GameClock() {
 void UpdateManager::Awake() {
     MonoSingleton::Awake();
     if (!IsAlive()) return;  // a duplicate, already on its way out
-    for (std::size_t phase = 0; phase < kUpdateModeCount; ++phase) {
-        updateMap[phase].reserve(kReservedPerPhase);
-        spaceUpdateMap[phase].reserve(kReservedPerPhase);
-    }
+    updateMap.Reserve(kReservedPerPhase);
+    spaceUpdateMap.Reserve(kReservedPerPhase);
 }
 
 void UpdateManager::FixedUpdate() { Update(UpdateMode::FixedStep); }
@@ -68,47 +65,41 @@ void UpdateManager::Regist(IUpdate* update, UpdateMode mode) {
     const std::size_t phase = PhaseOf(mode);
     if (update == nullptr) return;
     SweepGone(phase);
-    std::vector<Registrant>& list = updateMap[phase];
-    const bool held = std::any_of(list.begin(), list.end(), [&](const Registrant& r) { return r.Live() == update; });
-    if (held) return;
+    auto& list = updateMap[phase];
+    if (list.Contains([&](const Registrant& r) { return r.Live() == update; })) return;
     Registrant registrant(update);
     if (registrant.Live() == nullptr) return;  // a destroyed component would never be called
-    list.push_back(registrant);
+    list.Add(registrant);
 }
 
 void UpdateManager::Remove(IUpdate* update, UpdateMode mode) {
     const std::size_t phase = PhaseOf(mode);
     if (update == nullptr) return;
-    std::vector<Registrant>& list = updateMap[phase];
+    auto& list = updateMap[phase];
     // A live entry first: a destroyed registrant's address may since belong to a new one.
-    auto it = std::find_if(list.begin(), list.end(), [&](const Registrant& r) { return r.Live() == update; });
-    if (it == list.end()) {
-        it = std::find_if(list.begin(), list.end(), [&](const Registrant& r) { return r.Target() == update; });
-    }
-    if (it != list.end()) list.erase(it);
+    if (!list.RemoveFirst([&](const Registrant& r) { return r.Live() == update; }))
+        list.RemoveFirst([&](const Registrant& r) { return r.Target() == update; });
+    list.Compact();
 }
 
 void UpdateManager::Regist(IUpdate* update, float interval, UpdateMode mode) {
     const std::size_t phase = PhaseOf(mode);
     if (update == nullptr) return;
     SweepGone(phase);
-    std::vector<SpaceEntry>& list = spaceUpdateMap[phase];
-    const bool held = std::any_of(list.begin(), list.end(), [&](const SpaceEntry& e) { return e.who.Live() == update; });
-    if (held) return;
+    auto& list = spaceUpdateMap[phase];
+    if (list.Contains([&](const SpaceEntry& e) { return e.who.Live() == update; })) return;
     Registrant registrant(update);
     if (registrant.Live() == nullptr) return;
-    list.push_back(SpaceEntry{SpaceUpdateInfo(update, interval, GameClock()), registrant, m_NextSerial++});
+    list.Add(SpaceEntry{SpaceUpdateInfo(update, interval, GameClock()), registrant});
 }
 
 void UpdateManager::RemoveSpaceUpdate(IUpdate* update, UpdateMode mode) {
     const std::size_t phase = PhaseOf(mode);
     if (update == nullptr) return;
-    std::vector<SpaceEntry>& list = spaceUpdateMap[phase];
-    auto it = std::find_if(list.begin(), list.end(), [&](const SpaceEntry& e) { return e.who.Live() == update; });
-    if (it == list.end()) {
-        it = std::find_if(list.begin(), list.end(), [&](const SpaceEntry& e) { return e.info.iupdate == update; });
-    }
-    if (it != list.end()) list.erase(it);
+    auto& list = spaceUpdateMap[phase];
+    if (!list.RemoveFirst([&](const SpaceEntry& e) { return e.who.Live() == update; }))
+        list.RemoveFirst([&](const SpaceEntry& e) { return e.info.iupdate == update; });
+    list.Compact();
 }
 
 void UpdateManager::Update(UpdateMode mode) {
@@ -119,56 +110,37 @@ void UpdateManager::Update(UpdateMode mode) {
     --m_PassDepth[phase];
 }
 
+// The pass drops an entry whose registrant is gone as it meets it; the target it found alive is
+// the one called. Entries must not be held across a call: it may add to the list.
 void UpdateManager::DispatchPlain(std::size_t phase) {
-    std::vector<Registrant>& list = updateMap[phase];
-    // By index over the live list, its length read again after every call: a call may append or
-    // remove entries. Entries must not be held across a call.
-    for (std::size_t i = 0; i < list.size();) {
-        IUpdate* const target = list[i].Live();
-        if (target == nullptr) {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        const engine::Ref<engine::Component> owner = list[i].Owner();
-        Call(*target, owner);
-        ++i;
-    }
+    IUpdate* target = nullptr;
+    updateMap[phase].Run(
+        [&target](const Registrant& r) {
+            target = r.Live();
+            return target == nullptr;
+        },
+        [&target](Registrant& r, engine::PhaseList<Registrant>::Token) {
+            const engine::Ref<engine::Component> owner = r.Owner();
+            Call(*target, owner);
+        });
 }
 
 void UpdateManager::DispatchSpaced(std::size_t phase) {
-    std::vector<SpaceEntry>& list = spaceUpdateMap[phase];
-    for (std::size_t i = 0; i < list.size();) {
-        IUpdate* const target = list[i].who.Live();
-        if (target == nullptr) {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        const float now = GameClock();
-        if (now - list[i].info.lastUpdateTime <= list[i].info.interval) {
-            ++i;
-            continue;
-        }
-        const std::uint64_t serial = list[i].serial;
-        const engine::Ref<engine::Component> owner = list[i].who.Owner();
-        Call(*target, owner);
-        // The time of this call, not last + interval: late frames are not made up.
-        StampAfterCall(list, i, serial, GameClock());
-        ++i;
-    }
-}
-
-void UpdateManager::StampAfterCall(std::vector<SpaceEntry>& list, std::size_t index, std::uint64_t serial, float now) {
-    if (index < list.size() && list[index].serial == serial) {
-        list[index].info.lastUpdateTime = now;
-        return;
-    }
-    // Entries before it were removed during the call (appends land behind it): look below.
-    for (std::size_t i = std::min(index, list.size()); i-- > 0;) {
-        if (list[i].serial == serial) {
-            list[i].info.lastUpdateTime = now;
-            return;
-        }
-    }
+    auto& list = spaceUpdateMap[phase];
+    IUpdate* target = nullptr;
+    list.Run(
+        [&target](const SpaceEntry& e) {
+            target = e.who.Live();
+            return target == nullptr;
+        },
+        [&](SpaceEntry& e, engine::PhaseList<SpaceEntry>::Token token) {
+            if (GameClock() - e.info.lastUpdateTime <= e.info.interval) return;
+            const engine::Ref<engine::Component> owner = e.who.Owner();
+            Call(*target, owner);
+            // The time of this call, not last + interval: late frames are not made up. Nothing to
+            // stamp when the call removed the entry.
+            if (SpaceEntry* after = list.At(token)) after->info.lastUpdateTime = GameClock();
+        });
 }
 
 void UpdateManager::Call(IUpdate& target, const engine::Ref<engine::Component>& owner) {
@@ -189,8 +161,10 @@ void UpdateManager::Call(IUpdate& target, const engine::Ref<engine::Component>& 
 
 void UpdateManager::SweepGone(std::size_t phase) {
     if (m_PassDepth[phase] > 0) return;  // the pass drops them itself, without shifting its walk
-    std::erase_if(updateMap[phase], [](const Registrant& r) { return r.Live() == nullptr; });
-    std::erase_if(spaceUpdateMap[phase], [](const SpaceEntry& e) { return e.who.Live() == nullptr; });
+    updateMap[phase].RemoveAll([](const Registrant& r) { return r.Live() == nullptr; });
+    updateMap[phase].Compact();
+    spaceUpdateMap[phase].RemoveAll([](const SpaceEntry& e) { return e.who.Live() == nullptr; });
+    spaceUpdateMap[phase].Compact();
 }
 
 }  // namespace MOLVE::Manager

@@ -3,19 +3,20 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "framework/singleton/MonoSingleton.h"
 #include "framework/update/IUpdate.h"
 #include "framework/update/SpaceUpdateInfo.h"
 #include "framework/update/UpdateMode.h"
 #include "platform/core/Object.h"
+#include "platform/core/UpdatePhases.h"
 
 namespace MOLVE::Manager {
 
 // The one component that takes the engine's fixed, per-frame and late calls and hands them to every
-// registered IUpdate, in registration order. Passes walk the live lists by index, so registrations
-// and removals made during a pass take effect in that same pass.
+// registered IUpdate, in registration order. Passes behave as walks by index over the live lists,
+// so registrations and removals made during a pass take effect in that same pass (the engine's
+// phase lists, in their shifting mode).
 //
 // Registrants that are components are watched: one whose object has been destroyed is never
 // called again and its entry is dropped, even if it never removed itself.
@@ -30,6 +31,9 @@ public:
         // The registrant while it can still be called; null once its component is destroyed.
         IUpdate* Live() const;
         const engine::Ref<engine::Component>& Owner() const { return m_Owner; }
+        // A removed entry, as the dispatcher's lists mark it in place.
+        bool Vacant() const { return m_Update == nullptr; }
+        void Vacate() { m_Update = nullptr; }
 
     private:
         IUpdate* m_Update;
@@ -37,7 +41,7 @@ public:
         bool m_IsComponent;
     };
 
-    using UpdateLists = std::array<std::vector<Registrant>, kUpdateModeCount>;
+    using UpdateLists = engine::UpdatePhases<Registrant, kUpdateModeCount>;
 
     UpdateManager() = default;
 
@@ -65,21 +69,19 @@ private:
     struct SpaceEntry {
         SpaceUpdateInfo info;
         Registrant who;
-        // Finds the entry again after a call that may have shifted the list.
-        std::uint64_t serial;
+        bool Vacant() const { return who.Vacant(); }
+        void Vacate() { who.Vacate(); }
     };
 
     void DispatchPlain(std::size_t phase);
     void DispatchSpaced(std::size_t phase);
     static void Call(IUpdate& target, const engine::Ref<engine::Component>& owner);
-    static void StampAfterCall(std::vector<SpaceEntry>& list, std::size_t index, std::uint64_t serial, float now);
     // Entries of destroyed registrants are swept here when no pass of that phase is running.
     void SweepGone(std::size_t phase);
 
-    UpdateLists updateMap;
-    std::array<std::vector<SpaceEntry>, kUpdateModeCount> spaceUpdateMap;
+    UpdateLists updateMap{engine::PassMode::Shifting};
+    engine::UpdatePhases<SpaceEntry, kUpdateModeCount> spaceUpdateMap{engine::PassMode::Shifting};
     std::array<int, kUpdateModeCount> m_PassDepth{};
-    std::uint64_t m_NextSerial = 1;
 };
 
 }  // namespace MOLVE::Manager

@@ -102,6 +102,24 @@ public:
             if (CalledBy(*m_Pending[i], scope.id)) m_Pending[i]->handler(args...);
     }
 
+    // Calls the handlers newest first. Handlers added meanwhile are newer than any it calls, so
+    // they wait for the next invoke in every mode; removals follow the mode, as for Invoke.
+    void InvokeNewestFirst(Args... args) {
+        const InvokeScope scope(*this);
+        for (std::size_t i = m_Pending.size(); i-- > 0;)
+            if (CalledBy(*m_Pending[i], scope.id)) m_Pending[i]->handler(args...);
+        for (std::size_t i = m_Entries.size(); i-- > 0;)
+            if (CalledBy(m_Entries[i], scope.id)) m_Entries[i].handler(args...);
+    }
+
+    // Visits the handlers registered now, in registration order, without calling them.
+    template <typename F>
+    void ForEachHandler(F&& f) const {
+        ForEach([&f](const Entry& e) {
+            if (Present(e)) f(e.handler);
+        });
+    }
+
     // Calls only the handler of token, when it is still there.
     bool InvokeOne(int token, Args... args) {
         const InvokeScope scope(*this);

@@ -23,25 +23,6 @@ std::string TypeNameOf(const Component& c) {
     return typeid(c).name();
 }
 
-// The component lists keep each member's index in it; a removed member leaves a null slot that
-// the end of the frame closes.
-bool ClearSlot(std::vector<Component*>& list, std::uint32_t index, const Component& c) {
-    if (index >= list.size() || list[index] != &c) return false;
-    list[index] = nullptr;
-    return true;
-}
-
-template <typename IndexOf>
-void Compact(std::vector<Component*>& list, IndexOf&& indexOf) {
-    std::size_t out = 0;
-    for (Component* c : list) {
-        if (c == nullptr) continue;
-        indexOf(*c) = static_cast<std::uint32_t>(out);
-        list[out++] = c;
-    }
-    list.resize(out);
-}
-
 template <typename Fn>
 void ForEachDepthFirst(GameObject& object, Fn&& fn) {
     fn(object);
@@ -56,8 +37,8 @@ World::World(WorldConfig config) : m_Config(config) {
     Time::Reset();
     Input::Reset();
     Random::InitState(config.seed);
-    m_Behaviours.reserve(4096);
-    for (auto& list : m_PhaseLists) list.reserve(1024);
+    m_Behaviours.Reserve(4096);
+    m_PhaseLists.Reserve(1024);
     m_PendingStart.reserve(1024);
     m_StartScratch.reserve(1024);
     m_DestroyQueue.reserve(1024);
@@ -154,17 +135,12 @@ void World::RunFixedSteps(float scaledDelta) {
 void World::RunPhase(int phase, const char* what, void (Component::*method)()) {
     auto& list = m_PhaseLists[static_cast<std::size_t>(phase)];
     const std::uint8_t idle = static_cast<std::uint8_t>(1u << phase);
-    // Components enabled during the walk wait for the next frame.
-    const std::size_t count = list.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = list[i];
-        if (c == nullptr || !c->m_Started || !c->IsAlive()) continue;
+    list.Run([&](Component* c, PhaseList<Component*>::Token token) {
+        if (!c->m_Started || !c->IsAlive()) return;
         Guard(what, *c, [&] { (c->*method)(); });
-        // The type does not override this phase: never call it again. By index: the call may
-        // have grown the list.
-        if ((c->m_IdlePhases & idle) != 0)
-            m_PhaseHoles[static_cast<std::size_t>(phase)] |= ClearSlot(list, static_cast<std::uint32_t>(i), *c);
-    }
+        // The type does not override this phase: never call it again.
+        if ((c->m_IdlePhases & idle) != 0) list.Remove(token, c);
+    });
 }
 
 void World::RunStarts() {
@@ -226,19 +202,11 @@ void World::EndOfFrame() {
 
     for (std::size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->OnEndOfFrame();
 
-    CompactLists();
+    m_Behaviours.Compact();
+    m_PhaseLists.Compact();
 
     // The store's flush policy: whatever changed in this frame is on disk once it ends.
     KeyValueStore::Device().FlushIfDirty();
-}
-
-void World::CompactLists() {
-    if (m_BehavioursHaveHoles) Compact(m_Behaviours, [](Component& c) -> std::uint32_t& { return c.m_BehaviourIndex; });
-    m_BehavioursHaveHoles = false;
-    for (std::size_t p = 0; p < m_PhaseLists.size(); ++p) {
-        if (m_PhaseHoles[p]) Compact(m_PhaseLists[p], [p](Component& c) -> std::uint32_t& { return c.m_PhaseIndex[p]; });
-        m_PhaseHoles[p] = false;
-    }
 }
 
 void World::QueueEndOfFrame(std::function<bool()> operation) { m_EndOfFrameOps.push_back(std::move(operation)); }
@@ -252,17 +220,15 @@ void World::RemoveSystem(EngineSystem* system) {
 }
 
 void World::NotifyApplicationFocus(bool focused) {
-    for (std::size_t i = 0; i < m_Behaviours.size(); ++i) {
-        Component* c = m_Behaviours[i];
-        if (c != nullptr && c->IsAlive()) Guard("OnApplicationFocus", *c, [&] { c->OnApplicationFocus(focused); });
-    }
+    m_Behaviours.Run([&](Component* c, PhaseList<Component*>::Token) {
+        if (c->IsAlive()) Guard("OnApplicationFocus", *c, [&] { c->OnApplicationFocus(focused); });
+    });
 }
 
 void World::NotifyApplicationPause(bool paused) {
-    for (std::size_t i = 0; i < m_Behaviours.size(); ++i) {
-        Component* c = m_Behaviours[i];
-        if (c != nullptr && c->IsAlive()) Guard("OnApplicationPause", *c, [&] { c->OnApplicationPause(paused); });
-    }
+    m_Behaviours.Run([&](Component* c, PhaseList<Component*>::Token) {
+        if (c->IsAlive()) Guard("OnApplicationPause", *c, [&] { c->OnApplicationPause(paused); });
+    });
 }
 
 // ---- lifecycle ----
@@ -280,13 +246,10 @@ void World::Awake(Component& c) {
 
 void World::Enable(Component& c) {
     c.m_Running = true;
-    c.m_BehaviourIndex = static_cast<std::uint32_t>(m_Behaviours.size());
-    m_Behaviours.push_back(&c);
+    m_Behaviours.Add(&c, &c.m_BehaviourIndex);
     for (int phase = 0; phase < Component::kPhaseCount; ++phase) {
         if ((c.m_IdlePhases & (1u << phase)) != 0) continue;
-        auto& list = m_PhaseLists[static_cast<std::size_t>(phase)];
-        c.m_PhaseIndex[phase] = static_cast<std::uint32_t>(list.size());
-        list.push_back(&c);
+        m_PhaseLists[static_cast<std::size_t>(phase)].Add(&c, &c.m_PhaseIndex[phase]);
     }
     if (!c.m_Started && !c.m_StartQueued && c.IsAlive()) {
         c.m_StartQueued = true;
@@ -303,8 +266,8 @@ void World::Disable(Component& c) {
 }
 
 void World::Unlist(Component& c) {
-    m_BehavioursHaveHoles |= ClearSlot(m_Behaviours, c.m_BehaviourIndex, c);
-    for (std::size_t p = 0; p < m_PhaseLists.size(); ++p) m_PhaseHoles[p] |= ClearSlot(m_PhaseLists[p], c.m_PhaseIndex[p], c);
+    m_Behaviours.Remove(c.m_BehaviourIndex, &c);
+    for (std::size_t p = 0; p < m_PhaseLists.size(); ++p) m_PhaseLists[p].Remove(c.m_PhaseIndex[p], &c);
 }
 
 void World::OnHierarchyActivated(GameObject& root) {
@@ -490,8 +453,8 @@ void World::DestroyAll() {
     m_DestroyQueue.clear();
     for (auto& scene : m_Scenes) scene->roots.clear();
     m_Scenes.clear();
-    m_Behaviours.clear();
-    for (auto& list : m_PhaseLists) list.clear();
+    m_Behaviours.Clear();
+    m_PhaseLists.Clear();
     m_PendingStart.clear();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/RoutineHost.h"
 #include "platform/core/Scene.h"
+#include "platform/core/UpdatePhases.h"
 
 namespace engine {
 
@@ -125,7 +126,6 @@ private:
     void Disable(Component& c);
     void Unlist(Component& c);
     void RunPhase(int phase, const char* what, void (Component::*method)());
-    void CompactLists();
     void Awake(Component& c);
     void DestroyAll();
     template <typename Fn>
@@ -136,12 +136,11 @@ private:
     InputSource* m_Input = nullptr;
     Renderer* m_Renderer = nullptr;
     std::vector<EngineSystem*> m_Systems;
-    std::vector<Component*> m_Behaviours;  // running components, in enable order; null = removed
-    bool m_BehavioursHaveHoles = false;
-    // Per phase (update, late update, fixed update): the running components that override it,
-    // in enable order; null = removed.
-    std::array<std::vector<Component*>, 3> m_PhaseLists;
-    std::array<bool, 3> m_PhaseHoles{};
+    // Running components, in enable order; those enabled during a notice hear it too.
+    PhaseList<Component*> m_Behaviours{PassMode::Growing};
+    // Per phase (update, late update, fixed update): the running components that override it, in
+    // enable order; those enabled during a pass wait for the next frame.
+    UpdatePhases<Component*, 3> m_PhaseLists{PassMode::Live};
     std::vector<Ref<Component>> m_PendingStart;
     std::vector<Ref<Component>> m_StartScratch;
     std::vector<Object*> m_DestroyQueue;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,90 @@ TEST(GameEvent, ListenerRemovingEarlierListenersDoesNotReadPastTheEnd) {
     event.Raise();
     EXPECT_EQ(log, (std::vector<std::string>{"C"}));
     EXPECT_EQ(event.resets, 1);
+}
+
+// What one listener does during the first raise; listeners A, B, C registered in that order, so C
+// hears first. Each case raises twice.
+TEST(GameEvent, ChangesDuringARaiseSkipNobodyAndRepeatNobody) {
+    struct Case {
+        const char* what;
+        char actor;
+        std::function<void(TestEvent&, std::vector<std::unique_ptr<Recorder>>&)> act;
+        std::vector<std::string> first, second;
+    };
+    using Listeners = std::vector<std::unique_ptr<Recorder>>;
+    const std::vector<Case> cases = {
+        {"the first heard removes one not yet heard",
+         'C',
+         [](TestEvent& e, Listeners& l) { e.RemoveListener(l[1].get()); },
+         {"C", "A"},
+         {"C", "A"}},
+        {"the last heard removes one already heard",
+         'A',
+         [](TestEvent& e, Listeners& l) { e.RemoveListener(l[2].get()); },
+         {"C", "B", "A"},
+         {"B", "A"}},
+        {"one added waits for the next raise, then hears first",
+         'B',
+         [](TestEvent& e, Listeners& l) { e.AddListener(l[3].get()); },
+         {"C", "B", "A"},
+         {"D", "C", "B", "A"}},
+        {"removed and added again becomes the newest",
+         'B',
+         [](TestEvent& e, Listeners& l) {
+             e.RemoveListener(l[1].get());
+             e.AddListener(l[1].get());
+         },
+         {"C", "B", "A"},
+         {"B", "C", "A"}},
+        {"a listener freed while the event is raised is not called",
+         'C',
+         [](TestEvent&, Listeners& l) { l[1].reset(); },
+         {"C", "A"},
+         {"C", "A"}},
+        {"a raise inside a raise, after a removal",
+         'C',
+         [](TestEvent& e, Listeners& l) {
+             e.RemoveListener(l[0].get());
+             e.Raise();
+         },
+         {"C", "C", "B", "B"},
+         {"C", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEvent event;
+        std::vector<std::string> log;
+        Listeners listeners;
+        for (const char* name : {"A", "B", "C", "D"})
+            listeners.push_back(std::make_unique<Recorder>(name, log));
+        bool acted = false;
+        listeners[static_cast<std::size_t>(c.actor - 'A')]->onRaise = [&] {
+            if (acted) return;
+            acted = true;
+            c.act(event, listeners);
+        };
+        for (std::size_t i = 0; i < 3; ++i) event.AddListener(listeners[i].get());
+        event.Raise();
+        EXPECT_EQ(log, c.first);
+        log.clear();
+        event.Raise();
+        EXPECT_EQ(log, c.second);
+    }
+}
+
+TEST(GameEvent, AnEventThatGoesAwayLeavesItsListenersFree) {
+    std::vector<std::string> log;
+    Recorder a("A", log);
+    {
+        TestEvent gone;
+        gone.AddListener(&a);
+    }
+    TestEvent next;
+    next.AddListener(&a);  // the listener's own record of the first event went with it
+    next.Raise();
+    EXPECT_EQ(log, (std::vector<std::string>{"A"}));
+    EXPECT_EQ(next.ListenerCount(), 1u);
 }
 
 TEST(GameEvent, RemovingAnUnregisteredListenerDoesNothing) {

@@ -25,6 +25,8 @@ struct Recorder {
     int pass = 0;
     Lines lines;
     bool throwOnProgress = false;
+    bool addDuringComplete = false;  // the completion forwarder registers one more callback
+    bool hearAdded = false;          // callbacks added that way record what they hear
     void Add(const std::string& line) { lines.push_back(std::to_string(pass) + " " + line); }
 };
 
@@ -40,7 +42,13 @@ void RegisterForwardersOnce() {
             if (g_recorder->throwOnProgress) throw std::runtime_error("listener broke");
         });
         ResourceCollection::Instance()->RegistOnCompleteAction([] {
-            if (g_recorder != nullptr) g_recorder->Add("complete");
+            if (g_recorder == nullptr) return;
+            g_recorder->Add("complete");
+            if (!g_recorder->addDuringComplete) return;
+            g_recorder->addDuringComplete = false;
+            ResourceCollection::Instance()->RegistOnCompleteAction([] {
+                if (g_recorder != nullptr && g_recorder->hearAdded) g_recorder->Add("added complete");
+            });
         });
         return true;
     }();
@@ -96,6 +104,16 @@ TEST_F(ResourceCollectionTest, NothingRegisteredCompletesInsideTheCall) {
     EXPECT_EQ(recorder.lines, Lines{"0 complete"});
     EXPECT_TRUE(log.Contains(LogLevel::Info, "<color=#FF0000>无加载项</color>"));
     EXPECT_FALSE(collection.IsLoading());
+}
+
+TEST_F(ResourceCollectionTest, CallbackRegisteredDuringTheReportHearsThatReport) {
+    recorder.addDuringComplete = true;
+    recorder.hearAdded = true;
+    collection.Load();
+    EXPECT_EQ(recorder.lines, (Lines{"0 complete", "0 added complete"}));
+    recorder.lines.clear();
+    collection.Load();
+    EXPECT_EQ(recorder.lines, (Lines{"0 complete", "0 added complete"})) << "kept for later reports, once";
 }
 
 TEST_F(ResourceCollectionTest, RunsGroupsInAscendingOrderOneStepApartAndReportsEachLoader) {

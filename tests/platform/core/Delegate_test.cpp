@@ -208,6 +208,92 @@ TEST(DelegateTest, ACopyTakesThePresentHandlersAndIsIndependent) {
     EXPECT_TRUE(copy.Remove(a));  // the same tokens
 }
 
+// Newest first: "c", "b", "a" registered a, b, c; "c" (called first) acts on the first invoke.
+TEST(DelegateTest, InvokeNewestFirstCallsInReverseAndFollowsTheMode) {
+    struct Case {
+        const char* what;
+        DelegateMode mode;
+        std::function<void(Delegate<int>&, const std::vector<int>& tokens, Log& log)> duringFirst;
+        Log expected;
+    };
+    const auto addD = [](Delegate<int>& d, const std::vector<int>&, Log& log) {
+        d.Add([&log](int v) { log.push_back("d" + std::to_string(v)); });
+    };
+    const auto removeA = [](Delegate<int>& d, const std::vector<int>& t, Log&) { d.Remove(t[0]); };
+    const auto removeSelf = [](Delegate<int>& d, const std::vector<int>& t, Log&) { d.Remove(t[2]); };
+    const auto nested = [](Delegate<int>& d, const std::vector<int>& t, Log&) {
+        d.Remove(t[1]);
+        d.InvokeNewestFirst(9);
+    };
+    const std::vector<Case> cases = {
+        {"live: an added handler waits",
+         DelegateMode::Live,
+         addD,
+         {"c1", "b1", "a1", "d2", "c2", "b2", "a2"}},
+        {"growing: an added handler waits too",
+         DelegateMode::Growing,
+         addD,
+         {"c1", "b1", "a1", "d2", "c2", "b2", "a2"}},
+        {"live: a removed handler not yet called is skipped",
+         DelegateMode::Live,
+         removeA,
+         {"c1", "b1", "c2", "b2"}},
+        {"snapshot: a removed handler still hears this invoke",
+         DelegateMode::Snapshot,
+         removeA,
+         {"c1", "b1", "a1", "c2", "b2"}},
+        {"live: removing itself skips no one",
+         DelegateMode::Live,
+         removeSelf,
+         {"c1", "b1", "a1", "b2", "a2"}},
+        {"live: a nested invoke", DelegateMode::Live, nested, {"c1", "c9", "a9", "a1", "c2", "a2"}},
+    };
+    for (const Case& c : cases) {
+        Delegate<int> d(c.mode);
+        Log log;
+        std::vector<int> tokens;
+        bool first = true;
+        tokens.push_back(d.Add([&log](int v) { log.push_back("a" + std::to_string(v)); }));
+        tokens.push_back(d.Add([&log](int v) { log.push_back("b" + std::to_string(v)); }));
+        tokens.push_back(d.Add([&](int v) {
+            log.push_back("c" + std::to_string(v));
+            if (v == 1 && first) {
+                first = false;
+                c.duringFirst(d, tokens, log);
+            }
+        }));
+        d.InvokeNewestFirst(1);
+        d.InvokeNewestFirst(2);
+        EXPECT_EQ(log, c.expected) << c.what;
+    }
+}
+
+TEST(DelegateTest, InvokeNewestFirstInsideAnInvokeReachesHandlersAddedBeforeIt) {
+    Delegate<> d;
+    Log log;
+    bool once = true;
+    d.Add([&] {
+        log.push_back("a");
+        if (!once) return;
+        once = false;
+        d.Add([&log] { log.push_back("late"); });
+        d.InvokeNewestFirst();
+    });
+    d.Invoke();
+    EXPECT_EQ(log, (Log{"a", "late", "a"}));
+}
+
+TEST(DelegateTest, ForEachHandlerVisitsThePresentInOrder) {
+    Log log;
+    BasicDelegate<Named> d;
+    for (const char* name : {"x", "", "y", "z"}) d.Add({name, &log});  // "" is an empty handler
+    d.RemoveLast({"y", &log});
+    Log seen;
+    d.ForEachHandler([&seen](const Named& n) { seen.push_back(n.name); });
+    EXPECT_EQ(seen, (Log{"x", "z"}));
+    EXPECT_TRUE(log.empty());
+}
+
 TEST(DelegateTest, InvokingAllocatesNothing) {
     for (const DelegateMode mode : {DelegateMode::Live, DelegateMode::Growing, DelegateMode::Snapshot}) {
         Delegate<int> d(mode);
