@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     }
     // Sound goes with the window; headless runs stay silent. Without a device the game runs silently.
     engine::MixerAudioBackend mixer;
-    if (window != nullptr && mixer.Open()) engine::AudioBackend::SetCurrent(&mixer);
+    const bool sound = window != nullptr && mixer.Open();
 
     int exitCode = 0;
     const auto started = std::chrono::steady_clock::now();
@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
         engine::WorldConfig config;
         config.seed = options.seed;
         engine::World world(config);
+        if (sound) engine::AudioBackend::SetCurrent(&mixer);
         engine::NullRenderer renderer;
         world.SetRenderer(&renderer);
         engine::ScriptedInput botInput;

@@ -7,11 +7,13 @@
 
 #include "economy/MoneyManager.h"
 #include "platform/core/KeyValueStore.h"
+#include "platform/core/World.h"
 
 using MOLVE::Manager::MoneyManager;
 
 // The account is a process-wide singleton: its story is one test, in order.
 TEST(MoneyManager, LoadsQuietlyNotifiesInOrderAndStoresEveryChange) {
+    engine::World world;
     engine::KeyValueStore& store = engine::KeyValueStore::Device();
     store.DeleteAll();
     store.SetInt("Money", 250);
@@ -39,6 +41,7 @@ TEST(MoneyManager, LoadsQuietlyNotifiesInOrderAndStoresEveryChange) {
 }
 
 TEST(MoneyManager, TheBalanceStopsAtTheIntLimitsInsteadOfWrapping) {
+    engine::World world;
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
     struct Case {

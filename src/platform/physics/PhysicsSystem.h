@@ -98,7 +98,6 @@ public:
     static std::size_t LibraryAllocationCount();
 
 private:
-    class Host;
     friend class Collider;
     friend class Rigidbody;
 

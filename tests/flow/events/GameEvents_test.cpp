@@ -43,6 +43,7 @@ class TestCollider final : public engine::Collider {};
 }  // namespace
 
 TEST(GameEvent, RaiseCallsLastRegisteredFirstThenResets) {
+    engine::World world;
     TestEvent event;
     std::vector<std::string> log;
     Recorder a("A", log), b("B", log), c("C", log);
@@ -56,6 +57,7 @@ TEST(GameEvent, RaiseCallsLastRegisteredFirstThenResets) {
 }
 
 TEST(GameEvent, RaiseWithoutListenersStillResets) {
+    engine::World world;
     ItemPickedEvent event;
     event.Count = 7;
     event.Raise();
@@ -63,6 +65,7 @@ TEST(GameEvent, RaiseWithoutListenersStillResets) {
 }
 
 TEST(GameEvent, PayloadIsVisibleToEveryListenerAndResetAfterAll) {
+    engine::World world;
     ItemPickedEvent event;
     std::vector<int> seen;
     std::vector<std::string> log;
@@ -78,6 +81,7 @@ TEST(GameEvent, PayloadIsVisibleToEveryListenerAndResetAfterAll) {
 }
 
 TEST(GameEvent, ListenerRemovingItselfDuringRaiseSkipsNobody) {
+    engine::World world;
     TestEvent event;
     std::vector<std::string> log;
     Recorder a("A", log), b("B", log), c("C", log);
@@ -93,6 +97,7 @@ TEST(GameEvent, ListenerRemovingItselfDuringRaiseSkipsNobody) {
 }
 
 TEST(GameEvent, ListenerRemovingEarlierListenersDoesNotReadPastTheEnd) {
+    engine::World world;
     TestEvent event;
     std::vector<std::string> log;
     Recorder a("A", log), b("B", log), c("C", log);
@@ -110,6 +115,7 @@ TEST(GameEvent, ListenerRemovingEarlierListenersDoesNotReadPastTheEnd) {
 }
 
 TEST(GameEvent, RemovingAnUnregisteredListenerDoesNothing) {
+    engine::World world;
     TestEvent event;
     std::vector<std::string> log;
     Recorder a("A", log), b("B", log);
@@ -119,6 +125,7 @@ TEST(GameEvent, RemovingAnUnregisteredListenerDoesNothing) {
 }
 
 TEST(GameEvent, ListenerThatGoesAwayLeavesTheEvent) {
+    engine::World world;
     TestEvent event;
     std::vector<std::string> log;
     {

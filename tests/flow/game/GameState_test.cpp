@@ -27,6 +27,7 @@ struct Recorder : Korvane::Core::IGameEventListener {
 
 // The level manager is a process-wide singleton, so its story is told in one test, in order.
 TEST(LevelManager, StartsFromTheStoreNotifiesHandlersAndStoresEveryChange) {
+    engine::World world;
     engine::KeyValueStore& store = engine::KeyValueStore::Device();
     store.DeleteAll();
     LevelManager* levels = LevelManager::Instance();
@@ -54,6 +55,7 @@ TEST(LevelManager, StartsFromTheStoreNotifiesHandlersAndStoresEveryChange) {
 }
 
 TEST(GameManager, SwitchLogsCallsActionsThenHandlersThenSetsTheState) {
+    engine::World world;
     GameManager* game = GameManager::Instance();
     ASSERT_EQ(GameManager::State(), GameState::None);
     EXPECT_FALSE(GameManager::IsStateEqual({}));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 
 namespace MOLVE::Message {
 namespace {
@@ -15,6 +16,8 @@ namespace {
 // The bus is process-wide; every test starts and ends with it empty.
 class MessageManagerTest : public ::testing::Test {
 protected:
+    // First: everything below lives in this world.
+    engine::World world;
     void SetUp() override { Bus().Clear(); }
     void TearDown() override { Bus().Clear(); }
 

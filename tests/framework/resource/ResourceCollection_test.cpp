@@ -67,6 +67,8 @@ private:
 
 class ResourceCollectionTest : public ::testing::Test {
 protected:
+    // First: everything below lives in this world.
+    engine::World world;
     ResourceCollectionTest() {
         RegisterForwardersOnce();
         g_recorder = &recorder;
@@ -227,7 +229,6 @@ TEST_F(ResourceCollectionTest, BatchCutShortDoesNotBlockTheNextLoad) {
 }
 
 TEST_F(ResourceCollectionTest, BatchRunsOnTheFramesOfTheUpdateDispatcher) {
-    engine::World world;
     MOLVE::Manager::UpdateManager::Instance();
     Loader a("a", 0), b("b", 0);
     collection.Regist(a, 0);

@@ -1,4 +1,5 @@
 #include "framework/singleton/Singleton.h"
+#include "platform/core/World.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ private:
 };
 
 TEST(Singleton, InstanceIsMadeOnceAndKept) {
+    engine::World world;
     EXPECT_EQ(CountedManager::constructed, 0);
     CountedManager* first = CountedManager::Instance();
     CountedManager* second = CountedManager::Instance();
@@ -53,6 +55,7 @@ private:
 };
 
 TEST(Singleton, ProtectedConstructorOfAnIntermediateBaseWorks) {
+    engine::World world;
     EXPECT_EQ(FinalManager::Instance()->base, 4);
     EXPECT_EQ(FinalManager::Instance(), FinalManager::Instance());
 }
@@ -86,6 +89,7 @@ private:
 };
 
 TEST(Singleton, ConstructorErrorReachesCallerAndLaterCallTriesAgain) {
+    engine::World world;
     EXPECT_THROW(FlakyManager::Instance(), std::runtime_error);
     FlakyManager* made = FlakyManager::Instance();
     EXPECT_NE(made, nullptr);
@@ -106,6 +110,7 @@ private:
 };
 
 TEST(Singleton, ConstructorReadingItsOwnInstanceFailsInsteadOfHanging) {
+    engine::World world;
     try {
         SelfReadingManager::Instance();
         FAIL() << "expected an error";
@@ -129,6 +134,7 @@ private:
 };
 
 TEST(Singleton, ThreadsRacingForTheFirstInstanceShareOne) {
+    engine::World world;
     constexpr int kThreads = 8;
     std::latch start(kThreads);
     std::vector<SlowManager*> seen(kThreads, nullptr);

@@ -51,6 +51,7 @@ TEST(Extend, ParsingFallsBackToZero) {
 }
 
 TEST(DeviceInfo, AspectClassesForKnownScreens) {
+    engine::World world;
     using D = DeviceInfo::DeviceType;
     struct Case {
         int w, h;
@@ -155,6 +156,7 @@ TEST_F(ExtendWorldTest, InputHelpFollowsTheFirstTouch) {
 #include "platform/core/Paths.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/Primitives.h"
+#include "platform/core/World.h"
 
 TEST_F(ExtendWorldTest, SizeIsTheMeshBoundsTimesTheWorldScale) {
     engine::GameObject* parent = engine::GameObject::Create("Parent");

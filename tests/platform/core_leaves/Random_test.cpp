@@ -1,4 +1,5 @@
 #include "platform/core/Random.h"
+#include "platform/core/World.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ namespace {
 // Every test seeds explicitly and leaves the generator where the next test cannot tell.
 class RandomTest : public ::testing::Test {
 protected:
+    // First: everything below lives in this world.
+    engine::World world;
     void SetUp() override { m_Saved = Random::GetState(); }
     void TearDown() override { Random::SetState(m_Saved); }
 

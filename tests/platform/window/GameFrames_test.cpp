@@ -77,11 +77,11 @@ protected:
         engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         engine::Paths::SetDataDirectory(dir);
         engine::Paths::EnsureDirectory(dir);
-        engine::Screen::SetSize(kW, kH);
         engine::KeyValueStore::Device().Open(dir + "/prefs.json");
         engine::KeyValueStore::Device().DeleteAll();
-        engine::Haptics::SetCurrent(&haptics);
         world = std::make_unique<engine::World>();
+        engine::Screen::SetSize(kW, kH);
+        engine::Haptics::SetCurrent(&haptics);
         world->SetInputSource(&input);
         // Loading and driving are not drawn (the null renderer keeps them fast); the frames looked
         // at are.

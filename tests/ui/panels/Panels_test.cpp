@@ -39,12 +39,12 @@ protected:
         engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         engine::Paths::SetDataDirectory(dir);
         engine::Paths::EnsureDirectory(dir);
-        engine::Screen::SetSize(1080, screenHeight);
         store().Open(dir + "/prefs.json");
         store().DeleteAll();
         if (storedLevel > 0) store().SetInt("Level", storedLevel);
-        engine::Haptics::SetCurrent(&haptics);
         world = std::make_unique<engine::World>();
+        engine::Screen::SetSize(1080, screenHeight);
+        engine::Haptics::SetCurrent(&haptics);
         world->SetInputSource(&input);
         engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
         engine::SceneManager::LoadScene(1);
