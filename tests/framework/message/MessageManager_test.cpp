@@ -13,7 +13,7 @@
 namespace MOLVE::Message {
 namespace {
 
-// The bus is process-wide; every test starts and ends with it empty.
+// The bus belongs to the test's world; every test starts and ends with it empty.
 class MessageManagerTest : public ::testing::Test {
 protected:
     // First: everything below lives in this world.

@@ -1,5 +1,4 @@
 #include "framework/singleton/Singleton.h"
-#include "platform/core/World.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +6,19 @@
 #include <chrono>
 #include <latch>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/core/World.h"
 
 namespace {
 
 using MOLVE::Manager::kHasNoPublicDefaultConstructor;
 using MOLVE::Manager::Singleton;
 
-// Every closed Singleton type keeps its instance for the process, so each test has its own types.
+// Every test makes its own world, so a closed Singleton type starts afresh in each; the counters
+// below are per process, so each test still has its own types.
 
 class CountedManager : public Singleton<CountedManager> {
 public:
@@ -148,6 +151,63 @@ TEST(Singleton, ThreadsRacingForTheFirstInstanceShareOne) {
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(SlowManager::constructed.load(), 1);
     for (SlowManager* s : seen) EXPECT_EQ(s, seen.front());
+}
+
+// Managers record their teardown here; the strings name the manager and what it could still reach.
+std::vector<std::string>& Teardown() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+class LedgerManager : public Singleton<LedgerManager> {
+public:
+    static inline int constructed = 0;
+    ~LedgerManager() { Teardown().push_back("ledger"); }
+
+private:
+    friend class Singleton<LedgerManager>;
+    LedgerManager() { ++constructed; }
+};
+
+// Its constructor reaches the ledger, so the ledger is made first and must outlive it.
+class ShopManager : public Singleton<ShopManager> {
+public:
+    ~ShopManager() {
+        Teardown().push_back(std::string("shop, ledger ") + (engine::World::Exists() ? "reachable" : "gone"));
+        LedgerManager::Instance();  // still the world's own, not a new one
+    }
+
+private:
+    friend class Singleton<ShopManager>;
+    ShopManager() { LedgerManager::Instance(); }
+};
+
+TEST(SingletonWorlds, AManagerDiesWithItsWorldAndTheNextWorldMakesAFreshOne) {
+    Teardown().clear();
+    const int before = LedgerManager::constructed;
+    {
+        engine::World first;
+        LedgerManager* ledger = LedgerManager::Instance();
+        EXPECT_EQ(LedgerManager::Instance(), ledger);
+        EXPECT_EQ(LedgerManager::constructed, before + 1);
+    }
+    EXPECT_EQ(Teardown(), (std::vector<std::string>{"ledger"}));
+    EXPECT_THROW(LedgerManager::Instance(), engine::InvalidOperation);  // no world, no managers
+    engine::World second;
+    EXPECT_NE(LedgerManager::Instance(), nullptr);
+    EXPECT_EQ(LedgerManager::constructed, before + 2);
+}
+
+TEST(SingletonWorlds, ManagersGoNewestFirstSoOneOutlivesThoseItsConstructorReached) {
+    Teardown().clear();
+    const int before = LedgerManager::constructed;
+    {
+        engine::World world;
+        ShopManager::Instance();
+        EXPECT_EQ(LedgerManager::constructed, before + 1);
+    }
+    EXPECT_EQ(Teardown(), (std::vector<std::string>{"shop, ledger reachable", "ledger"}));
+    EXPECT_EQ(LedgerManager::constructed, before + 1);  // the shop's teardown made no second ledger
 }
 
 }  // namespace

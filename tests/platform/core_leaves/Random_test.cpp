@@ -1,5 +1,4 @@
 #include "platform/core/Random.h"
-#include "platform/core/World.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 #include <vector>
+
+#include "platform/core/World.h"
 
 namespace engine {
 namespace {

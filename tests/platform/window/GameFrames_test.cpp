@@ -57,7 +57,7 @@ Rgb ToRgb(const engine::Color& c) {
     return {byte(c.r), byte(c.g), byte(c.b)};
 }
 
-// One game per test (its managers live for the process; ctest runs every test in its own), with
+// One game per test (its managers die with the test's world), with
 // the GL renderer drawing into a 540x960 offscreen window.
 class GameFrames : public ::testing::Test {
 protected:

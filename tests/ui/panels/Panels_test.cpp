@@ -28,8 +28,8 @@ using namespace MOLVE::UIFramework;
 
 namespace {
 
-// Each test is one run of the whole game (its managers live for the process; ctest gives every
-// test its own process), driven through the same scripted finger the bot uses.
+// Each test is one run of the whole game in its own world (its managers die with it), driven
+// through the same scripted finger the bot uses.
 class PanelsTest : public ::testing::Test {
 protected:
     void Boot(int storedLevel, int screenHeight = 1920) {
