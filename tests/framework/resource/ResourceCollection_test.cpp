@@ -30,21 +30,17 @@ struct Recorder {
 
 Recorder* g_recorder = nullptr;
 
-// Callbacks cannot be removed and the collection lives for the process, so one pair is
-// registered once and forwards to the running test.
-void RegisterForwardersOnce() {
-    static const bool registered = [] {
-        ResourceCollection::Instance()->RegistOnLoadAction([](std::int32_t loaded, std::int32_t total) {
-            if (g_recorder == nullptr) return;
-            g_recorder->Add("progress " + std::to_string(loaded) + "/" + std::to_string(total));
-            if (g_recorder->throwOnProgress) throw std::runtime_error("listener broke");
-        });
-        ResourceCollection::Instance()->RegistOnCompleteAction([] {
-            if (g_recorder != nullptr) g_recorder->Add("complete");
-        });
-        return true;
-    }();
-    (void)registered;
+// Callbacks cannot be removed, so each test's collection (one per world) gets one pair that
+// forwards to the running test.
+void RegisterForwarders() {
+    ResourceCollection::Instance()->RegistOnLoadAction([](std::int32_t loaded, std::int32_t total) {
+        if (g_recorder == nullptr) return;
+        g_recorder->Add("progress " + std::to_string(loaded) + "/" + std::to_string(total));
+        if (g_recorder->throwOnProgress) throw std::runtime_error("listener broke");
+    });
+    ResourceCollection::Instance()->RegistOnCompleteAction([] {
+        if (g_recorder != nullptr) g_recorder->Add("complete");
+    });
 }
 
 class Loader : public IResource {
@@ -70,7 +66,7 @@ protected:
     // First: everything below lives in this world.
     engine::World world;
     ResourceCollectionTest() {
-        RegisterForwardersOnce();
+        RegisterForwarders();
         g_recorder = &recorder;
     }
     ~ResourceCollectionTest() override {
