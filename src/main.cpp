@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     }
     // Sound goes with the window; headless runs stay silent. Without a device the game runs silently.
     engine::MixerAudioBackend mixer;
-    if (window != nullptr && mixer.Open()) engine::AudioBackend::SetCurrent(&mixer);
+    const bool sound = window != nullptr && mixer.Open();
 #else
     if (!options.headless) engine::Log::Info("Running headless: this build has no window");
 #endif
@@ -133,6 +133,9 @@ int main(int argc, char** argv) {
         engine::WorldConfig config;
         config.seed = options.seed;
         engine::World world(config);
+#if CROWDBUS_WINDOW
+        if (sound) engine::AudioBackend::SetCurrent(&mixer);
+#endif
         engine::NullRenderer renderer;
         world.SetRenderer(&renderer);
         engine::ScriptedInput botInput;

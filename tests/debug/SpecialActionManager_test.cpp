@@ -33,7 +33,7 @@ protected:
 
 }  // namespace
 
-// The money account lives for the process, so each test looks at the change it makes.
+// Each test looks at the change it makes to the money account.
 TEST_F(SpecialActionTest, EachKeyPressCreditsOnceAndLogsGreen) {
     const int before = Money();
     engine::LogCapture capture;

@@ -297,8 +297,8 @@ TEST_F(UpgradesTest, ListenersAreCalledAtOnceAndPerPurchaseUntilRemoved) {
     EXPECT_FALSE(length.HasUpgradeCallbacks());
 }
 
-// The manager lives for the process: its story is one test.
-TEST_F(UpgradesTest, TheManagerMakesTheThreeUpgradesInOrderAndRelaysListenersPerType) {
+// The manager lives in the test's world, made on the store each test prepares.
+TEST_F(UpgradesTest, TheManagerMakesTheThreeUpgradesInOrderFromTheStore) {
     engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
     Store().SetInt("Width", 10);
     Store().SetInt("Income", 38);
@@ -315,7 +315,13 @@ TEST_F(UpgradesTest, TheManagerMakesTheThreeUpgradesInOrderAndRelaysListenersPer
     EXPECT_FLOAT_EQ(manager->GetUpgradeValue(UpgradeType::Length), 0.0f);
     EXPECT_FLOAT_EQ(manager->GetUpgradeValue(UpgradeType::Width), 0.1f);
     EXPECT_FLOAT_EQ(manager->GetUpgradeValue(UpgradeType::Income), 4.8f);
+}
 
+TEST_F(UpgradesTest, TheManagerRelaysListenersPerType) {
+    engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
+    Store().SetInt("Width", 10);
+    Store().SetInt("Income", 38);
+    UpgradeManager* manager = UpgradeManager::Instance();
     int widthCalls = 0, lengthCalls = 0;
     manager->RegistUpgradeCallback(UpgradeType::Width, [&](UpgradeBase& u) {
         EXPECT_EQ(u.ID(), "Width");

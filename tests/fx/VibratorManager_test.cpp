@@ -19,6 +19,8 @@ public:
 
 class VibratorTest : public ::testing::Test {
 protected:
+    // First: everything below lives in this world.
+    engine::World world;
     void SetUp() override {
         engine::KeyValueStore::Device().DeleteAll();
         VibratorManager::ResetForTests();
@@ -60,7 +62,6 @@ TEST_F(VibratorTest, StoredOffIsReadOnceAndNothingReachesTheBackend) {
 }
 
 TEST_F(VibratorTest, UpdateTriggerPlaysAtMostOncePerInterval) {
-    engine::World world;
     int frames = 0;
     for (; frames < 60; ++frames) {  // one second of game time
         world.Step();

@@ -19,7 +19,7 @@ TEST(PanelRegistry, CreationOrderIsTheRegistrysOrder) {
     for (const PanelRegistration& r : PanelRegistry::All()) EXPECT_EQ(r.attribute.Data().name, r.className);
 }
 
-// The panel manager lives for the process; ctest runs this in a process of its own.
+// The panel manager lives in the test's world.
 TEST(UIManager, BeforeInitializeNothingIsFoundAndAfterInitActionsWait) {
     engine::World world;
     engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);

@@ -20,6 +20,7 @@ TEST(WinData, NameIsTheLastPathPartFollowedByPanel) {
 }
 
 TEST(UIRule, FirstRuleForOneNameEveryRuleForTheList) {
+    engine::World world;
     UIRule rule;
     rule.rules = {{"Button", {"Btn", "Button"}}, {"Image", {"Img", "Bg"}}, {"Text", {"Txt"}}};
     std::string single;
@@ -122,6 +123,7 @@ TEST(UIComponent, APathThatNamesNoChildIsAnError) {
 }
 
 TEST(UIDataManager, MisuseIsLoggedWithTheExactTexts) {
+    engine::World world;
     ProbeProp a, b;
     a.SetClassName("ProbePanel");
     auto* data = MOLVE::Manager::UIDataManager::Instance();

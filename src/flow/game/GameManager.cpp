@@ -4,6 +4,7 @@
 
 #include "framework/utils/Extend.h"
 #include "platform/core/Time.h"
+#include "platform/core/World.h"
 
 const char* GameStateName(GameState state) {
     switch (state) {
@@ -20,18 +21,31 @@ const char* GameStateName(GameState state) {
 
 namespace MOLVE::Manager {
 
+namespace {
+struct WorldGameState {
+    GameState value = GameState::None;
+};
+}  // namespace
+
+GameState& GameManager::CurrentState() { return engine::World::Get().Service<WorldGameState>().value; }
+
+GameState GameManager::State() {
+    if (!engine::World::Exists()) return GameState::None;
+    return CurrentState();
+}
+
 GameManager::GameManager() { engine::Time::SetTargetFrameRate(60); }
 
 bool GameManager::IsStateEqual(std::initializer_list<GameState> states) {
-    return std::find(states.begin(), states.end(), s_State) != states.end();
+    return std::find(states.begin(), states.end(), CurrentState()) != states.end();
 }
 
 void GameManager::Switch(GameState state) {
-    if (state == s_State) return;
+    if (state == CurrentState()) return;
     Extend::Log(Extend::Colorful(std::string("游戏状态：切换") + GameStateName(state), engine::Color{1, 0, 1, 1}));
     if (auto it = StateActionMap.find(state); it != StateActionMap.end()) it->second.Invoke();
     onStateChange.Invoke(state);
-    s_State = state;
+    CurrentState() = state;
 }
 
 int GameManager::RegistStateAction(GameState state, std::function<void()> action) {
@@ -44,7 +58,7 @@ void GameManager::RemoveStateAction(GameState state, int token) {
 
 int GameManager::RegistOnStateChangeAction(std::function<void(GameState)> handler) {
     if (!handler) return 0;
-    handler(s_State);
+    handler(CurrentState());
     return onStateChange.Add(std::move(handler));
 }
 

@@ -14,7 +14,7 @@ namespace MOLVE::Manager {
 // nothing switches this one in play and it stays None.
 class GameManager final : public Singleton<GameManager> {
 public:
-    static GameState State() { return s_State; }
+    static GameState State();
     static bool IsStateEqual(std::initializer_list<GameState> states);
 
     void Switch(GameState state);
@@ -28,7 +28,8 @@ private:
     friend class Singleton<GameManager>;
     GameManager();
 
-    static inline GameState s_State = GameState::None;
+    // The current world's state (None in a new world).
+    static GameState& CurrentState();
     std::map<GameState, engine::Delegate<>> StateActionMap;
     engine::Delegate<GameState> onStateChange;
 };

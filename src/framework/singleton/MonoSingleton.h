@@ -26,9 +26,14 @@ public:
         return component;
     }
 
-    // True once any T component has been disabled; the application is then shutting down (or a
-    // duplicate removed itself), and nothing should bring a new T into being.
-    static bool IsApplicationOut() { return s_IsApplicationOut; }
+    // True once any T component has been disabled in this world; the application is then shutting
+    // down (or a duplicate removed itself), and nothing should bring a new T into being. A new
+    // world starts with it false.
+    static bool IsApplicationOut() {
+        if (!engine::World::Exists()) return false;
+        const ApplicationOut* out = engine::World::Get().Services().services.template Find<ApplicationOut>();
+        return out != nullptr && out->value;
+    }
 
 protected:
     MonoSingleton() = default;
@@ -42,7 +47,7 @@ protected:
         instance = static_cast<T*>(this);
     }
 
-    void OnDisable() override { s_IsApplicationOut = true; }
+    void OnDisable() override { engine::World::Get().template Service<ApplicationOut>().value = true; }
 
     // A stored reference reads empty from the moment its target is destroyed, so the registration
     // of this component is already gone here, and a newer one is left alone.
@@ -57,8 +62,11 @@ private:
         return name;
     }
 
+    struct ApplicationOut {
+        bool value = false;
+    };
+    // Reads empty in any other world than the one it was set in.
     static inline engine::Ref<T> instance;
-    static inline bool s_IsApplicationOut = false;
 };
 
 }  // namespace MOLVE::Manager

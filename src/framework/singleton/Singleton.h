@@ -1,11 +1,15 @@
 #pragma once
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "platform/core/Errors.h"
 #include "platform/core/TypeName.h"
+#include "platform/core/World.h"
 
 namespace MOLVE::Manager {
 
@@ -14,9 +18,18 @@ namespace MOLVE::Manager {
 template <typename T>
 inline constexpr bool kHasNoPublicDefaultConstructor = !std::is_default_constructible_v<T>;
 
-// One plain instance per type for the life of the process, made on first use through the type's
-// non-public parameterless constructor. The deriving class keeps that constructor private or
-// protected and writes `friend class MOLVE::Manager::Singleton<X>;`.
+namespace detail {
+// The types whose instance is being made in the current world, to catch a constructor that reads
+// its own Instance().
+struct SingletonConstruction {
+    std::vector<const void*> types;
+};
+}  // namespace detail
+
+// One plain instance per type and world, made on first use through the type's non-public
+// parameterless constructor and destroyed with the world (newest first, so a manager goes before
+// the ones its constructor reached). The deriving class keeps that constructor private or protected
+// and writes `friend class MOLVE::Manager::Singleton<X>;`.
 template <typename T>
 class Singleton {
 public:
@@ -27,22 +40,24 @@ public:
         // Recursive so that a constructor reading its own Instance() gets an error instead of a
         // deadlock; other threads still wait for the construction to finish.
         std::lock_guard<std::recursive_mutex> lock(Locker());
-        if (s_Instance != nullptr) return s_Instance;
-        if (s_Constructing) {
+        engine::ServiceTable& services = engine::World::Get().Services().services;
+        if (T* existing = services.Find<T>()) return existing;
+        auto& constructing = services.Get<detail::SingletonConstruction>().types;
+        if (std::find(constructing.begin(), constructing.end(), Key()) != constructing.end()) {
             throw engine::InvalidOperation(std::string(engine::QualifiedTypeName<T>()) +
                                            " Instance read by its own constructor");
         }
-        s_Constructing = true;
+        constructing.push_back(Key());
+        std::unique_ptr<T> made;
         try {
-            // Never deleted: managers are reached from other static state until the process ends,
-            // so tearing them down at exit would only race the other static destructors.
-            s_Instance = new T();
+            made.reset(new T());
         } catch (...) {
-            s_Constructing = false;
+            Unmark(services);
             throw;
         }
-        s_Constructing = false;
-        return s_Instance;
+        Unmark(services);
+        // Installed once built, after whatever its constructor made, so it is torn down first.
+        return &services.Install(std::move(made));
     }
 
 protected:
@@ -54,13 +69,18 @@ public:
     Singleton& operator=(const Singleton&) = delete;
 
 private:
+    static const void* Key() {
+        static const char key = 0;
+        return &key;
+    }
+    static void Unmark(engine::ServiceTable& services) {
+        auto& constructing = services.Get<detail::SingletonConstruction>().types;
+        constructing.erase(std::remove(constructing.begin(), constructing.end(), Key()), constructing.end());
+    }
     static std::recursive_mutex& Locker() {
         static std::recursive_mutex locker;
         return locker;
     }
-
-    static inline T* s_Instance = nullptr;
-    static inline bool s_Constructing = false;
 };
 
 }  // namespace MOLVE::Manager

@@ -1,18 +1,27 @@
 #include "platform/audio/AudioBackend.h"
 
 #include "platform/audio/AudioClip.h"
+#include "platform/core/World.h"
 
 namespace engine {
 namespace {
-SilentAudioBackend& Silent() {
-    static SilentAudioBackend silent;
-    return silent;
-}
-AudioBackend* g_Current = nullptr;
+// The world's audio: the backend the application installed, else a silent one of its own.
+struct AudioSlot {
+    SilentAudioBackend silent;
+    AudioBackend* installed = nullptr;
+};
 }  // namespace
 
-AudioBackend& AudioBackend::Current() { return g_Current != nullptr ? *g_Current : Silent(); }
-void AudioBackend::SetCurrent(AudioBackend* backend) { g_Current = backend; }
+AudioBackend& AudioBackend::Current() {
+    AudioSlot& slot = World::Get().Service<AudioSlot>();
+    return slot.installed != nullptr ? *slot.installed : slot.silent;
+}
+
+void AudioBackend::SetCurrent(AudioBackend* backend) {
+    // A new world starts silent, so there is nothing to restore without one.
+    if (backend == nullptr && !World::Exists()) return;
+    World::Get().Service<AudioSlot>().installed = backend;
+}
 
 int SilentAudioBackend::Play(const AudioClip& clip, bool loop, float volume) {
     // The log is for tests; a long headless run keeps only the most recent calls.

@@ -2,14 +2,12 @@
 
 namespace engine {
 
-// The global listener volume every source is scaled by.
+// The listener volume every source is scaled by: the current world's (1 in a new world and
+// without one, where there is nothing to set).
 class AudioListener {
 public:
-    static float volume() { return s_Volume; }
-    static void SetVolume(float volume) { s_Volume = volume < 0 ? 0 : (volume > 1 ? 1 : volume); }
-
-private:
-    static inline float s_Volume = 1;
+    static float volume();
+    static void SetVolume(float volume);
 };
 
 }  // namespace engine

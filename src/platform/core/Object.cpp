@@ -3,30 +3,31 @@
 namespace engine {
 namespace detail {
 
-// Process-wide until the world owns it; everything reaches it through here.
-ObjectTable& Objects() {
-    static ObjectTable table;
-    return table;
-}
+ObjectTable& Objects() { return RequireServices().objects; }
 
 }  // namespace detail
 
 Object::Object() {
-    const SlotHandle handle = detail::Objects().Insert(this);
+    EngineServices& world = detail::RequireServices();
+    const SlotHandle handle = world.objects.Insert(this);
     m_Slot = handle.slot;
     m_Generation = handle.generation;
+    m_Epoch = world.epoch;
 }
 
 Object::~Object() {
-    detail::ObjectTable& table = detail::Objects();
-    table[m_Slot] = nullptr;
-    table.Free(m_Slot);
+    // Objects die with their world, before its table; the check keeps a stray one harmless.
+    EngineServices* const world = detail::CurrentServices();
+    if (world == nullptr || world->epoch != m_Epoch) return;
+    world->objects[m_Slot] = nullptr;
+    world->objects.Free(m_Slot);
 }
 
 void Object::MarkDestroyed() {
     if (m_Destroyed) return;
     m_Destroyed = true;
-    detail::Objects().Retire(m_Slot);
+    EngineServices* const world = detail::CurrentServices();
+    if (world != nullptr && world->epoch == m_Epoch) world->objects.Retire(m_Slot);
 }
 
 }  // namespace engine

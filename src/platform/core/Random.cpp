@@ -1,5 +1,7 @@
 #include "platform/core/Random.h"
 
+#include "platform/core/EngineServices.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,7 +14,7 @@ constexpr std::uint32_t RotateLeft(std::uint32_t x, int k) {
 
 // Spreads one 32-bit seed over the four state words (a Weyl sequence through the murmur3
 // finaliser), so nearby seeds give unrelated streams.
-constexpr Random::State StateFromSeed(std::uint32_t seed) {
+constexpr Random::State SpreadSeed(std::uint32_t seed) {
     Random::State state;
     std::uint32_t weyl = seed;
     for (std::uint32_t& word : state.words) {
@@ -26,25 +28,31 @@ constexpr Random::State StateFromSeed(std::uint32_t seed) {
     return state;
 }
 
-// Constant-initialised, so it is valid before any static constructor runs.
-constinit Random::State g_State = StateFromSeed(Random::kDefaultSeed);
+// The generator is the current world's: each world starts from its own seed.
+Random::State& TheState() {
+    return detail::RequireServices().random;
+}
 
 }  // namespace
 
+Random::State Random::StateFromSeed(std::uint32_t seed) {
+    return SpreadSeed(seed);
+}
+
 void Random::InitState(std::uint32_t seed) {
-    g_State = StateFromSeed(seed);
+    TheState() = SpreadSeed(seed);
 }
 
 Random::State Random::GetState() {
-    return g_State;
+    return TheState();
 }
 
 void Random::SetState(const State& state) {
-    g_State = state.words == std::array<std::uint32_t, 4>{} ? StateFromSeed(kDefaultSeed) : state;
+    TheState() = state.words == std::array<std::uint32_t, 4>{} ? SpreadSeed(kDefaultSeed) : state;
 }
 
 std::uint32_t Random::NextUInt() {
-    auto& s = g_State.words;
+    auto& s = TheState().words;
     const std::uint32_t result = RotateLeft(s[1] * 5u, 7) * 9u;
     const std::uint32_t t = s[1] << 9;
     s[2] ^= s[0];

@@ -9,9 +9,9 @@ namespace engine {
 
 // The one source of randomness for gameplay: a run is a function of its seed. The generator is
 // xoshiro128** and every mapping to a range is done here with integer and basic float arithmetic
-// only, so a seed gives the same sequence on every platform and standard library. Until
-// InitState is called the generator starts from a fixed seed, so headless runs reproduce.
-// Main thread only.
+// only, so a seed gives the same sequence on every platform and standard library. The state is
+// the current world's, seeded from its config, so headless runs reproduce; using it without a
+// world is an error. Main thread only.
 class Random {
 public:
     struct State {
@@ -21,6 +21,8 @@ public:
 
     static constexpr std::uint32_t kDefaultSeed = 0x43B05A17u;
 
+    // The state one seed gives (what a new world starts from).
+    static State StateFromSeed(std::uint32_t seed);
     static void InitState(std::uint32_t seed);
     static State GetState();
     // An all-zero state would make the generator emit zeros for ever; it is replaced by the

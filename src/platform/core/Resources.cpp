@@ -21,10 +21,8 @@ struct Cache {
     std::set<std::string, std::less<>> loading;  // guards against a template that references itself
 };
 
-Cache& TheCache() {
-    static Cache cache;
-    return cache;
-}
+// The world's: its assets and templates are its objects.
+Cache& TheCache() { return World::Get().Service<Cache>(); }
 
 // Builds the document like nlohmann's own parser, but knows at every moment where in it the parser
 // is, so a value it cannot hold (1e400) or a syntax error is reported with its JSON pointer.
@@ -485,9 +483,12 @@ std::string Resources::FileFor(const std::string& path) { return Paths::AssetsDi
 
 bool Resources::Exists(const std::string& path) { return std::filesystem::exists(FileFor(path)); }
 
-bool Resources::IsBroken(const std::string& path) { return TheCache().broken.count(path) != 0; }
+bool Resources::IsBroken(const std::string& path) {
+    return World::Exists() && TheCache().broken.count(path) != 0;
+}
 
 void Resources::ClearCache() {
+    if (!World::Exists()) return;  // the cache went with its world
     Cache& c = TheCache();
     c.templates.clear();
     c.assets.clear();

@@ -10,12 +10,9 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/input/Input.h"
-#include "platform/render/Renderer.h"
 
 namespace engine {
 namespace {
-World* g_World = nullptr;
 
 std::string TypeNameOf(const Component& c) {
     if (const TypeInfo* t = c.Type()) return t->Name();
@@ -31,12 +28,9 @@ void ForEachDepthFirst(GameObject& object, Fn&& fn) {
 }
 }  // namespace
 
-World::World(WorldConfig config) : m_Config(config) {
-    if (g_World != nullptr) throw InvalidOperation("a World already exists");
-    g_World = this;
-    Time::Reset();
-    Input::Reset();
-    Random::InitState(config.seed);
+World::World(WorldConfig config) : m_Services(*this, config.seed), m_Config(config) {
+    if (detail::g_CurrentServices != nullptr) throw InvalidOperation("a World already exists");
+    detail::g_CurrentServices = &m_Services;
     m_Behaviours.Reserve(4096);
     m_PhaseLists.Reserve(1024);
     m_PendingStart.reserve(1024);
@@ -47,6 +41,9 @@ World::World(WorldConfig config) : m_Config(config) {
     m_ActiveScene = first.handle;
 }
 
+// Teardown order: objects (with their disable and destroy handlers), routines, cached assets, the
+// store's last flush, then the services newest first (game managers, then the engine's physics,
+// tweens, audio and input), and last the object table and core state (members).
 World::~World() {
     m_ShuttingDown = true;
     DestroyAll();
@@ -54,16 +51,17 @@ World::~World() {
     // Cached assets and templates belong to this world; the next one reads its content afresh.
     Resources::ClearCache();
     KeyValueStore::Device().FlushIfDirty();
-    Input::Reset();
-    g_World = nullptr;
+    m_Systems.clear();
+    m_Services.services.Clear();
+    detail::g_CurrentServices = nullptr;
 }
 
 World& World::Get() {
-    if (g_World == nullptr) throw InvalidOperation("no World exists");
-    return *g_World;
+    if (detail::g_CurrentServices == nullptr) throw InvalidOperation("no World exists");
+    return detail::g_CurrentServices->world;
 }
 
-bool World::Exists() { return g_World != nullptr; }
+bool World::Exists() { return detail::g_CurrentServices != nullptr; }
 
 template <typename Fn>
 void World::Guard(const char* what, Component& c, Fn&& fn) {
@@ -81,14 +79,15 @@ void World::Guard(const char* what, Component& c, Fn&& fn) {
 void World::Step(float realDelta) {
     ++m_Frame;
     const float unscaled = realDelta < 0 ? m_Config.headlessFrameDelta : realDelta;
-    Time::s_FrameCount = m_Frame;
-    Time::s_UnscaledDeltaTime = unscaled;
-    Time::s_UnscaledTime += unscaled;
-    Time::s_DeltaTime = unscaled * Time::s_TimeScale;
-    Time::s_Time += Time::s_DeltaTime;
-    const float delta = Time::s_DeltaTime;
+    TimeState& clock = m_Services.time;
+    clock.frameCount = m_Frame;
+    clock.unscaledDeltaTime = unscaled;
+    clock.unscaledTime += unscaled;
+    clock.deltaTime = unscaled * clock.timeScale;
+    clock.time += clock.deltaTime;
+    const float delta = clock.deltaTime;
 
-    Input::BeginFrame(m_Input, m_Frame);
+    for (std::size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->OnFrameStart(m_Frame);
 
     RunStarts();
     RunFixedSteps(delta);
@@ -102,7 +101,7 @@ void World::Step(float realDelta) {
     for (std::size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->OnLateUpdate(delta);
 
     EndOfFrame();
-    if (m_Renderer != nullptr) m_Renderer->Render(*this);
+    if (m_Presenter != nullptr) m_Presenter->Render(*this);
 }
 
 bool World::StepUntil(const std::function<bool()>& done, int maxFrames) {
@@ -120,14 +119,15 @@ void World::RunFixedSteps(float scaledDelta) {
     while (m_FixedAccumulator >= Time::kFixedDeltaTime && steps < 10) {
         m_FixedAccumulator -= Time::kFixedDeltaTime;
         ++steps;
-        Time::s_InFixed = true;
-        const float frameDelta = Time::s_DeltaTime;
-        Time::s_DeltaTime = Time::kFixedDeltaTime;
-        Time::s_FixedTime += Time::kFixedDeltaTime;
+        TimeState& clock = m_Services.time;
+        clock.inFixed = true;
+        const float frameDelta = clock.deltaTime;
+        clock.deltaTime = Time::kFixedDeltaTime;
+        clock.fixedTime += Time::kFixedDeltaTime;
         RunPhase(Component::kFixedPhase, "FixedUpdate", &Component::FixedUpdate);
         for (std::size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->OnFixedStep(Time::kFixedDeltaTime);
-        Time::s_DeltaTime = frameDelta;
-        Time::s_InFixed = false;
+        clock.deltaTime = frameDelta;
+        clock.inFixed = false;
     }
     if (steps == 10) m_FixedAccumulator = 0;
 }

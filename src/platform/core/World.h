@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/EngineServices.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Object.h"
 #include "platform/core/RoutineHost.h"
@@ -25,10 +26,19 @@ class Transform;
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    // First thing in a frame, before any component runs (the input state polls its source here).
+    virtual void OnFrameStart(std::int64_t /*frame*/) {}
     virtual void OnFixedStep(float /*dt*/) {}
     virtual void OnUpdate(float /*dt*/) {}
     virtual void OnLateUpdate(float /*dt*/) {}
     virtual void OnEndOfFrame() {}
+};
+
+// What draws a finished frame; the renderer interface derives from it.
+class FramePresenter {
+public:
+    virtual ~FramePresenter() = default;
+    virtual void Render(World& world) = 0;
 };
 
 struct WorldConfig {
@@ -38,7 +48,9 @@ struct WorldConfig {
 };
 
 // The running engine: scenes and their objects, the component lifecycle and the frame loop.
-// One at a time; tests make one per test.
+// One at a time; tests make one per test. It owns its services (EngineServices): the object table,
+// time, random, the screen, and the table of higher-layer services (physics, tweens, audio,
+// haptics, input, game managers), so nothing of one world leaks into the next.
 //
 // Frame order: input -> fixed steps (0.02 s of scaled time, accumulated) -> update (pending Starts,
 // engine routines, component Update, systems) -> late update -> end of frame (deferred
@@ -62,9 +74,32 @@ public:
     bool StepUntil(const std::function<bool()>& done, int maxFrames);
 
     RoutineHost& Routines() { return m_Routines; }
-    void SetInputSource(InputSource* source) { m_Input = source; }
+    EngineServices& Services() { return m_Services; }
+    // This world's service of type T, made on first use (see ServiceTable).
+    template <typename T>
+    T& Service() {
+        return m_Services.services.Get<T>();
+    }
+    // Templated for the same reason as SetRenderer: S is an InputSource at the caller, which makes
+    // the world's input state at once, so the source is polled from the next frame on.
+    template <typename S>
+    void SetInputSource(S* source) {
+        m_Input = source;
+        if (source != nullptr) source->AttachTo(*this);
+    }
+    void SetInputSource(std::nullptr_t) { m_Input = nullptr; }
     InputSource* GetInputSource() const { return m_Input; }
-    void SetRenderer(Renderer* renderer) { m_Renderer = renderer; }
+    // Templated so that the core needs no renderer header: R is a Renderer (or derived) at the
+    // caller, which converts it to both views.
+    template <typename R>
+    void SetRenderer(R* renderer) {
+        m_Renderer = renderer;
+        m_Presenter = renderer;
+    }
+    void SetRenderer(std::nullptr_t) {
+        m_Renderer = nullptr;
+        m_Presenter = nullptr;
+    }
     Renderer* GetRenderer() const { return m_Renderer; }
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
@@ -131,10 +166,13 @@ private:
     template <typename Fn>
     void Guard(const char* what, Component& c, Fn&& fn);
 
+    // First member: built before and destroyed after everything else the world holds.
+    EngineServices m_Services;
     WorldConfig m_Config;
     RoutineHost m_Routines;
     InputSource* m_Input = nullptr;
     Renderer* m_Renderer = nullptr;
+    FramePresenter* m_Presenter = nullptr;
     std::vector<EngineSystem*> m_Systems;
     // Running components, in enable order; those enabled during a notice hear it too.
     PhaseList<Component*> m_Behaviours{PassMode::Growing};

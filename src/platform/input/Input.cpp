@@ -6,13 +6,45 @@
 
 namespace engine {
 
-bool Input::GetKeyDown(KeyCode key) { return std::find(s_KeysDown.begin(), s_KeysDown.end(), key) != s_KeysDown.end(); }
-bool Input::GetKeyUp(KeyCode key) { return std::find(s_KeysUp.begin(), s_KeysUp.end(), key) != s_KeysUp.end(); }
-bool Input::GetKey(KeyCode key) { return std::find(s_KeysHeld.begin(), s_KeysHeld.end(), key) != s_KeysHeld.end(); }
+namespace detail {
+InputState::InputState() {
+    // Made when a source is set (or on the first read without one), so no frame of a source goes
+    // unpolled.
+    World::Get().AddSystem(this);
+}
+
+InputState::~InputState() {
+    if (World::Exists()) World::Get().RemoveSystem(this);
+}
+
+void InputState::OnFrameStart(std::int64_t frameNumber) { Input::Poll(*this, World::Get().GetInputSource(), frameNumber); }
+}  // namespace detail
+
+void InputSource::AttachTo(World& world) { world.Service<detail::InputState>(); }
+
+const detail::InputData& Input::Read() {
+    static const detail::InputData kNothing{};
+    return World::Exists() ? static_cast<const detail::InputData&>(State()) : kNothing;
+}
+
+detail::InputState& Input::State() { return World::Get().Service<detail::InputState>(); }
+
+bool Input::GetKeyDown(KeyCode key) {
+    const auto& down = Read().keysDown;
+    return std::find(down.begin(), down.end(), key) != down.end();
+}
+bool Input::GetKeyUp(KeyCode key) {
+    const auto& up = Read().keysUp;
+    return std::find(up.begin(), up.end(), key) != up.end();
+}
+bool Input::GetKey(KeyCode key) {
+    const auto& held = Read().keysHeld;
+    return std::find(held.begin(), held.end(), key) != held.end();
+}
 
 int Input::AddAnyButtonListener(ButtonListener listener) {
     // One listener that throws is logged and keeps the others hearing the press.
-    return s_ButtonListeners.Add([listener = std::move(listener)](std::string_view control) {
+    return State().buttonListeners.Add([listener = std::move(listener)](std::string_view control) {
         try {
             listener(control);
         } catch (const std::exception& e) {
@@ -22,54 +54,57 @@ int Input::AddAnyButtonListener(ButtonListener listener) {
 }
 
 void Input::RemoveAnyButtonListener(int token) {
-    s_ButtonListeners.Remove(token);
+    if (World::Exists()) State().buttonListeners.Remove(token);
 }
 
 void Input::Reset() {
-    s_Touches.clear();
-    s_Previous.clear();
-    s_KeysDown.clear();
-    s_KeysUp.clear();
-    s_KeysHeld.clear();
-    s_PointerDown = s_PointerHeld = s_PointerUp = false;
-    s_PointerPosition = {0, 0};
-    s_Frame = InputFrame{};
-    s_ButtonListeners.Clear();
+    if (!World::Exists()) return;
+    detail::InputState& s = State();
+    s.touches.clear();
+    s.keysDown.clear();
+    s.keysUp.clear();
+    s.keysHeld.clear();
+    s.pointerDown = s.pointerHeld = s.pointerUp = false;
+    s.pointerPosition = {0, 0};
+    s.frame = InputFrame{};
+    s.buttonListeners.Clear();
 }
 
-void Input::BeginFrame(InputSource* source, std::int64_t frame) {
-    s_Frame.Clear();
+void Input::BeginFrame(InputSource* source, std::int64_t frame) { Poll(State(), source, frame); }
+
+void Input::Poll(detail::InputState& s, InputSource* source, std::int64_t frame) {
+    s.frame.Clear();
     // Without a source nothing touches the screen (not the last source's fingers, frozen).
-    if (source == nullptr) s_Frame.touches.clear();
-    if (source != nullptr) source->Poll(frame, s_Frame);
-    Apply(s_Frame);
+    if (source == nullptr) s.frame.touches.clear();
+    if (source != nullptr) source->Poll(frame, s.frame);
+    Apply(s, s.frame);
 }
 
-void Input::Apply(const InputFrame& frame) {
-    s_Touches.assign(frame.touches.begin(), frame.touches.end());
-    s_KeysDown.assign(frame.keysDown.begin(), frame.keysDown.end());
-    s_KeysUp.assign(frame.keysUp.begin(), frame.keysUp.end());
-    for (KeyCode k : s_KeysDown)
-        if (std::find(s_KeysHeld.begin(), s_KeysHeld.end(), k) == s_KeysHeld.end()) s_KeysHeld.push_back(k);
-    for (KeyCode k : s_KeysUp) s_KeysHeld.erase(std::remove(s_KeysHeld.begin(), s_KeysHeld.end(), k), s_KeysHeld.end());
+void Input::Apply(detail::InputState& s, const InputFrame& frame) {
+    s.touches.assign(frame.touches.begin(), frame.touches.end());
+    s.keysDown.assign(frame.keysDown.begin(), frame.keysDown.end());
+    s.keysUp.assign(frame.keysUp.begin(), frame.keysUp.end());
+    for (KeyCode k : s.keysDown)
+        if (std::find(s.keysHeld.begin(), s.keysHeld.end(), k) == s.keysHeld.end()) s.keysHeld.push_back(k);
+    for (KeyCode k : s.keysUp) s.keysHeld.erase(std::remove(s.keysHeld.begin(), s.keysHeld.end(), k), s.keysHeld.end());
 
     // The primary pointer is the first touch in the list (the oldest finger).
-    s_PointerDown = s_PointerUp = false;
-    s_PointerHeld = false;
-    if (!s_Touches.empty()) {
-        const Touch& t = s_Touches.front();
-        s_PointerPosition = t.position;
-        s_PointerDown = t.phase == TouchPhase::Began;
-        s_PointerUp = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-        s_PointerHeld = !s_PointerUp;
+    s.pointerDown = s.pointerUp = false;
+    s.pointerHeld = false;
+    if (!s.touches.empty()) {
+        const Touch& t = s.touches.front();
+        s.pointerPosition = t.position;
+        s.pointerDown = t.phase == TouchPhase::Began;
+        s.pointerUp = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        s.pointerHeld = !s.pointerUp;
     }
     // Every key pressed this frame is a button press too, named as the notice names keys.
-    for (const KeyCode key : frame.keysDown) NotifyButton(KeyName(key));
-    for (const std::string& control : frame.buttonsPressed) NotifyButton(control);
+    for (const KeyCode key : frame.keysDown) NotifyButton(s, KeyName(key));
+    for (const std::string& control : frame.buttonsPressed) NotifyButton(s, control);
 }
 
-void Input::NotifyButton(const std::string& control) {
-    s_ButtonListeners.Invoke(control);
+void Input::NotifyButton(detail::InputState& s, const std::string& control) {
+    s.buttonListeners.Invoke(control);
 }
 
 std::string KeyName(KeyCode key) {

@@ -8,6 +8,7 @@
 
 #include "platform/core/Delegate.h"
 #include "platform/core/MathUtil.h"
+#include "platform/core/World.h"
 #include "platform/input/Touch.h"
 #include "platform/input/TouchTracker.h"
 
@@ -46,51 +47,72 @@ public:
     // Called at the start of a frame. The touches in `frame` still hold last frame's; the source
     // updates them (phases are recomputed by the input state).
     virtual void Poll(std::int64_t frame, InputFrame& out) = 0;
+    // Called by World::SetInputSource: makes the world's input state, which polls this source.
+    void AttachTo(World& world);
 };
 
-// The per-frame input the game reads. The primary pointer is touch 0 or the mouse.
+namespace detail {
+// What the frame loop last applied.
+struct InputData {
+    std::vector<Touch> touches;
+    std::vector<KeyCode> keysDown;
+    std::vector<KeyCode> keysUp;
+    std::vector<KeyCode> keysHeld;
+    bool pointerDown = false;
+    bool pointerHeld = false;
+    bool pointerUp = false;
+    Vector2 pointerPosition{0, 0};
+    InputFrame frame;
+    // A listener may add another while it runs; that one hears the same press.
+    Delegate<std::string_view> buttonListeners{DelegateMode::Growing};
+};
+
+// One world's input: a service of the world, made on first use; it polls the world's input source
+// at the start of every frame.
+struct InputState final : EngineSystem, InputData {
+    InputState();
+    ~InputState() override;
+    InputState(const InputState&) = delete;
+    InputState& operator=(const InputState&) = delete;
+    void OnFrameStart(std::int64_t frame) override;
+};
+}  // namespace detail
+
+// The per-frame input the game reads: the current world's. The primary pointer is touch 0 or the
+// mouse. Without a world nothing is pressed.
 class Input {
 public:
-    static int touchCount() { return static_cast<int>(s_Touches.size()); }
-    static const Touch& GetTouch(int index) { return s_Touches.at(static_cast<std::size_t>(index)); }
-    static const std::vector<Touch>& touches() { return s_Touches; }
+    static int touchCount() { return static_cast<int>(Read().touches.size()); }
+    static const Touch& GetTouch(int index) { return Read().touches.at(static_cast<std::size_t>(index)); }
+    static const std::vector<Touch>& touches() { return Read().touches; }
 
     // Primary pointer (mouse button 0 or the first finger).
-    static bool GetMouseButtonDown(int button) { return button == 0 && s_PointerDown; }
-    static bool GetMouseButton(int button) { return button == 0 && s_PointerHeld; }
-    static bool GetMouseButtonUp(int button) { return button == 0 && s_PointerUp; }
-    static Vector2 mousePosition() { return s_PointerPosition; }
+    static bool GetMouseButtonDown(int button) { return button == 0 && Read().pointerDown; }
+    static bool GetMouseButton(int button) { return button == 0 && Read().pointerHeld; }
+    static bool GetMouseButtonUp(int button) { return button == 0 && Read().pointerUp; }
+    static Vector2 mousePosition() { return Read().pointerPosition; }
 
     static bool GetKeyDown(KeyCode key);
     static bool GetKey(KeyCode key);
     static bool GetKeyUp(KeyCode key);
-    static bool anyKeyDown() { return !s_KeysDown.empty() || s_PointerDown; }
+    static bool anyKeyDown() { return !Read().keysDown.empty() || Read().pointerDown; }
 
     // The any-button notice: called once per press of a named control, with its name.
     using ButtonListener = std::function<void(std::string_view control)>;
     static int AddAnyButtonListener(ButtonListener listener);
     static void RemoveAnyButtonListener(int token);
 
-    // Called by the frame loop.
+    // Called by the frame loop (through the world's input state).
     static void BeginFrame(InputSource* source, std::int64_t frame);
     static void Reset();
 
 private:
-    static void Apply(const InputFrame& frame);
-    static void NotifyButton(const std::string& control);
-
-    static inline std::vector<Touch> s_Touches;
-    static inline std::vector<Touch> s_Previous;
-    static inline std::vector<KeyCode> s_KeysDown;
-    static inline std::vector<KeyCode> s_KeysUp;
-    static inline std::vector<KeyCode> s_KeysHeld;
-    static inline bool s_PointerDown = false;
-    static inline bool s_PointerHeld = false;
-    static inline bool s_PointerUp = false;
-    static inline Vector2 s_PointerPosition{0, 0};
-    static inline InputFrame s_Frame;
-    // A listener may add another while it runs; that one hears the same press.
-    static inline Delegate<std::string_view> s_ButtonListeners{DelegateMode::Growing};
+    friend struct detail::InputState;
+    static const detail::InputData& Read();
+    static detail::InputState& State();
+    static void Poll(detail::InputState& state, InputSource* source, std::int64_t frame);
+    static void Apply(detail::InputState& state, const InputFrame& frame);
+    static void NotifyButton(detail::InputState& state, const std::string& control);
 };
 
 // A scripted finger and keyboard: what to press, move and release at which frame. Used by tests

@@ -36,7 +36,6 @@ using detail::WakeRules;
 
 namespace {
 
-PhysicsSystem* g_Current = nullptr;
 
 std::atomic<std::size_t> g_LibraryAllocations{0};
 
@@ -91,39 +90,20 @@ public:
 
 }  // namespace
 
-// Owns the system for the life of one World. It sits, hidden, among the world's templates: never
-// live, never updated, found by no lookup, and freed by the world's teardown, which is the moment
-// the world's physics must go.
-class PhysicsSystem::Host final : public Component {
-public:
-    Host() : m_System(new PhysicsSystem()) {}
-    ~Host() override {
-        if (World::Exists()) World::Get().RemoveSystem(m_System.get());
-        if (g_Current == m_System.get()) g_Current = nullptr;
-    }
-    Host(const Host&) = delete;
-    Host& operator=(const Host&) = delete;
-
-    PhysicsSystem& System() { return *m_System; }
-
-private:
-    std::unique_ptr<PhysicsSystem> m_System;
-};
-
+// One per world, in its service table: made on first use, stepped as one of its systems, and torn
+// down with its services after every object has gone.
 PhysicsSystem& PhysicsSystem::Current() {
-    if (g_Current != nullptr) return *g_Current;
     World& world = World::Get();
-    GameObject* holder = GameObject::Create("PhysicsSystem");
-    holder->SetHidden(true);
-    world.AttachRoot(world.Detach(*holder), world.TemplateScene());
-    Host* host = holder->AddComponent<Host>();
-    g_Current = &host->System();
-    world.AddSystem(g_Current);
-    return *g_Current;
+    ServiceTable& services = world.Services().services;
+    if (PhysicsSystem* existing = services.Find<PhysicsSystem>()) return *existing;
+    PhysicsSystem& made = services.Install(std::unique_ptr<PhysicsSystem>(new PhysicsSystem()));
+    world.AddSystem(&made);
+    return made;
 }
 
 PhysicsSystem* PhysicsSystem::Find() {
-    return g_Current;
+    const EngineServices* const services = detail::CurrentServices();
+    return services != nullptr ? services->services.Find<PhysicsSystem>() : nullptr;
 }
 
 namespace {

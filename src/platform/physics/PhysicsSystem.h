@@ -101,7 +101,6 @@ public:
     static void CountLibraryAllocations();
 
 private:
-    class Host;
     friend class Collider;
     friend class Rigidbody;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Object.h"
+#include "platform/core/World.h"
 
 namespace engine {
 namespace {
@@ -20,10 +21,12 @@ struct State {
     float fogEnd = 300.0f;
 };
 
-State& Settings() {
-    static State state;
-    return state;
+// The current world's; without one the defaults read and there is nothing to set.
+const State& Read() {
+    static const State kDefaults{};
+    return World::Exists() ? World::Get().Service<State>() : kDefaults;
 }
+State* Write() { return World::Exists() ? &World::Get().Service<State>() : nullptr; }
 
 float NonNegative(float value) {
     return std::isfinite(value) ? std::max(0.0f, value) : 0.0f;
@@ -32,10 +35,10 @@ float NonNegative(float value) {
 }  // namespace
 
 Material* RenderSettings::skybox() {
-    return Settings().skybox.Get();
+    return Read().skybox.Get();
 }
 void RenderSettings::SetSkybox(Material* material) {
-    Settings().skybox = material;
+    if (State* s = Write()) s->skybox = material;
 }
 
 Color RenderSettings::SkyTopColor() {
@@ -49,16 +52,16 @@ Color RenderSettings::SkyBottomColor() {
 }
 
 AmbientMode RenderSettings::ambientMode() {
-    return Settings().ambientMode;
+    return Read().ambientMode;
 }
 void RenderSettings::SetAmbientMode(AmbientMode mode) {
-    Settings().ambientMode = mode;
+    if (State* s = Write()) s->ambientMode = mode;
 }
 Color RenderSettings::ambientLight() {
-    return Settings().ambientLight;
+    return Read().ambientLight;
 }
 void RenderSettings::SetAmbientLight(const Color& color) {
-    Settings().ambientLight = color;
+    if (State* s = Write()) s->ambientLight = color;
 }
 
 Color RenderSettings::AmbientColor() {
@@ -67,44 +70,44 @@ Color RenderSettings::AmbientColor() {
 }
 
 bool RenderSettings::fog() {
-    return Settings().fog;
+    return Read().fog;
 }
 void RenderSettings::SetFog(bool enabled) {
-    Settings().fog = enabled;
+    if (State* s = Write()) s->fog = enabled;
 }
 FogMode RenderSettings::fogMode() {
-    return Settings().fogMode;
+    return Read().fogMode;
 }
 void RenderSettings::SetFogMode(FogMode mode) {
-    Settings().fogMode = mode;
+    if (State* s = Write()) s->fogMode = mode;
 }
 Color RenderSettings::fogColor() {
-    return Settings().fogColor;
+    return Read().fogColor;
 }
 void RenderSettings::SetFogColor(const Color& color) {
-    Settings().fogColor = color;
+    if (State* s = Write()) s->fogColor = color;
 }
 float RenderSettings::fogDensity() {
-    return Settings().fogDensity;
+    return Read().fogDensity;
 }
 void RenderSettings::SetFogDensity(float density) {
-    Settings().fogDensity = NonNegative(density);
+    if (State* s = Write()) s->fogDensity = NonNegative(density);
 }
 float RenderSettings::fogStartDistance() {
-    return Settings().fogStart;
+    return Read().fogStart;
 }
 void RenderSettings::SetFogStartDistance(float distance) {
-    Settings().fogStart = NonNegative(distance);
+    if (State* s = Write()) s->fogStart = NonNegative(distance);
 }
 float RenderSettings::fogEndDistance() {
-    return Settings().fogEnd;
+    return Read().fogEnd;
 }
 void RenderSettings::SetFogEndDistance(float distance) {
-    Settings().fogEnd = NonNegative(distance);
+    if (State* s = Write()) s->fogEnd = NonNegative(distance);
 }
 
 void RenderSettings::Reset() {
-    Settings() = State{};
+    if (State* s = Write()) *s = State{};
 }
 
 }  // namespace engine

@@ -2,15 +2,14 @@
 
 #include <string>
 
+#include "platform/core/World.h"
+
 namespace engine {
 
-class World;
-
 // Draws the live scenes once per frame. The null renderer draws nothing (headless runs).
-class Renderer {
+class Renderer : public FramePresenter {
 public:
-    virtual ~Renderer() = default;
-    virtual void Render(World& world) = 0;
+    void Render(World& world) override = 0;
     // Writes the last drawn frame as a PNG; false when there is nothing to capture (headless).
     virtual bool CaptureScreenshot(const std::string& /*pngPath*/) { return false; }
     // While a scene is torn down and the next one built, the screen keeps the last finished frame

@@ -1,18 +1,17 @@
 #include "platform/services/Haptics.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 
 namespace engine {
 namespace {
-DesktopHaptics& Desktop() {
-    static DesktopHaptics desktop;
-    return desktop;
-}
-Haptics* g_Current = nullptr;
-std::string& Model() {
-    static std::string model = "Desktop";
-    return model;
-}
+// The world's haptics: the backend the application installed, else the desktop one of its own.
+struct HapticsSlot {
+    DesktopHaptics desktop;
+    Haptics* installed = nullptr;
+    std::string model = "Desktop";
+};
+HapticsSlot& Slot() { return World::Get().Service<HapticsSlot>(); }
 }  // namespace
 
 const char* HapticTypeName(HapticTypes type) {
@@ -31,10 +30,17 @@ const char* HapticTypeName(HapticTypes type) {
     return "None";
 }
 
-Haptics& Haptics::Current() { return g_Current != nullptr ? *g_Current : Desktop(); }
-void Haptics::SetCurrent(Haptics* haptics) { g_Current = haptics; }
-const std::string& Haptics::DeviceModel() { return Model(); }
-void Haptics::SetDeviceModel(std::string model) { Model() = std::move(model); }
+Haptics& Haptics::Current() {
+    HapticsSlot& slot = Slot();
+    return slot.installed != nullptr ? *slot.installed : slot.desktop;
+}
+void Haptics::SetCurrent(Haptics* haptics) {
+    // A new world starts with the desktop backend, so there is nothing to restore without one.
+    if (haptics == nullptr && !World::Exists()) return;
+    Slot().installed = haptics;
+}
+const std::string& Haptics::DeviceModel() { return Slot().model; }
+void Haptics::SetDeviceModel(std::string model) { Slot().model = std::move(model); }
 
 void DesktopHaptics::Play(HapticTypes type) {
     // Recent calls only: a long run plays thousands.

@@ -13,7 +13,6 @@
 namespace engine {
 namespace {
 
-TweenSystem* g_Current = nullptr;
 std::uint32_t g_LastEpoch = 0;
 
 // Frame deltas are floats: a sum of them may fall a hair short of a duration it should reach.
@@ -121,39 +120,20 @@ bool TweenSystem::RunCallback(std::uint32_t slot, std::uint32_t generation,
     return current;
 }
 
-// Owns the system for the life of one World. It sits, hidden, among the world's templates: never
-// live, never updated, found by no lookup, and freed by the world's teardown like every object,
-// which is the moment the world's tweens must go.
-class TweenSystem::Host final : public Component {
-public:
-    Host() = default;
-    ~Host() override {
-        if (World::Exists()) World::Get().RemoveSystem(&m_System);
-        if (g_Current == &m_System) g_Current = nullptr;
-    }
-    Host(const Host&) = delete;
-    Host& operator=(const Host&) = delete;
-
-    TweenSystem& System() { return m_System; }
-
-private:
-    TweenSystem m_System;
-};
-
+// One per world, in its service table: made on first use, stepped as one of its systems, and torn
+// down with its services after every object has gone.
 TweenSystem& TweenSystem::Current() {
-    if (g_Current != nullptr) return *g_Current;
     World& world = World::Get();
-    GameObject* holder = GameObject::Create("TweenSystem");
-    holder->SetHidden(true);
-    world.AttachRoot(world.Detach(*holder), world.TemplateScene());
-    Host* host = holder->AddComponent<Host>();
-    g_Current = &host->System();
-    world.AddSystem(g_Current);
-    return *g_Current;
+    ServiceTable& services = world.Services().services;
+    if (TweenSystem* existing = services.Find<TweenSystem>()) return *existing;
+    TweenSystem& made = services.Install(std::unique_ptr<TweenSystem>(new TweenSystem()));
+    world.AddSystem(&made);
+    return made;
 }
 
 TweenSystem* TweenSystem::Find() {
-    return g_Current;
+    const EngineServices* const services = detail::CurrentServices();
+    return services != nullptr ? services->services.Find<TweenSystem>() : nullptr;
 }
 
 TweenSystem::TweenSystem() : m_Slots(kInitialCapacity), m_Epoch(++g_LastEpoch) {

@@ -9,8 +9,17 @@
 #include "platform/ui/ContentEnums.h"
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/core/World.h"
 
 namespace engine::ui {
+
+namespace {
+struct EnabledCanvass {
+    std::vector<Ref<Canvas>> list;
+};
+}  // namespace
+
+std::vector<Ref<Canvas>>& Canvas::EnabledList() { return World::Get().Service<EnabledCanvass>().list; }
 
 float Canvas::matchWidthOrHeight() const {
     return std::isnan(m_MatchWidthOrHeight) ? 0.0f : Mathf::Clamp01(m_MatchWidthOrHeight);
@@ -95,16 +104,16 @@ void Canvas::UpdateCanvas() {
 
 void Canvas::ForceUpdateCanvases() {
     // By index: a canvas is never enabled or disabled by layout, but stale entries are skipped.
-    for (std::size_t i = 0; i < s_Enabled.size(); ++i) {
-        Canvas* c = s_Enabled[i].Get();
+    for (std::size_t i = 0; i < EnabledList().size(); ++i) {
+        Canvas* c = EnabledList()[i].Get();
         if (c != nullptr && c->isRootCanvas()) c->UpdateCanvas();
     }
 }
 
 void Canvas::GetEnabledCanvases(std::vector<Canvas*>& out) {
     out.clear();
-    std::erase_if(s_Enabled, [](const Ref<Canvas>& c) { return c.Get() == nullptr; });
-    for (const Ref<Canvas>& c : s_Enabled) out.push_back(c.Get());
+    std::erase_if(EnabledList(), [](const Ref<Canvas>& c) { return c.Get() == nullptr; });
+    for (const Ref<Canvas>& c : EnabledList()) out.push_back(c.Get());
 }
 
 void Canvas::Awake() {
@@ -112,12 +121,12 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    std::erase_if(s_Enabled, [](const Ref<Canvas>& c) { return c.Get() == nullptr; });
-    s_Enabled.emplace_back(this);
+    std::erase_if(EnabledList(), [](const Ref<Canvas>& c) { return c.Get() == nullptr; });
+    EnabledList().emplace_back(this);
 }
 
 void Canvas::OnDisable() {
-    std::erase_if(s_Enabled, [this](const Ref<Canvas>& c) { return c.Get() == nullptr || c.Get() == this; });
+    std::erase_if(EnabledList(), [this](const Ref<Canvas>& c) { return c.Get() == nullptr || c.Get() == this; });
 }
 
 void Canvas::LateUpdate() {

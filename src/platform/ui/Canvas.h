@@ -86,7 +86,8 @@ private:
     float m_MatchWidthOrHeight = 0.0f;
     float m_ConstantScaleFactor = 1.0f;
 
-    static inline std::vector<Ref<Canvas>> s_Enabled;
+    // The current world's enabled ones, in enable order.
+    static std::vector<Ref<Canvas>>& EnabledList();
 };
 
 }  // namespace engine::ui

@@ -11,8 +11,17 @@
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
+#include "platform/core/World.h"
 
 namespace engine::ui {
+
+namespace {
+struct EnabledEventSystems {
+    std::vector<Ref<EventSystem>> list;
+};
+}  // namespace
+
+std::vector<Ref<EventSystem>>& EventSystem::EnabledList() { return World::Get().Service<EnabledEventSystems>().list; }
 
 namespace {
 
@@ -83,7 +92,7 @@ void RefreshSelectable(GameObject* object) {
 }  // namespace
 
 EventSystem* EventSystem::current() {
-    for (const Ref<EventSystem>& e : s_Enabled) {
+    for (const Ref<EventSystem>& e : EnabledList()) {
         EventSystem* system = e.Get();
         if (system != nullptr && system->IsActiveAndEnabled()) return system;
     }
@@ -255,14 +264,14 @@ void EventSystem::ClearPointer() {
 }
 
 void EventSystem::OnEnable() {
-    std::erase_if(s_Enabled, [](const Ref<EventSystem>& e) { return e.Get() == nullptr; });
-    s_Enabled.emplace_back(this);
+    std::erase_if(EnabledList(), [](const Ref<EventSystem>& e) { return e.Get() == nullptr; });
+    EnabledList().emplace_back(this);
 }
 
 void EventSystem::OnDisable() {
     ClearPointer();
     SetSelectedGameObject(nullptr);
-    std::erase_if(s_Enabled,
+    std::erase_if(EnabledList(),
                   [this](const Ref<EventSystem>& e) { return e.Get() == nullptr || e.Get() == this; });
 }
 

@@ -67,7 +67,8 @@ private:
     CanvasTraversal m_Traversal;
     std::vector<RaycastResult> m_Hits;
 
-    static inline std::vector<Ref<EventSystem>> s_Enabled;
+    // The current world's enabled ones, in enable order.
+    static std::vector<Ref<EventSystem>>& EnabledList();
 };
 
 }  // namespace engine::ui

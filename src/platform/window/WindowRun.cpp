@@ -77,6 +77,7 @@ WindowRun::~WindowRun() {
 }
 
 void WindowRun::Attach(World& world) {
+    UpdateSizes();  // the screen is the world's; it hears the window's size once it runs in one
     world.SetRenderer(&m_Renderer);
     world.SetInputSource(m_InputOverride != nullptr ? m_InputOverride : static_cast<InputSource*>(&m_Input));
 }
@@ -87,6 +88,7 @@ void WindowRun::UpdateSizes() {
     m_Window.DrawableSize(dw, dh);
     if (dw <= 0 || dh <= 0) return;
     m_Input.SetSizes(ww, wh, dw, dh);
+    if (!World::Exists()) return;
     Screen::SetSize(dw, dh);
     // Points are 1/160 inch on phones; a high-DPI drawable has more pixels per point.
     Screen::SetDpi(160.0f * static_cast<float>(dw) / static_cast<float>(ww > 0 ? ww : dw));

@@ -32,7 +32,6 @@ protected:
                  ("crowdbus-bus-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(m_Data);
         engine::Paths::SetDataDirectory(m_Data.string());
-        engine::Random::InitState(424242u);
         world = std::make_unique<engine::World>();
         MOLVE::Manager::UpdateManager::Instance();
         SetUpgrades(0.0f, 0.0f);

@@ -275,7 +275,7 @@ TEST_F(GameAudioTest, PlayingSoundsThroughTheMixerAllocatesNothingOnceWarm) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::MixerAudioBackend mixer;
     ASSERT_TRUE(mixer.Open());
-    engine::AudioBackend::SetCurrent(&mixer);
+    audioBackend = &mixer;
     Boot(0);
     AudioManager& audio = Audio();
     const SoundID effects[] = {SoundID::CoinSound, SoundID::GateSound, SoundID::TrapSound, SoundID::KeySound};

@@ -27,8 +27,7 @@ using Korvane::Gameplay::SequenceManager;
 
 namespace {
 
-// The game boots once per process (its managers live for the process), so each test here is a
-// whole run of the game, and ctest runs each in its own process.
+// Each test here is a whole run of the game in a world of its own (its managers die with it).
 class SequenceTest : public ::testing::Test {
 protected:
     void Boot(int storedLevel, int extraSceneLatency = 0) {

@@ -45,6 +45,7 @@ class TestCollider final : public engine::Collider {};
 }  // namespace
 
 TEST(GameEvent, RaiseCallsLastRegisteredFirstThenResets) {
+    engine::World world;
     TestEvent event;
     std::vector<std::string> log;
     Recorder a("A", log), b("B", log), c("C", log);
@@ -58,6 +59,7 @@ TEST(GameEvent, RaiseCallsLastRegisteredFirstThenResets) {
 }
 
 TEST(GameEvent, RaiseWithoutListenersStillResets) {
+    engine::World world;
     ItemPickedEvent event;
     event.Count = 7;
     event.Raise();
@@ -65,6 +67,7 @@ TEST(GameEvent, RaiseWithoutListenersStillResets) {
 }
 
 TEST(GameEvent, PayloadIsVisibleToEveryListenerAndResetAfterAll) {
+    engine::World world;
     ItemPickedEvent event;
     std::vector<int> seen;
     std::vector<std::string> log;
@@ -80,6 +83,7 @@ TEST(GameEvent, PayloadIsVisibleToEveryListenerAndResetAfterAll) {
 }
 
 TEST(GameEvent, ListenerRemovingItselfDuringRaiseSkipsNobody) {
+    engine::World world;
     TestEvent event;
     std::vector<std::string> log;
     Recorder a("A", log), b("B", log), c("C", log);
@@ -95,6 +99,7 @@ TEST(GameEvent, ListenerRemovingItselfDuringRaiseSkipsNobody) {
 }
 
 TEST(GameEvent, ListenerRemovingEarlierListenersDoesNotReadPastTheEnd) {
+    engine::World world;
     TestEvent event;
     std::vector<std::string> log;
     Recorder a("A", log), b("B", log), c("C", log);
@@ -114,6 +119,7 @@ TEST(GameEvent, ListenerRemovingEarlierListenersDoesNotReadPastTheEnd) {
 // What one listener does during the first raise; listeners A, B, C registered in that order, so C
 // hears first. Each case raises twice.
 TEST(GameEvent, ChangesDuringARaiseSkipNobodyAndRepeatNobody) {
+    engine::World world;  // the objects below live in a world
     struct Case {
         const char* what;
         char actor;
@@ -182,6 +188,7 @@ TEST(GameEvent, ChangesDuringARaiseSkipNobodyAndRepeatNobody) {
 }
 
 TEST(GameEvent, AnEventThatGoesAwayLeavesItsListenersFree) {
+    engine::World world;  // the objects below live in a world
     std::vector<std::string> log;
     Recorder a("A", log);
     {
@@ -196,6 +203,7 @@ TEST(GameEvent, AnEventThatGoesAwayLeavesItsListenersFree) {
 }
 
 TEST(GameEvent, RemovingAnUnregisteredListenerDoesNothing) {
+    engine::World world;
     TestEvent event;
     std::vector<std::string> log;
     Recorder a("A", log), b("B", log);
@@ -205,6 +213,7 @@ TEST(GameEvent, RemovingAnUnregisteredListenerDoesNothing) {
 }
 
 TEST(GameEvent, ListenerThatGoesAwayLeavesTheEvent) {
+    engine::World world;
     TestEvent event;
     std::vector<std::string> log;
     {

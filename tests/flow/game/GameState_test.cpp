@@ -25,14 +25,24 @@ struct Recorder : Korvane::Core::IGameEventListener {
 
 }  // namespace
 
-// The level manager is a process-wide singleton, so its story is told in one test, in order.
-TEST(LevelManager, StartsFromTheStoreNotifiesHandlersAndStoresEveryChange) {
+// The level manager lives in the world: each test boots its own on an empty store.
+class LevelManagerTest : public ::testing::Test {
+protected:
+    LevelManagerTest() { store.DeleteAll(); }
+    ~LevelManagerTest() override { store.DeleteAll(); }
+
+    engine::World world;
     engine::KeyValueStore& store = engine::KeyValueStore::Device();
-    store.DeleteAll();
+};
+
+TEST_F(LevelManagerTest, StartsFromTheStoreAsOneInstance) {
     LevelManager* levels = LevelManager::Instance();
     EXPECT_EQ(levels, LevelManager::Instance());
     EXPECT_EQ(levels->Level(), 0);
+}
 
+TEST_F(LevelManagerTest, HandlersHearTheLevelAtOnceThenEveryChangeWhichIsStored) {
+    LevelManager* levels = LevelManager::Instance();
     std::vector<std::string> heard;
     levels->RegistOnLevelChangeAction([&](int level) { heard.push_back("A" + std::to_string(level)); });
     levels->RegistOnLevelChangeAction([&](int level) { heard.push_back("B" + std::to_string(level)); });
@@ -47,13 +57,18 @@ TEST(LevelManager, StartsFromTheStoreNotifiesHandlersAndStoresEveryChange) {
     levels->NextLevel();
     EXPECT_EQ(heard, (std::vector<std::string>{"A5", "B5"}));
     EXPECT_EQ(store.GetInt("Level"), 5);
+}
 
+TEST_F(LevelManagerTest, LastLevelStepsBackAndIsStored) {
+    LevelManager* levels = LevelManager::Instance();
+    for (int i = 0; i < 5; ++i) levels->NextLevel();
     levels->LastLevel();
     EXPECT_EQ(levels->Level(), 4);
     EXPECT_EQ(store.GetInt("Level"), 4);
 }
 
 TEST(GameManager, SwitchLogsCallsActionsThenHandlersThenSetsTheState) {
+    engine::World world;
     GameManager* game = GameManager::Instance();
     ASSERT_EQ(GameManager::State(), GameState::None);
     EXPECT_FALSE(GameManager::IsStateEqual({}));

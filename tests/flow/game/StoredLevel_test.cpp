@@ -11,6 +11,7 @@
 
 #include "flow/game/LevelManager.h"
 #include "platform/core/KeyValueStore.h"
+#include "platform/core/World.h"
 
 using MOLVE::Manager::LevelManager;
 
@@ -44,6 +45,7 @@ constexpr const char* kReportVariable = "CROWDBUS_STORED_LEVEL_REPORT";
 // The level manager reads the store once per process, so each case runs in a process of its own:
 // this test, started again by the one below, reports what that process saw.
 TEST(StoredLevelChild, Report) {
+    engine::World world;
     const char* index = std::getenv(kCaseVariable);
     const char* report = std::getenv(kReportVariable);
     if (index == nullptr || report == nullptr) GTEST_SKIP() << "only run on behalf of StoredLevel";

@@ -18,6 +18,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
 #include "platform/core/MathUtil.h"
+#include "platform/core/World.h"
 #include "support/TestTypes.h"
 
 // Every probe name starts with "Qzx" so that the game's own registered classes never match.
@@ -387,6 +388,7 @@ TEST(AnnotationTest, AFieldOfATypeNoCellConvertsToFailsWhenWritten) {
 // The class table of a registered component is a view of its one field table: the same members,
 // in the table's order as the class table names them, with the annotations added.
 TEST(FieldViewTest, AClassTableOfARegisteredTypeViewsItsFieldTable) {
+    engine::World world;  // the objects below live in a world
     const ClassInfo* spinner = ClassRegistry::Instance().Of<ViewedSpinner>();
     ASSERT_NE(spinner, nullptr);
     std::vector<std::string> names;
@@ -414,6 +416,7 @@ TEST(FieldViewTest, AClassTableOfARegisteredTypeViewsItsFieldTable) {
 
 // A view converts cells exactly as the member form does, failures and their texts included.
 TEST(FieldViewTest, AViewConvertsAndFailsAsTheMemberFormDoes) {
+    engine::World world;  // the objects below live in a world
     const ClassInfo* spinner = ClassRegistry::Instance().Of<ViewedSpinner>();
     const ClassInfo* mover = ClassRegistry::Instance().Of<QzxMover>();
     const ClassInfo* row = ClassRegistry::Instance().Of<ViewedRow>();

@@ -38,6 +38,7 @@ struct ClampCase {
 };
 
 TEST(FloatRangeTest, WritingClampsIntoTheBounds) {
+    engine::World world;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const ClampCase cases[] = {
@@ -53,6 +54,7 @@ TEST(FloatRangeTest, WritingClampsIntoTheBounds) {
 }
 
 TEST(FloatRangeTest, RandomValueStaysWithinBothBoundsAndReachesAcrossThem) {
+    engine::World world;
     engine::Random::InitState(1234);
     const FloatRange range{1, 3, 2};
     float lowest = 3;
@@ -71,6 +73,7 @@ TEST(FloatRangeTest, RandomValueStaysWithinBothBoundsAndReachesAcrossThem) {
 }
 
 TEST(FloatRangeTest, RandomValueOfAPointRangeIsThePointAndFollowsTheSeed) {
+    engine::World world;
     const FloatRange point{4, 4, 0};
     EXPECT_EQ(point.RandomValue(), 4.0f);
 

@@ -11,6 +11,7 @@
 #include "framework/coroutine/WaitForFrame.h"
 #include "framework/coroutine/WaitForSeconds.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ struct Trace {
 
 class CoroutineManagerTest : public testing::Test {
 protected:
+    // First: everything below lives in this world.
+    engine::World world;
     void SetUp() override { Clear(); }
     void TearDown() override { Clear(); }
 

@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 
 namespace MOLVE::Message {
 namespace {
 
-// The bus is process-wide; every test starts and ends with it empty.
+// The bus belongs to the test's world; every test starts and ends with it empty.
 class MessageManagerTest : public ::testing::Test {
 protected:
+    // First: everything below lives in this world.
+    engine::World world;
     void SetUp() override { Bus().Clear(); }
     void TearDown() override { Bus().Clear(); }
 

@@ -7,6 +7,7 @@
 
 #include "framework/pool/ReferenceBase.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ bool Logged(const engine::LogCapture& log, LogLevel level, const std::string& te
 
 class ReferencePoolTest : public ::testing::Test {
 protected:
+    // First: everything below lives in this world.
+    engine::World world;
     ReferencePool& pools = *ReferencePool::Instance();
     engine::LogCapture log;
 };

@@ -32,27 +32,23 @@ struct Recorder {
 
 Recorder* g_recorder = nullptr;
 
-// Callbacks cannot be removed and the collection lives for the process, so one pair is
-// registered once and forwards to the running test.
-void RegisterForwardersOnce() {
-    static const bool registered = [] {
-        ResourceCollection::Instance()->RegistOnLoadAction([](std::int32_t loaded, std::int32_t total) {
-            if (g_recorder == nullptr) return;
-            g_recorder->Add("progress " + std::to_string(loaded) + "/" + std::to_string(total));
-            if (g_recorder->throwOnProgress) throw std::runtime_error("listener broke");
-        });
+// Callbacks cannot be removed, so each test's collection (one per world) gets one pair that
+// forwards to the running test.
+void RegisterForwarders() {
+    ResourceCollection::Instance()->RegistOnLoadAction([](std::int32_t loaded, std::int32_t total) {
+        if (g_recorder == nullptr) return;
+        g_recorder->Add("progress " + std::to_string(loaded) + "/" + std::to_string(total));
+        if (g_recorder->throwOnProgress) throw std::runtime_error("listener broke");
+    });
+    ResourceCollection::Instance()->RegistOnCompleteAction([] {
+        if (g_recorder == nullptr) return;
+        g_recorder->Add("complete");
+        if (!g_recorder->addDuringComplete) return;
+        g_recorder->addDuringComplete = false;
         ResourceCollection::Instance()->RegistOnCompleteAction([] {
-            if (g_recorder == nullptr) return;
-            g_recorder->Add("complete");
-            if (!g_recorder->addDuringComplete) return;
-            g_recorder->addDuringComplete = false;
-            ResourceCollection::Instance()->RegistOnCompleteAction([] {
-                if (g_recorder != nullptr && g_recorder->hearAdded) g_recorder->Add("added complete");
-            });
+            if (g_recorder != nullptr && g_recorder->hearAdded) g_recorder->Add("added complete");
         });
-        return true;
-    }();
-    (void)registered;
+    });
 }
 
 class Loader : public IResource {
@@ -75,8 +71,10 @@ private:
 
 class ResourceCollectionTest : public ::testing::Test {
 protected:
+    // First: everything below lives in this world.
+    engine::World world;
     ResourceCollectionTest() {
-        RegisterForwardersOnce();
+        RegisterForwarders();
         g_recorder = &recorder;
     }
     ~ResourceCollectionTest() override {
@@ -245,7 +243,6 @@ TEST_F(ResourceCollectionTest, BatchCutShortDoesNotBlockTheNextLoad) {
 }
 
 TEST_F(ResourceCollectionTest, BatchRunsOnTheFramesOfTheUpdateDispatcher) {
-    engine::World world;
     MOLVE::Manager::UpdateManager::Instance();
     Loader a("a", 0), b("b", 0);
     collection.Regist(a, 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "SceneQueries.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Paths.h"
@@ -14,8 +16,8 @@ using MOLVE::Manager::MonoSingleton;
 using singleton_test::CountRoots;
 using singleton_test::SceneNameOf;
 
-// The registration and IsApplicationOut of a closed type last for the process, so every test has
-// its own manager types.
+// The registration and IsApplicationOut of a closed type belong to a world; every test still has
+// its own manager types, so none leans on another's world having gone.
 #define CROWDBUS_TEST_MANAGER(Name) \
     class Name : public MonoSingleton<Name> {};
 
@@ -115,6 +117,34 @@ TEST_F(MonoSingletonTest, IsApplicationOutStaysTrueOnceTheInstanceWasDisabled) {
     world.Step();
     EXPECT_TRUE(NeverDisabledManager::IsApplicationOut());
     EXPECT_EQ(NeverDisabledManager::Instance(), manager);
+}
+
+}  // namespace
+
+namespace {
+
+CROWDBUS_TEST_MANAGER(RebornManager)
+
+// The registration and the shutdown flag belong to the world they were set in.
+TEST(MonoSingletonWorlds, ANewWorldStartsWithoutTheInstanceAndWithTheApplicationIn) {
+    std::uint64_t firstId = 0;
+    {
+        engine::World first;
+        RebornManager* manager = RebornManager::Instance();
+        firstId = manager->InstanceId();
+        manager->SetEnabled(false);
+        ASSERT_TRUE(RebornManager::IsApplicationOut());
+    }
+    EXPECT_FALSE(RebornManager::IsApplicationOut());  // no world at all
+    engine::World second;
+    EXPECT_FALSE(RebornManager::IsApplicationOut());
+    EXPECT_EQ(CountRoots("[RebornManager]"), 0);
+    RebornManager* fresh = RebornManager::Instance();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->Enabled());
+    EXPECT_EQ(CountRoots("[RebornManager]"), 1);
+    // Same slot and generation in a fresh table: only the world's epoch tells them apart.
+    EXPECT_EQ(fresh->InstanceId(), firstId);
 }
 
 }  // namespace

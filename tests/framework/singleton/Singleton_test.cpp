@@ -6,15 +6,19 @@
 #include <chrono>
 #include <latch>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/core/World.h"
 
 namespace {
 
 using MOLVE::Manager::kHasNoPublicDefaultConstructor;
 using MOLVE::Manager::Singleton;
 
-// Every closed Singleton type keeps its instance for the process, so each test has its own types.
+// Every test makes its own world, so a closed Singleton type starts afresh in each; the counters
+// below are per process, so each test still has its own types.
 
 class CountedManager : public Singleton<CountedManager> {
 public:
@@ -27,6 +31,7 @@ private:
 };
 
 TEST(Singleton, InstanceIsMadeOnceAndKept) {
+    engine::World world;
     EXPECT_EQ(CountedManager::constructed, 0);
     CountedManager* first = CountedManager::Instance();
     CountedManager* second = CountedManager::Instance();
@@ -53,6 +58,7 @@ private:
 };
 
 TEST(Singleton, ProtectedConstructorOfAnIntermediateBaseWorks) {
+    engine::World world;
     EXPECT_EQ(FinalManager::Instance()->base, 4);
     EXPECT_EQ(FinalManager::Instance(), FinalManager::Instance());
 }
@@ -86,6 +92,7 @@ private:
 };
 
 TEST(Singleton, ConstructorErrorReachesCallerAndLaterCallTriesAgain) {
+    engine::World world;
     EXPECT_THROW(FlakyManager::Instance(), std::runtime_error);
     FlakyManager* made = FlakyManager::Instance();
     EXPECT_NE(made, nullptr);
@@ -106,6 +113,7 @@ private:
 };
 
 TEST(Singleton, ConstructorReadingItsOwnInstanceFailsInsteadOfHanging) {
+    engine::World world;
     try {
         SelfReadingManager::Instance();
         FAIL() << "expected an error";
@@ -129,6 +137,7 @@ private:
 };
 
 TEST(Singleton, ThreadsRacingForTheFirstInstanceShareOne) {
+    engine::World world;
     constexpr int kThreads = 8;
     std::latch start(kThreads);
     std::vector<SlowManager*> seen(kThreads, nullptr);
@@ -142,6 +151,63 @@ TEST(Singleton, ThreadsRacingForTheFirstInstanceShareOne) {
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(SlowManager::constructed.load(), 1);
     for (SlowManager* s : seen) EXPECT_EQ(s, seen.front());
+}
+
+// Managers record their teardown here; the strings name the manager and what it could still reach.
+std::vector<std::string>& Teardown() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+class LedgerManager : public Singleton<LedgerManager> {
+public:
+    static inline int constructed = 0;
+    ~LedgerManager() { Teardown().push_back("ledger"); }
+
+private:
+    friend class Singleton<LedgerManager>;
+    LedgerManager() { ++constructed; }
+};
+
+// Its constructor reaches the ledger, so the ledger is made first and must outlive it.
+class ShopManager : public Singleton<ShopManager> {
+public:
+    ~ShopManager() {
+        Teardown().push_back(std::string("shop, ledger ") + (engine::World::Exists() ? "reachable" : "gone"));
+        LedgerManager::Instance();  // still the world's own, not a new one
+    }
+
+private:
+    friend class Singleton<ShopManager>;
+    ShopManager() { LedgerManager::Instance(); }
+};
+
+TEST(SingletonWorlds, AManagerDiesWithItsWorldAndTheNextWorldMakesAFreshOne) {
+    Teardown().clear();
+    const int before = LedgerManager::constructed;
+    {
+        engine::World first;
+        LedgerManager* ledger = LedgerManager::Instance();
+        EXPECT_EQ(LedgerManager::Instance(), ledger);
+        EXPECT_EQ(LedgerManager::constructed, before + 1);
+    }
+    EXPECT_EQ(Teardown(), (std::vector<std::string>{"ledger"}));
+    EXPECT_THROW(LedgerManager::Instance(), engine::InvalidOperation);  // no world, no managers
+    engine::World second;
+    EXPECT_NE(LedgerManager::Instance(), nullptr);
+    EXPECT_EQ(LedgerManager::constructed, before + 2);
+}
+
+TEST(SingletonWorlds, ManagersGoNewestFirstSoOneOutlivesThoseItsConstructorReached) {
+    Teardown().clear();
+    const int before = LedgerManager::constructed;
+    {
+        engine::World world;
+        ShopManager::Instance();
+        EXPECT_EQ(LedgerManager::constructed, before + 1);
+    }
+    EXPECT_EQ(Teardown(), (std::vector<std::string>{"shop, ledger reachable", "ledger"}));
+    EXPECT_EQ(LedgerManager::constructed, before + 1);  // the shop's teardown made no second ledger
 }
 
 }  // namespace

@@ -19,7 +19,6 @@ protected:
     // Frees the owner at once, so touching it afterwards would be a use after free.
     static void Kill(engine::GameObject* owner) { engine::DestroyImmediate(owner); }
 
-    engine::World world;
     engine::GameObject* owner = engine::GameObject::Create("Owner");
 };
 

@@ -7,6 +7,7 @@
 
 #include "framework/coroutine/CoroutineManager.h"
 #include "framework/timer/TimeHelp.h"
+#include "platform/core/World.h"
 
 namespace timertest {
 
@@ -14,6 +15,8 @@ namespace timertest {
 // the timers were started.
 class TimerTest : public testing::Test {
 protected:
+    // First: everything below lives in this world.
+    engine::World world;
     void SetUp() override { DropEverything(); }
     void TearDown() override { DropEverything(); }
 

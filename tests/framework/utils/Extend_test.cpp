@@ -53,6 +53,7 @@ TEST(Extend, ParsingFallsBackToZero) {
 }
 
 TEST(DeviceInfo, AspectClassesForKnownScreens) {
+    engine::World world;
     using D = DeviceInfo::DeviceType;
     struct Case {
         int w, h;
@@ -157,6 +158,7 @@ TEST_F(ExtendWorldTest, InputHelpFollowsTheFirstTouch) {
 #include "platform/core/Paths.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/Primitives.h"
+#include "platform/core/World.h"
 
 TEST_F(ExtendWorldTest, SizeIsTheMeshBoundsTimesTheWorldScale) {
     engine::GameObject* parent = engine::GameObject::Create("Parent");

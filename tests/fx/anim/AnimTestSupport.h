@@ -28,8 +28,8 @@ protected:
     AnimTest() {
         engine::Screen::SetSize(1080, 1920);
         world.SetInputSource(&input);
-        // Once a dispatcher was disabled, removals are ignored for the rest of the process; ctest
-        // runs every test in a process of its own.
+        // Once a dispatcher was disabled, removals are ignored for the rest of its world; every
+        // test has a world of its own.
         EXPECT_FALSE(MOLVE::Manager::MonoSingleton<MOLVE::Manager::UpdateManager>::IsApplicationOut())
             << "run one test per process (ctest, or --gtest_filter)";
         MOLVE::Manager::UpdateManager::Instance();

@@ -172,6 +172,7 @@ TEST(ScreenShotFolder, TheProductNameCannotLeaveTheDataDirectory) {
 }
 
 TEST(ScreenShotGuid, GuidsAreDrawnFromTheSeededGenerator) {
+    engine::World world;
     engine::Random::InitState(99);
     const std::string first = ScreenShot::NewGuid();
     const std::string second = ScreenShot::NewGuid();

@@ -8,12 +8,16 @@
 #include <limits>
 #include <vector>
 
+#include "platform/core/World.h"
+
 namespace engine {
 namespace {
 
 // Every test seeds explicitly and leaves the generator where the next test cannot tell.
 class RandomTest : public ::testing::Test {
 protected:
+    // First: everything below lives in this world.
+    engine::World world;
     void SetUp() override { m_Saved = Random::GetState(); }
     void TearDown() override { Random::SetState(m_Saved); }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "RenderTestSupport.h"
+#include "platform/core/World.h"
 
 using engine::Mesh;
 using engine::Primitives;
@@ -57,7 +58,10 @@ void ExpectConsistent(const Mesh& mesh) {
     EXPECT_NEAR(glm::distance(mesh.bounds.max(), hi), 0.0f, 1e-6f);
 }
 
-class ClosedPrimitiveTest : public ::testing::TestWithParam<ClosedCase> {};
+class ClosedPrimitiveTest : public ::testing::TestWithParam<ClosedCase> {
+protected:
+    engine::World world;  // meshes are engine objects
+};
 
 }  // namespace
 
@@ -168,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ClosedCase>& info) { return info.param.name; });
 
 TEST(PrimitivesTest, BoxHasFourVerticesAndTwoTrianglesPerFaceWithHardEdges) {
+    engine::World world;
     const auto box = Primitives::Box({1, 1, 1});
     EXPECT_EQ(box->VertexCount(), 24u);
     EXPECT_EQ(box->TriangleCount(), 12u);
@@ -180,6 +185,7 @@ TEST(PrimitivesTest, BoxHasFourVerticesAndTwoTrianglesPerFaceWithHardEdges) {
 }
 
 TEST(PrimitivesTest, RoundCountsFollowSegmentsAndRings) {
+    engine::World world;
     struct Case {
         const char* name;
         std::unique_ptr<Mesh> mesh;
@@ -207,6 +213,7 @@ TEST(PrimitivesTest, RoundCountsFollowSegmentsAndRings) {
 }
 
 TEST(PrimitivesTest, IcoSphereVerticesLieOnTheSphere) {
+    engine::World world;
     const auto mesh = Primitives::IcoSphere({3, 3, 3}, 3);
     ExpectConsistent(*mesh);
     EXPECT_EQ(rendertest::FirstInwardTriangle(*mesh, Vector3(0.0f)), "");
@@ -214,6 +221,7 @@ TEST(PrimitivesTest, IcoSphereVerticesLieOnTheSphere) {
 }
 
 TEST(PrimitivesTest, FlatSurfacesFaceTheirDocumentedWay) {
+    engine::World world;
     struct Case {
         const char* name;
         std::unique_ptr<Mesh> mesh;
@@ -241,6 +249,7 @@ TEST(PrimitivesTest, FlatSurfacesFaceTheirDocumentedWay) {
 }
 
 TEST(PrimitivesTest, TexturesReadLeftToRightSeenFromOutside) {
+    engine::World world;
     // Left-handed view: standing outside a face and looking at it, u grows to the viewer's right,
     // which is cross(up, view direction).
     const auto box = Primitives::Box({2, 2, 2});
@@ -257,6 +266,7 @@ TEST(PrimitivesTest, TexturesReadLeftToRightSeenFromOutside) {
 }
 
 TEST(PrimitivesTest, FlatShadingGivesEveryTriangleItsFaceNormal) {
+    engine::World world;
     engine::Primitives::Shape shape;
     shape.flatShading = true;
     const auto mesh = Primitives::Build(PrimitiveType::IcoSphere, shape);
@@ -271,6 +281,7 @@ TEST(PrimitivesTest, FlatShadingGivesEveryTriangleItsFaceNormal) {
 }
 
 TEST(PrimitivesTest, BuildNamesEveryPrimitiveAndNoneIsNothing) {
+    engine::World world;
     EXPECT_EQ(Primitives::Build(PrimitiveType::None, {}), nullptr);
     for (const auto& [name, type] : engine::EnumNames<PrimitiveType>::Values()) {
         if (type == PrimitiveType::None) continue;

@@ -57,7 +57,7 @@ Rgb ToRgb(const engine::Color& c) {
     return {byte(c.r), byte(c.g), byte(c.b)};
 }
 
-// One game per test (its managers live for the process; ctest runs every test in its own), with
+// One game per test (its managers die with the test's world), with
 // the GL renderer drawing into a 540x960 offscreen window.
 class GameFrames : public ::testing::Test {
 protected:
@@ -77,11 +77,11 @@ protected:
         engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         engine::Paths::SetDataDirectory(dir);
         engine::Paths::EnsureDirectory(dir);
-        engine::Screen::SetSize(kW, kH);
         engine::KeyValueStore::Device().Open(dir + "/prefs.json");
         engine::KeyValueStore::Device().DeleteAll();
-        engine::Haptics::SetCurrent(&haptics);
         world = std::make_unique<engine::World>();
+        engine::Screen::SetSize(kW, kH);
+        engine::Haptics::SetCurrent(&haptics);
         world->SetInputSource(&input);
         // Loading and driving are not drawn (the null renderer keeps them fast); the frames looked
         // at are.

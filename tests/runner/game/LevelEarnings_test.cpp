@@ -36,8 +36,8 @@ using Korvane::Runner::PlayerController;
 using MOLVE::Manager::MoneyManager;
 using MOLVE::UIFramework::CompletePanel;
 
-// The whole game booted into a level (its managers live for the process; ctest gives every test
-// its own process). The bus is never released, so it stays where the test puts it.
+// The whole game booted into a level (its managers die with the test's world). The bus is never
+// released, so it stays where the test puts it.
 class LevelEarningsTest : public ::testing::Test {
 protected:
     void Boot(int storedLevel, int incomeLevel) {

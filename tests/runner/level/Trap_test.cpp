@@ -7,6 +7,7 @@
 #include "runner/Trap.h"
 #include "runner/TrapTrigger.h"
 #include "support/SoundLog.h"
+#include "platform/core/World.h"
 
 using MOLVE::Game::Trap;
 using MOLVE::Game::TrapTrigger;
@@ -28,6 +29,7 @@ protected:
 }  // namespace
 
 TEST(TrapDraw, APlainTrapThrowsOneToLessThanHalf) {
+    engine::World world;
     engine::Random::InitState(7);
     const struct {
         int aboard;

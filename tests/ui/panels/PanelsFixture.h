@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "flow/boot/SequenceManager.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/core/KeyValueStore.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SceneManager.h"
@@ -20,8 +21,8 @@
 #include "runner/PlayerController.h"
 #include "ui/UIManager.h"
 
-// One run of the whole game per test (its managers live for the process; ctest gives every test
-// its own process), driven through the scripted finger the bot uses.
+// One run of the whole game per test (its managers live and die with the test's world), driven
+// through the scripted finger the bot uses.
 class GameRunTest : public ::testing::Test {
 protected:
     // `prepare` runs on the fresh store, before the game reads it.
@@ -32,13 +33,14 @@ protected:
         engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         engine::Paths::SetDataDirectory(dir);
         engine::Paths::EnsureDirectory(dir);
-        engine::Screen::SetSize(1080, screenHeight);
         store().Open(dir + "/prefs.json");
         store().DeleteAll();
         if (storedLevel > 0) store().SetInt("Level", storedLevel);
         if (prepare) prepare(store());
-        engine::Haptics::SetCurrent(&haptics);
         world = std::make_unique<engine::World>();
+        engine::Screen::SetSize(1080, screenHeight);
+        engine::Haptics::SetCurrent(&haptics);
+        if (audioBackend != nullptr) engine::AudioBackend::SetCurrent(audioBackend);
         world->SetInputSource(&input);
         engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
         engine::SceneManager::LoadScene(1);
@@ -87,4 +89,5 @@ protected:
     std::unique_ptr<engine::World> world;
     engine::ScriptedInput input;
     engine::DesktopHaptics haptics;
+    engine::AudioBackend* audioBackend = nullptr;  // installed in the booted world when set
 };

@@ -28,8 +28,8 @@ using namespace MOLVE::UIFramework;
 
 namespace {
 
-// Each test is one run of the whole game (its managers live for the process; ctest gives every
-// test its own process), driven through the same scripted finger the bot uses.
+// Each test is one run of the whole game in its own world (its managers die with it), driven
+// through the same scripted finger the bot uses.
 class PanelsTest : public ::testing::Test {
 protected:
     void Boot(int storedLevel, int screenHeight = 1920) {
@@ -39,12 +39,12 @@ protected:
         engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         engine::Paths::SetDataDirectory(dir);
         engine::Paths::EnsureDirectory(dir);
-        engine::Screen::SetSize(1080, screenHeight);
         store().Open(dir + "/prefs.json");
         store().DeleteAll();
         if (storedLevel > 0) store().SetInt("Level", storedLevel);
-        engine::Haptics::SetCurrent(&haptics);
         world = std::make_unique<engine::World>();
+        engine::Screen::SetSize(1080, screenHeight);
+        engine::Haptics::SetCurrent(&haptics);
         world->SetInputSource(&input);
         engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
         engine::SceneManager::LoadScene(1);

@@ -1,5 +1,7 @@
 #include "platform/audio/mixer/MixerAudioBackend.h"
 
+#include "platform/core/World.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -40,7 +42,7 @@ std::string SdlError() {
 
 MixerAudioBackend::~MixerAudioBackend() {
     Close();
-    if (&AudioBackend::Current() == this) AudioBackend::SetCurrent(nullptr);
+    if (World::Exists() && &AudioBackend::Current() == this) AudioBackend::SetCurrent(nullptr);
 }
 
 bool MixerAudioBackend::Open() {

@@ -20,6 +20,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/World.h"
 
 namespace {
 
@@ -76,6 +77,8 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
 
 class MixerBackendTest : public ::testing::Test {
 protected:
+    // First: everything below lives in this world.
+    engine::World world;
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         dir = fs::temp_directory_path() / ("crowdbus_mixer_" + std::to_string(::getpid()));
@@ -221,6 +224,7 @@ TEST_F(MixerBackendTest, ClosingStopsEverythingAndLeavesItSilent) {
 }
 
 TEST(MixerBackendNoDevice, FailsSoftWithOneLineAndStaysSilent) {
+    engine::World world;
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     LogCapture capture;
     MixerAudioBackend backend;
@@ -239,6 +243,7 @@ TEST(MixerBackendNoDevice, FailsSoftWithOneLineAndStaysSilent) {
 }
 
 TEST(MixerBackendNotOpened, PlaysNothingAndNeverTouchesTheDevice) {
+    engine::World world;
     MixerAudioBackend backend;
     const Clip clip("Audio/coin.wav");
     EXPECT_EQ(backend.Play(clip, true, 1), -1);
