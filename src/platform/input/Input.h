@@ -13,6 +13,8 @@
 
 namespace engine {
 
+// Keys are grouped by row as SDL numbers them; one per line would hide the gaps.
+// clang-format off
 enum class KeyCode : int {
     None = 0,
     A = 'a', B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -21,6 +23,7 @@ enum class KeyCode : int {
     F1 = 282, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     UpArrow = 273, DownArrow, RightArrow, LeftArrow,
 };
+// clang-format on
 
 // A key's control name as the any-button notice gives it: "g", "5", "space", "f1", "leftArrow".
 std::string KeyName(KeyCode key);
