@@ -17,7 +17,7 @@ using singleton_test::SceneNameOf;
 // The registration and IsApplicationOut of a closed type last for the process, so every test has
 // its own manager types.
 #define CROWDBUS_TEST_MANAGER(Name) \
-    class Name : public MonoSingleton<Name> {};
+    class Name : public MonoSingleton<Name> {};  // NOLINT(bugprone-macro-parentheses): names a class
 
 CROWDBUS_TEST_MANAGER(RadioManager)
 CROWDBUS_TEST_MANAGER(PlacedRadioManager)
