@@ -29,7 +29,7 @@
 
 #include "bus/Passenger.h"
 #include "bus/PassengerContainer.h"
-#include "bus/PassengerGroup.h"
+#include "bus/road/PassengerGroup.h"
 #include "economy/UpgradeManager.h"
 #include "flow/events/AbstractGameEvent.h"
 #include "framework/pool/ObjectPool.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "debug/AutoPlayer.h"
+#include "debug/autoplay/AutoPlayer.h"
 #include "flow/boot/SequenceManager.h"
 #include "bus/PassengerContainer.h"
 #include "economy/MoneyManager.h"

@@ -19,6 +19,8 @@ using MOLVE::Manager::UpgradeType;
 }  // namespace
 
 void CarBehaviour::Awake() {
+    // The content set the range values; the smallest footprint may already be known.
+    m_Size = m_Size.WithWidth(Width()).WithLength(Length());
     m_DeformBehaviour = gameObject().GetComponent<CarDeformer>();
     std::vector<DoorBehaviour*> found;
     gameObject().GetComponentsInChildren<DoorBehaviour>(found, true);
@@ -76,12 +78,18 @@ void CarBehaviour::OnLengthUpgrade(MOLVE::Manager::UpgradeBase& upgrade) {
 
 void CarBehaviour::SetWidth(float value) {
     widthRange.SetValue(value);
+    m_Size = m_Size.WithWidth(Width());
     UpdateCarSize();
 }
 
 void CarBehaviour::SetLength(float value) {
     lengthRange.SetValue(value);
+    m_Size = m_Size.WithLength(Length());
     UpdateCarSize();
+}
+
+void CarBehaviour::SetSmallestFootprint(float x, float z) {
+    m_Size = BusSize(Width(), Length(), x, z);
 }
 
 void CarBehaviour::UpdateCarSize() {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 
+#include "bus/BusSize.h"
 #include "bus/CarDeformer.h"
 #include "bus/DoorBehaviour.h"
 #include "bus/Side.h"
@@ -28,6 +29,10 @@ public:
     void SetWidth(float value);
     float Length() const { return lengthRange.value; }
     void SetLength(float value);
+    // The room the current width and length give; follows every change of either.
+    const BusSize& Size() const { return m_Size; }
+    // The contact box's footprint at width and length 0, which the room is counted from.
+    void SetSmallestFootprint(float x, float z);
 
     CarDeformer* DeformBehaviour() const { return m_DeformBehaviour.Get(); }
 
@@ -69,6 +74,7 @@ private:
     void OnLengthUpgrade(MOLVE::Manager::UpgradeBase& upgrade);
 
     engine::Ref<CarDeformer> m_DeformBehaviour;
+    BusSize m_Size;
     std::map<Side, engine::Ref<DoorBehaviour>> doors;
     engine::Tween scaleTween;
     engine::Tween holdTween;

@@ -4,6 +4,7 @@
 
 #include "bus/CarBehaviour.h"
 #include "bus/CarDeformer.h"
+#include "bus/PassengerContainer.h"
 #include "framework/pool/ObjectPool.h"
 #include "framework/timer/TimeHelp.h"
 #include "framework/utils/Extend.h"
@@ -13,7 +14,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Rigidbody.h"
-#include "runner/PlayerController.h"
 
 namespace {
 constexpr float kGrowSeconds = 0.3f;
@@ -23,9 +23,8 @@ constexpr float kLookAhead = 0.001f;
 const engine::Vector3 kFlyUp{0.0f, 1000.0f, 0.0f};
 constexpr float kFlyScatter = 500.0f;
 
-float CurrentDeform() {
-    const auto* player = Korvane::Runner::PlayerController::Instance();
-    const CarBehaviour* body = player != nullptr ? player->BusBehaviour() : nullptr;
+float DeformOf(const PassengerContainer* store) {
+    const CarBehaviour* body = store != nullptr ? store->Body() : nullptr;
     const CarDeformer* deformer = body != nullptr ? body->DeformBehaviour() : nullptr;
     return deformer != nullptr ? deformer->DeformValue() : 0.0f;
 }
@@ -85,13 +84,12 @@ void Passenger::SetScaleDestination(engine::Transform& parent, engine::Vector3 l
                      }));
 }
 
-void Passenger::SetDestination(const std::vector<engine::Vector3>& localPositions) {
+void Passenger::SetDestination(const std::vector<engine::Vector3>& localPositions, bool atLevelEnd) {
     moveTween.Kill();
     if (localPositions.empty()) return;
     engine::Transform& self = transform();
     float duration = kEndWalkSeconds;
-    const auto* player = Korvane::Runner::PlayerController::Instance();
-    if (player == nullptr || !player->EndForward()) {
+    if (!atLevelEnd) {
         float distance = glm::length(localPositions.front() - self.LocalPosition());
         for (std::size_t i = 1; i < localPositions.size(); ++i)
             distance += glm::length(localPositions[i] - localPositions[i - 1]);
@@ -138,8 +136,12 @@ void Passenger::FlyDestory() {
 }
 
 bool Passenger::IsInCollider(engine::Vector3 size) const {
+    return IsInCollider(size, DeformOf(gameObject().GetComponentInParent<PassengerContainer>(true)));
+}
+
+bool Passenger::IsInCollider(engine::Vector3 size, float deformValue) const {
     const engine::Vector3 p = transform().LocalPosition();
-    const float d = CurrentDeform();
+    const float d = deformValue;
     const float halfX = size.x * 0.5f + d * 0.5f;
     const float halfZ = size.z * 0.5f;
     return p.x >= -halfX && p.x <= halfX && p.z >= -halfZ && p.z <= halfZ;

@@ -22,8 +22,8 @@ public:
     // Boarding: growing in under the bus's store.
     bool busWaying = false;
 
-    // Walks along local-space points.
-    void SetDestination(const std::vector<engine::Vector3>& localPositions);
+    // Walks along local-space points: at 5 units a second, or in one second at the level end.
+    void SetDestination(const std::vector<engine::Vector3>& localPositions, bool atLevelEnd);
     // Appears at a local position under a new parent, growing from nothing; endAction runs at once.
     void SetScaleDestination(engine::Transform& parent, engine::Vector3 localPosition,
                              const std::function<void()>& endAction);
@@ -31,7 +31,9 @@ public:
     void AddOnReachAction(std::function<void()> handler);
     void FlyDestory();
     void DisablePhysics();
+    // Inside a box of that size around the store it rides in, widened by its bus's bulge.
     bool IsInCollider(engine::Vector3 size) const;
+    bool IsInCollider(engine::Vector3 size, float deformValue) const;
     bool CanPickable() const;
 
     engine::Rigidbody* Body() const { return m_Body.Get(); }

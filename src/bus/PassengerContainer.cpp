@@ -14,9 +14,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
-#include "platform/physics/BoxCollider.h"
 #include "platform/ui/Text.h"
-#include "runner/PlayerController.h"
 
 namespace {
 constexpr float kStandSpread = 0.2f;
@@ -64,26 +62,12 @@ void PassengerContainer::PruneDead() {
     std::erase_if(passengers, [](const engine::Ref<Passenger>& r) { return r.Get() == nullptr; });
 }
 
-CarBehaviour* PassengerContainer::Body() const {
-    if (auto* owner = gameObject().GetComponentInParent<Korvane::Runner::PlayerController>())
-        if (CarBehaviour* body = owner->BusBehaviour()) return body;
-    auto* player = Korvane::Runner::PlayerController::Instance();
-    return player != nullptr ? player->BusBehaviour() : nullptr;
-}
-
-void PassengerContainer::RecalculateStandPositions(const engine::BoxCollider& box) {
+void PassengerContainer::RecalculateStandPositions(const BusSize& size) {
     PruneDead();
-    const engine::Vector3 s = box.Size();
-    const std::int32_t cols = engine::Mathf::RoundToInt(s.x / SeatPitch);
-    const std::int32_t rows = engine::Mathf::RoundToInt(s.z / SeatPitch);
-    // A tiny box would give negative seats; the store then simply has no room.
-    m_MaxRoomCount = std::max(cols * (rows - 2), 0);
-    const CarBehaviour* body = Body();
-    const float width = body != nullptr ? body->Width() : 0.0f;
-    std::int32_t extra = 2 * (rows - 2) + 4 * cols;
-    if (width >= 0.5f) extra += 6;
-    if (width >= 0.6f) extra += 2 * rows - 8;
-    m_AddCount = std::max(extra, 0);
+    m_Size = size;
+    m_Sized = true;
+    m_MaxRoomCount = size.Seats();
+    m_AddCount = size.ExtraPlaces();
 
     const std::int32_t capacity = Capacity();
     // The latest boarders leave first; the list keeps boarding order.
@@ -174,13 +158,14 @@ std::string PassengerContainer::CountText(std::int32_t shown) const {
     return buffer;
 }
 
+void PassengerContainer::ShowCount(bool show) {
+    engine::ui::Text* label = numTxt.Get();
+    if (label != nullptr && label->gameObject().ActiveSelf() != show) label->gameObject().SetActive(show);
+}
+
 void PassengerContainer::GameUpdate() {
-    const auto* owner = gameObject().GetComponentInParent<Korvane::Runner::PlayerController>();
-    if (owner == nullptr) owner = Korvane::Runner::PlayerController::Instance();
     engine::ui::Text* label = numTxt.Get();
     if (label != nullptr) {
-        const bool show = owner != nullptr && owner->moveable;
-        if (label->gameObject().ActiveSelf() != show) label->gameObject().SetActive(show);
         const std::int32_t shown = ShownCount();
         if (shown != m_LastShown || m_MaxRoomCount != m_LastMax || m_AddCount != m_LastAdd) {
             m_LastShown = shown;
@@ -189,12 +174,15 @@ void PassengerContainer::GameUpdate() {
             label->SetText(CountText(shown));
         }
     }
-    const engine::BoxCollider* box = owner != nullptr ? owner->ColliderBox() : nullptr;
-    if (box == nullptr) return;
-    const engine::Vector3 size = box->Size();
+    if (!m_Sized) return;
+    // The contact box's footprint: the box follows the same size.
+    const engine::Vector3 size{m_Size.FootprintX(), 0.0f, m_Size.FootprintZ()};
+    const CarBehaviour* body = Body();
+    const CarDeformer* deformer = body != nullptr ? body->DeformBehaviour() : nullptr;
+    const float deform = deformer != nullptr ? deformer->DeformValue() : 0.0f;
     for (const auto& ref : passengers) {
         Passenger* p = ref.Get();
-        if (p == nullptr || p->IsInCollider(size)) continue;
+        if (p == nullptr || p->IsInCollider(size, deform)) continue;
         p->transform().SetLocalPosition(OffsetPosition());
     }
 }

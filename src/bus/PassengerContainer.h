@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bus/BusSize.h"
 #include "bus/CarBehaviour.h"
 #include "bus/Passenger.h"
 #include "bus/Side.h"
@@ -13,13 +14,12 @@
 #include "platform/core/Delegate.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Object.h"
-#include "platform/physics/BoxCollider.h"
 #include "platform/ui/Text.h"
 
 // The bus's passengers: capacity from the bus's size, the count label, boarding and hand-outs.
 class PassengerContainer final : public engine::Component, public MOLVE::Manager::IUpdate {
 public:
-    static constexpr float SeatPitch = 0.4f;
+    static constexpr float SeatPitch = BusSize::SeatPitch;
 
     std::int32_t MaxRoomCount() const { return m_MaxRoomCount; }
     void SetMaxRoomCount(std::int32_t v) { m_MaxRoomCount = v; }
@@ -33,8 +33,15 @@ public:
     // Every boarding since the bus was made, those already handed out again included.
     std::int32_t BoardedCount() const { return m_BoardedCount; }
 
-    // Capacity from the contact box; throws out the newest passengers above it.
-    void RecalculateStandPositions(const engine::BoxCollider& box);
+    // Seats and extra places from the bus's size; throws out the newest passengers above them.
+    void RecalculateStandPositions(const BusSize& size);
+    // The size the places were last counted for.
+    const BusSize& Size() const { return m_Size; }
+    // The body whose doors passengers leave by and whose bulge widens the room inside.
+    void SetBody(CarBehaviour* body) { m_Body = engine::Ref<CarBehaviour>(body); }
+    CarBehaviour* Body() const { return m_Body.Get(); }
+    // The count above the bus is shown exactly while the bus drives.
+    void ShowCount(bool show);
     void AddPassenger(Passenger& p);
     // A random passenger off the bus and where it steps out. Null when the bus is empty.
     Passenger* GetPassenger(Side side, engine::Vector3& downPosition, bool disablePhysics);
@@ -63,9 +70,11 @@ protected:
 
 private:
     void NotifyCountChange();
-    CarBehaviour* Body() const;
     void PruneDead();
 
+    BusSize m_Size;
+    bool m_Sized = false;
+    engine::Ref<CarBehaviour> m_Body;
     std::int32_t m_MaxRoomCount = 0;
     std::int32_t m_AddCount = 10;
     // A listener may add another one while it runs; that one hears the same change.

@@ -1,10 +1,13 @@
 #include "economy/UpgradeBase.h"
 
+#include <vector>
+
+#include "economy/IUpgradeTarget.h"
 #include "economy/MoneyManager.h"
 #include "framework/storage/PrefsHelp.h"
 #include "fx/FXManager.h"
 #include "fx/VibratorManager.h"
-#include "runner/PlayerController.h"
+#include "platform/core/World.h"
 
 namespace MOLVE::Manager {
 
@@ -27,8 +30,9 @@ void UpgradeBase::Upgrade() {
     MoneyManager::Instance()->Earn(-price);
     onUpgradeCallback.Invoke(*this);
     // Between levels there may be no bus; the purchase stands, only the effect is skipped.
-    if (Korvane::Runner::PlayerController* bus = Korvane::Runner::PlayerController::Instance())
-        FXManager::Instance()->PlayLevelUpFX(bus->transform().Position());
+    std::vector<IUpgradeTarget*> targets;
+    engine::FindObjectsOfType(targets, true);
+    if (!targets.empty()) FXManager::Instance()->PlayLevelUpFX(targets.front()->LevelUpPosition());
     VibratorManager::Trigger(engine::HapticTypes::Selection);
 }
 

@@ -7,7 +7,7 @@
 #include "economy/Width.h"
 #include "framework/timer/TimeHelp.h"
 #include "ui/UIManager.h"
-#include "ui/panels/UpgradePanel.h"
+#include "economy/UpgradePanel.h"
 
 namespace MOLVE::Manager {
 namespace {

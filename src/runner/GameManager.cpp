@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "bus/End.h"
 #include "framework/pool/ObjectPool.h"
 #include "framework/utils/Extend.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "runner/Gate.h"
+#include "runner/ILevelEnd.h"
 #include "runner/LevelDefinition.h"
 #include "runner/LevelManager.h"
 #include "runner/PlayerController.h"
@@ -150,7 +150,7 @@ void GameManager::PlaceLevelMarkers(const LevelDefinition& levelDefinition,
             *end, engine::Vector3(own.x, own.y, levelDefinition.LevelLength), engine::Quat::Identity(), nullptr);
         if (copy == nullptr) return;
         copy->transform().SetParent(&markers->transform(), true);
-        if (auto* levelEnd = copy->GetComponent<End>()) levelEnd->CreateStations(20);
+        if (auto* levelEnd = copy->GetComponent<ILevelEnd>()) levelEnd->CreateStations(20);
     }
 }
 

@@ -59,7 +59,10 @@ void PlayerController::Initialize() {
         const engine::Vector3 s = box->Size();
         originColliderSize = s;
         colliderOffset = engine::Vector3{FullColliderWidth, s.y, FullColliderLength} - s;
+        // The body counts its room on the same box, grown the same way.
+        if (CarBehaviour* body = m_BusBehaviour.Get()) body->SetSmallestFootprint(s.x, s.z);
     }
+    if (PassengerContainer* store = m_Container.Get()) store->SetBody(m_BusBehaviour.Get());
     if (const engine::ParticleSystem* fx = smoke.Get()) {
         smokeOriginPosition = fx->transform().LocalPosition();
         smokeOffset = FullSmokePosition() - smokeOriginPosition;
@@ -88,8 +91,9 @@ void PlayerController::Start() {
 
 void PlayerController::OnSizeChange(engine::Vector3 size) {
     if (engine::BoxCollider* box = ColliderBox()) {
-        const engine::Vector3 grown{size.x * colliderOffset.x, 0.0f, size.z * colliderOffset.z};
-        box->SetSize(originColliderSize + grown);
+        // Grown as the body counts its room, from the box's size at creation to its full size.
+        const BusSize grown(size.x, size.z, originColliderSize.x, originColliderSize.z);
+        box->SetSize({grown.FootprintX(), originColliderSize.y, grown.FootprintZ()});
     }
     if (engine::ParticleSystem* fx = Smoke()) {
         const engine::Vector3 moved{size.x * smokeOffset.x, 0.0f, size.z * smokeOffset.z};
@@ -101,9 +105,8 @@ void PlayerController::OnSizeChange(engine::Vector3 size) {
 void PlayerController::RecalculateDeformValue() {
     PassengerContainer* store = Container();
     CarBehaviour* body = BusBehaviour();
-    const engine::BoxCollider* box = ColliderBox();
-    if (store == nullptr || body == nullptr || box == nullptr) return;
-    store->RecalculateStandPositions(*box);
+    if (store == nullptr || body == nullptr) return;
+    store->RecalculateStandPositions(body->Size());
     CarDeformer* deformer = body->DeformBehaviour();
     if (deformer == nullptr) {
         body->UpdateCarSize(0.0f);
@@ -228,6 +231,7 @@ void PlayerController::EaseSpeed(float dt) {
 }
 
 void PlayerController::Update() {
+    if (PassengerContainer* store = Container()) store->ShowCount(moveable);
     if (!moveable) return;
     const float dt = engine::Time::deltaTime();
     EaseSpeed(dt);

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+#include "bus/BusSize.h"
 #include "bus/CarBehaviour.h"
 #include "bus/PassengerContainer.h"
+#include "economy/IUpgradeTarget.h"
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/MathUtil.h"
@@ -17,13 +19,13 @@ namespace Korvane::Runner {
 // The player's bus: drives forward on its own, steers sideways under a finger, links the body's
 // size to the contact box, the smoke and the passenger store, and raises the win when it is empty
 // after the level end.
-class PlayerController final : public engine::Component {
+class PlayerController final : public engine::Component, public MOLVE::Manager::IUpgradeTarget {
 public:
     enum class PlayerSpeedPreset : std::int32_t { Slow = 0, Medium = 1, Fast = 2, Custom = 3 };
 
     static constexpr float k_MinimumScale = 0.1f;
-    static constexpr float FullColliderWidth = 3.0f;
-    static constexpr float FullColliderLength = 5.5f;
+    static constexpr float FullColliderWidth = BusSize::FullWidth;
+    static constexpr float FullColliderLength = BusSize::FullLength;
     static engine::Vector3 FullSmokePosition() { return {1.2f, 0.55f, -3.0f}; }
     static constexpr float EndXPosition = -0.4f;
     // The layer of the bus's inner walls: they meet passengers aboard (OnBus) only.
@@ -52,6 +54,8 @@ public:
     void MulWidth(float value);
 
     engine::Vector3 GetPlayerTop() const;
+    // Purchases show their level-up effect where the bus is.
+    engine::Vector3 LevelUpPosition() const override { return transform().Position(); }
     void ResetPlayer();
     void PlaySmoke();
 

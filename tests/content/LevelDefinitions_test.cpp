@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "bus/End.h"
-#include "bus/PassengerGroup.h"
-#include "bus/Station.h"
+#include "bus/road/End.h"
+#include "bus/road/PassengerGroup.h"
+#include "bus/road/Station.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"

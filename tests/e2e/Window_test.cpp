@@ -335,6 +335,8 @@ TEST_F(WindowGame, F11FillsTheScreenAndASecondF11RestoresTheWindowAndItsView) {
 
     display.Key("F11");
     ASSERT_TRUE(WaitFor([&] { return display.RefreshGeometry() && display.WindowWidth() == 1200; }, 5));
+    // A loaded X server may report the new size before the move.
+    WaitFor([&] { return display.RefreshGeometry() && display.WindowX() == 0 && display.WindowY() == 0; }, 5);
     EXPECT_EQ(display.WindowHeight(), 1000);
     EXPECT_EQ(display.WindowX(), 0);
     EXPECT_EQ(display.WindowY(), 0);
@@ -346,6 +348,7 @@ TEST_F(WindowGame, F11FillsTheScreenAndASecondF11RestoresTheWindowAndItsView) {
 
     display.Key("F11");
     ASSERT_TRUE(WaitFor([&] { return display.RefreshGeometry() && display.WindowWidth() == 540; }, 5));
+    WaitFor([&] { return display.RefreshGeometry() && display.WindowX() == x && display.WindowY() == y; }, 5);
     EXPECT_EQ(display.WindowHeight(), 960);
     EXPECT_EQ(display.WindowX(), x);
     EXPECT_EQ(display.WindowY(), y);

@@ -25,7 +25,7 @@ bool XmlFile(const std::uint8_t* data, std::size_t size);
 // reaches the XML inside a package rather than stopping at its checksums.
 bool Xlsx(const std::uint8_t* data, std::size_t size);
 // A file read by the spreadsheet reader, which tells the format by its first bytes; the seeds are
-// .xls workbooks, read through libfreexl.
+// .xls workbooks, read by XlsReader.
 bool Xls(const std::uint8_t* data, std::size_t size);
 
 struct Target {

@@ -17,7 +17,7 @@
 #include "ui/UIManager.h"
 #include "ui/panels/BezierPanel.h"
 #include "ui/panels/SpecialPanel.h"
-#include "ui/panels/UpgradePanel.h"
+#include "economy/UpgradePanel.h"
 
 namespace MOLVE::UIFramework {
 

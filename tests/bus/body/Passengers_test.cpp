@@ -19,14 +19,6 @@ protected:
         store->RegistOnPassengerCountChange([this] { ++countChanges; });
         countChanges = 0;
     }
-    // A stand-alone box of the given footprint to size the store against.
-    engine::BoxCollider& Box(float x, float z) {
-        engine::GameObject* go = engine::GameObject::Create("Box");
-        auto* box = go->AddComponent<engine::BoxCollider>();
-        box->SetSize({x, 2.0f, z});
-        return *box;
-    }
-
     PlayerController* player = nullptr;
     PassengerContainer* store = nullptr;
     int countChanges = 0;
@@ -46,7 +38,7 @@ TEST_F(PassengersTest, CapacityFollowsTheBoxAndTheWidth) {
     };
     for (const CapacityCase& c : cases) {
         player->BusBehaviour()->SetWidth(c.width);
-        store->RecalculateStandPositions(Box(c.x, c.z));
+        store->RecalculateStandPositions(BusSize::OfFootprint(c.x, c.z, c.width));
         SCOPED_TRACE(testing::Message() << c.x << " x " << c.z << " at width " << c.width);
         EXPECT_EQ(store->MaxRoomCount(), c.seats);
         EXPECT_EQ(store->AddCount(), c.extra);
@@ -247,7 +239,7 @@ TEST_F(PassengersTest, WalkingTakesItsDistanceAtFiveUnitsASecond) {
     p->transform().SetParent(nullptr);
     p->transform().SetLocalPosition({0, 0, 20});
     bool reached = false;
-    p->SetDestination({{3, 0, 24}, {3, 0, 29}});  // 5 + 5 units: 2 s
+    p->SetDestination({{3, 0, 24}, {3, 0, 29}}, false);  // 5 + 5 units: 2 s
     p->AddOnReachAction([&] { reached = true; });
     EXPECT_NEAR(p->MoveTween().Duration(), 2.0f, 1e-4f);
     StepSeconds(1.0f);
@@ -257,8 +249,8 @@ TEST_F(PassengersTest, WalkingTakesItsDistanceAtFiveUnitsASecond) {
     ExpectNear(p->transform().LocalPosition(), {3, 0, 29});
     EXPECT_NEAR(p->transform().EulerAngles().x, 0.0f, 1e-3f);
 
-    player->SetEndForward(true);  // at the level end every walk takes one second
-    p->SetDestination({{40, 0, 9}});
+    // At the level end every walk takes one second.
+    p->SetDestination({{40, 0, 9}}, true);
     EXPECT_NEAR(p->MoveTween().Duration(), 1.0f, 1e-4f);
 }
 

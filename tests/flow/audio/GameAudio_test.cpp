@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "debug/AutoPlayer.h"
+#include "debug/autoplay/AutoPlayer.h"
 #include "flow/audio/AudioManager.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/MixerAudioBackend.h"
@@ -17,7 +17,7 @@
 #include "platform/ui/Button.h"
 #include "support/CountingAllocator.h"
 #include "support/SoundLog.h"
-#include "ui/KorvaneButton.h"
+#include "ui/panels/KorvaneButton.h"
 #include "ui/panels/PanelsFixture.h"
 #include "ui/panels/SettingPanel.h"
 

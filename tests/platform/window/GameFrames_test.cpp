@@ -12,7 +12,7 @@
 #include <string>
 
 #include "WindowTestSupport.h"
-#include "debug/AutoPlayer.h"
+#include "debug/autoplay/AutoPlayer.h"
 #include "flow/boot/SequenceManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/KeyValueStore.h"

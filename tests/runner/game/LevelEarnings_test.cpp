@@ -8,10 +8,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "bus/End.h"
+#include "bus/road/End.h"
 #include "bus/Passenger.h"
 #include "bus/PassengerContainer.h"
-#include "bus/Station.h"
+#include "bus/road/Station.h"
 #include "economy/MoneyManager.h"
 #include "economy/UpgradeManager.h"
 #include "flow/boot/SequenceManager.h"

@@ -7,7 +7,7 @@
 #include "bus/CarBehaviour.h"
 #include "bus/Passenger.h"
 #include "bus/PassengerContainer.h"
-#include "bus/PassengerGroup.h"
+#include "bus/road/PassengerGroup.h"
 #include "economy/UpgradeManager.h"
 #include "framework/pool/ObjectPool.h"
 #include "framework/utils/Layer.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "LevelTestSupport.h"
-#include "bus/End.h"
-#include "bus/RoadEndStation.h"
+#include "bus/road/End.h"
+#include "bus/road/RoadEndStation.h"
 #include "platform/core/Log.h"
 #include "runner/GameManager.h"
 #include "runner/LevelManager.h"

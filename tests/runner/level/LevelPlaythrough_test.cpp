@@ -7,7 +7,7 @@
 #include "bus/CarBehaviour.h"
 #include "bus/CarDeformer.h"
 #include "bus/PassengerContainer.h"
-#include "bus/PassengerGroup.h"
+#include "bus/road/PassengerGroup.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/ParticleSystem.h"
 #include "runner/GameManager.h"

@@ -4,7 +4,7 @@
 
 #include "LevelTestSupport.h"
 #include "bus/Passenger.h"
-#include "bus/PassengerGroup.h"
+#include "bus/road/PassengerGroup.h"
 #include "framework/pool/ObjectPool.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Rigidbody.h"

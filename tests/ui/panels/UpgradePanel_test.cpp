@@ -6,8 +6,8 @@
 #include "economy/MoneyManager.h"
 #include "economy/UpgradeManager.h"
 #include "ui/panels/PanelsFixture.h"
-#include "ui/panels/UpgradeButton.h"
-#include "ui/panels/UpgradePanel.h"
+#include "economy/UpgradeButton.h"
+#include "economy/UpgradePanel.h"
 
 using MOLVE::Manager::MoneyManager;
 using MOLVE::Manager::UpgradeManager;

@@ -3,8 +3,8 @@
 #include <vector>
 #include <cstdio>
 
-#include "bus/RoadEndStation.h"
-#include "bus/Station.h"
+#include "bus/road/RoadEndStation.h"
+#include "bus/road/Station.h"
 #include "economy/UpgradeManager.h"
 #include "runner/level/BusSupport.h"
 #include "runner/level/LevelTestSupport.h"
@@ -195,6 +195,31 @@ TEST_F(StationTest, ARoadsideStationPastTheEndDoesNotSlowTheBus) {
     EXPECT_EQ(station->LastCount(), 5);
     EXPECT_FLOAT_EQ(bus->TargetSpeed(), target);
     EXPECT_EQ(station->EndStation(), nullptr);
+}
+
+// Walks to the station take their distance at walking speed, except at the level end, where
+// each takes one second.
+TEST_F(StationTest, WalksOffTakeOneSecondOnlyPastTheLevelEnd) {
+    for (const bool atEnd : {false, true}) {
+        SCOPED_TRACE(atEnd ? "past the end" : "on the road");
+        bus->transform().SetPosition({0, 0, 0});
+        world.StepFrames(2);
+        bus_support::Board(*bus, 1);
+        bus->SetEndForward(atEnd);
+        const std::size_t before = station->Passengers().size();
+        Enter();
+        world.StepFrames(3);
+        ASSERT_EQ(station->Passengers().size(), before + 1);
+        const Passenger* walker = station->Passengers().back().Get();
+        ASSERT_NE(walker, nullptr);
+        const float seconds = walker->MoveTween().Duration();
+        if (atEnd)
+            EXPECT_NEAR(seconds, 1.0f, 1e-4f);
+        else
+            EXPECT_GT(std::abs(seconds - 1.0f), 1e-3f) << seconds;
+        Leave();
+        world.StepFrames(3);
+    }
 }
 
 TEST_F(StationTest, RandomStationsWantThirtySixToSixtyThree) {

@@ -1,6 +1,6 @@
-#include "bus/End.h"
+#include "bus/road/End.h"
 
-#include "bus/RoadEndStation.h"
+#include "bus/road/RoadEndStation.h"
 #include "camera/CameraFollowBehaviour.h"
 #include "framework/pool/ObjectPool.h"
 #include "framework/utils/CameraExtend.h"

@@ -1,4 +1,4 @@
-#include "ui/panels/UpgradePanel.h"
+#include "economy/UpgradePanel.h"
 
 #include "economy/MoneyManager.h"
 #include "economy/UpgradeManager.h"

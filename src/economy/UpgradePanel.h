@@ -10,7 +10,7 @@
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/UIComponent.h"
-#include "ui/panels/UpgradeButton.h"
+#include "economy/UpgradeButton.h"
 
 namespace MOLVE::Manager {
 class UpgradeBase;

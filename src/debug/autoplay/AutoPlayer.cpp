@@ -1,12 +1,12 @@
-#include "debug/AutoPlayer.h"
+#include "debug/autoplay/AutoPlayer.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "bus/PassengerContainer.h"
-#include "bus/PassengerGroup.h"
-#include "bus/RoadEndStation.h"
-#include "bus/Station.h"
+#include "bus/road/PassengerGroup.h"
+#include "bus/road/RoadEndStation.h"
+#include "bus/road/Station.h"
 #include "economy/MoneyManager.h"
 #include "economy/UpgradeManager.h"
 #include "flow/boot/SequenceManager.h"
@@ -26,7 +26,7 @@
 #include "runner/Trap.h"
 #include "ui/UIManager.h"
 #include "ui/panels/CompletePanel.h"
-#include "ui/panels/UpgradePanel.h"
+#include "economy/UpgradePanel.h"
 
 namespace Korvane::Gameplay {
 namespace {

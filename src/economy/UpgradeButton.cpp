@@ -1,4 +1,4 @@
-#include "ui/panels/UpgradeButton.h"
+#include "economy/UpgradeButton.h"
 
 #include <cstdint>
 #include <string>
@@ -10,7 +10,7 @@
 #include "fx/VibratorManager.h"
 #include "platform/core/Errors.h"
 #include "platform/ui/RectTransform.h"
-#include "ui/panels/UpgradePanel.h"
+#include "economy/UpgradePanel.h"
 
 namespace MOLVE::UIFramework {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bus/RoadEndStation.h"
+#include "bus/road/RoadEndStation.h"
 #include "bus/Side.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"

@@ -1,8 +1,8 @@
-#include "bus/RoadEndStation.h"
+#include "bus/road/RoadEndStation.h"
 
 #include <cstdlib>
 
-#include "bus/Station.h"
+#include "bus/road/Station.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 

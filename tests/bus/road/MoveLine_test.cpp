@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bus/MoveLine.h"
+#include "bus/road/MoveLine.h"
 #include "platform/core/Time.h"
 #include "runner/level/LevelTestSupport.h"
 

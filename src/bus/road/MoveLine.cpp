@@ -1,4 +1,4 @@
-#include "bus/MoveLine.h"
+#include "bus/road/MoveLine.h"
 
 #include "framework/update/UpdateExtend.h"
 #include "platform/core/Fields.h"

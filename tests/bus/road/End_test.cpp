@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "bus/End.h"
-#include "bus/RoadEndStation.h"
-#include "bus/Station.h"
+#include "bus/road/End.h"
+#include "bus/road/RoadEndStation.h"
+#include "bus/road/Station.h"
 #include "framework/pool/ObjectPool.h"
 #include "runner/TerrainGenerator.h"
 #include "runner/level/BusSupport.h"

@@ -8,11 +8,12 @@
 #include "platform/core/MathUtil.h"
 #include "platform/core/Object.h"
 #include "platform/render/Material.h"
+#include "runner/ILevelEnd.h"
 
 class RoadEndStation;
 
 // The level end marker: builds the row of end stations, and takes the bus over when it arrives.
-class End final : public engine::Component {
+class End final : public engine::Component, public Korvane::Runner::ILevelEnd {
 public:
     // Serialised (editor) fields.
     engine::Ref<RoadEndStation> stationStart;
@@ -26,7 +27,7 @@ public:
     static constexpr float space = 10.0f;
     static constexpr float SpeedUp = 5.0f;
 
-    void CreateStations(std::int32_t count);
+    void CreateStations(std::int32_t count) override;
     void CreateStations();
     void ClearStations();
 

@@ -1,4 +1,4 @@
-#include "bus/Station.h"
+#include "bus/road/Station.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "bus/CarDeformer.h"
 #include "bus/Passenger.h"
 #include "bus/PassengerContainer.h"
-#include "bus/RoadEndStation.h"
+#include "bus/road/RoadEndStation.h"
 #include "economy/UpgradeManager.h"
 #include "framework/pool/ObjectPool.h"
 #include "framework/timer/TimeHelp.h"
@@ -121,7 +121,7 @@ void Station::Alight(std::int32_t remaining) {
     const engine::Vector3 scatter = engine::Random::InsideUnitSphere();
     const std::vector<engine::Vector3> path{transform().InverseTransformPoint(down),
                                             engine::Vector3(scatter.x * 3.0f, 0.0f, scatter.z * 3.0f)};
-    passenger->SetDestination(path);
+    passenger->SetDestination(path, bus->EndForward());
     passengers.emplace_back(passenger);
     UpdateText(lastCount + 1);
 

@@ -1,4 +1,4 @@
-#include "bus/PassengerGroup.h"
+#include "bus/road/PassengerGroup.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/KorvaneButton.h"
+#include "ui/panels/KorvaneButton.h"
 
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
