@@ -110,9 +110,9 @@ public:
         const Vector3 bus = player->transform().Position();
         for (int i = 0; i < count; ++i) {
             engine::GameObject* p = engine::Instantiate(*prefab);
-            // NOLINTNEXTLINE(bugprone-integer-division): rows of fifteen, a whole number each
+            const int row = i / 15;
             p->transform().SetPosition(bus + Vector3(static_cast<float>(i % 15) * 0.45f - 3.2f, 0,
-                                                     6.0f + static_cast<float>(i / 15) * 0.6f));
+                                                     6.0f + static_cast<float>(row) * 0.6f));
         }
         return count;
     }
