@@ -13,7 +13,7 @@
 
 namespace engine {
 
-// Keys are grouped by row as SDL numbers them; one per line would hide the gaps.
+// One line per run of codes, so the jumps in the numbering show; clang-format would list one a line.
 // clang-format off
 enum class KeyCode : int {
     None = 0,
