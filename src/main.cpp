@@ -13,7 +13,6 @@
 #include "platform/debug/DebugOverlay.h"
 #include "runner/PlayerController.h"
 #include "platform/app/Options.h"
-#include "platform/audio/MixerAudioBackend.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/KeyValueStore.h"
 #include "platform/core/Log.h"
@@ -24,7 +23,15 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
+
+// A build without a window (CROWDBUS_WINDOW=OFF) links none of SDL, GL or ImGui and runs headless.
+#ifndef CROWDBUS_WINDOW
+#define CROWDBUS_WINDOW 1
+#endif
+#if CROWDBUS_WINDOW
+#include "platform/audio/mixer/MixerAudioBackend.h"
 #include "platform/window/WindowRun.h"
+#endif
 
 #ifndef CROWDBUS_DEFAULT_ASSETS
 #define CROWDBUS_DEFAULT_ASSETS "assets"
@@ -58,6 +65,13 @@ int main(int argc, char** argv) {
         std::puts("crowdbus " CROWDBUS_VERSION);
         return 0;
     }
+#if !CROWDBUS_WINDOW
+    if (!options.screenshot.empty() || options.windowSizeGiven) {
+        std::fprintf(stderr, "crowdbus: %s: this build has no window and runs headless only\n",
+                     options.screenshot.empty() ? "--window" : "--screenshot");
+        return 2;
+    }
+#endif
 
     // A mistyped --assets must leave nothing behind, so it is checked before anything is created.
     engine::Paths::SetAssetsDirectory(options.assetsDir.empty() ? CROWDBUS_DEFAULT_ASSETS : options.assetsDir);
@@ -79,6 +93,7 @@ int main(int argc, char** argv) {
                           : options.autoplay ? static_cast<std::int64_t>(levelsToPlay) * 60 * 600 + 600
                                              : 600;
 
+#if CROWDBUS_WINDOW
     // The window (or an offscreen one for screenshots) when there is a display; headless otherwise.
     const engine::DisplayChoice display = engine::WindowRun::Choose(options.headless, !options.screenshot.empty());
     std::unique_ptr<engine::WindowRun> window;
@@ -98,6 +113,9 @@ int main(int argc, char** argv) {
     // Sound goes with the window; headless runs stay silent. Without a device the game runs silently.
     engine::MixerAudioBackend mixer;
     if (window != nullptr && mixer.Open()) engine::AudioBackend::SetCurrent(&mixer);
+#else
+    if (!options.headless) engine::Log::Info("Running headless: this build has no window");
+#endif
 
     int exitCode = 0;
     const auto started = std::chrono::steady_clock::now();
@@ -138,6 +156,7 @@ int main(int argc, char** argv) {
         // The loading scene first; it loads the boot scene (build index 1) in its place.
         engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
         engine::SceneManager::LoadScene(0);
+#if CROWDBUS_WINDOW
         if (window != nullptr) {
             if (options.autoplay) {
                 window->SetInputOverride(&botInput);
@@ -145,7 +164,9 @@ int main(int argc, char** argv) {
             }
             exitCode = window->Run(world);
             frames = window->FramesRun();
-        } else {
+        } else
+#endif
+        {
             std::int64_t run = 0;
             while (run < frames && beforeStep()) {
                 world.Step();
@@ -178,7 +199,9 @@ int main(int argc, char** argv) {
                 options.seed);
     std::fflush(stdout);
     std::fprintf(stderr, "crowdbus: %.1f ms wall\n", wallMs);
+#if CROWDBUS_WINDOW
     window.reset();
+#endif
     engine::Log::OpenFile("");
     return exitCode;
 }

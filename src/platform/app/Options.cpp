@@ -118,6 +118,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 result.error = "--window needs a size like 540x960 (1 to 16384 each way), not '" + text + "'";
                 return result;
             }
+            o.windowSizeGiven = true;
         } else if (arg == "--screenshot") {
             if (!value(o.screenshot)) return result;
             if (o.screenshot.empty()) {

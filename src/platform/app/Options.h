@@ -21,6 +21,7 @@ struct Options {
     int levels = -1;        // with --autoplay: stop after this many levels won and collected
     int windowWidth = 540;  // --window WxH, in screen points (portrait phone by default)
     int windowHeight = 960;
+    bool windowSizeGiven = false;  // --window was on the command line
     std::string screenshot;  // --screenshot FILE: render, write the last frame as a PNG, exit
 };
 

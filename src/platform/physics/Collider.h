@@ -4,7 +4,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/MathUtil.h"
-#include "platform/physics/Bounds.h"
+#include "platform/core/Bounds.h"
 
 namespace engine {
 

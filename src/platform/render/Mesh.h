@@ -8,7 +8,7 @@
 #include "platform/core/Asset.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/physics/Bounds.h"
+#include "platform/core/Bounds.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/debug/ImGuiOverlay.h"
+#include "platform/debug/imgui/ImGuiOverlay.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInput.h"

@@ -11,7 +11,7 @@
 #include "debug/autoplay/AutoPlayer.h"
 #include "flow/audio/AudioManager.h"
 #include "platform/audio/AudioListener.h"
-#include "platform/audio/MixerAudioBackend.h"
+#include "platform/audio/mixer/MixerAudioBackend.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"

@@ -9,7 +9,7 @@
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/MixerAudioBackend.h"
+#include "platform/audio/mixer/MixerAudioBackend.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Resources.h"

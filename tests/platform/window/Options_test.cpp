@@ -23,6 +23,8 @@ TEST_P(WindowSizes, Parse) {
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.windowWidth, c.width);
     EXPECT_EQ(r.options.windowHeight, c.height);
+    // A build without a window refuses --window, so it must know the size was asked for.
+    EXPECT_EQ(r.options.windowSizeGiven, !c.args.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, WindowSizes,
@@ -94,6 +96,7 @@ TEST_P(AttachedValues, ReadAsTheSeparateForm) {
     EXPECT_EQ(a.assetsDir, b.assetsDir);
     EXPECT_EQ(a.windowWidth, b.windowWidth);
     EXPECT_EQ(a.windowHeight, b.windowHeight);
+    EXPECT_EQ(a.windowSizeGiven, b.windowSizeGiven);
     EXPECT_EQ(a.screenshot, b.screenshot);
     // The value really arrived: every case sets something away from its default.
     const engine::Options defaults;

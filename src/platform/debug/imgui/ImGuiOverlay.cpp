@@ -1,4 +1,4 @@
-#include "platform/debug/ImGuiOverlay.h"
+#include "platform/debug/imgui/ImGuiOverlay.h"
 
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>

@@ -1,4 +1,4 @@
-#include "platform/physics/Bounds.h"
+#include "platform/core/Bounds.h"
 
 namespace engine {
 
