@@ -72,7 +72,7 @@ std::size_t Allocations() {
 
 void SetAllocationCounter(benchmark::State& state, std::size_t allocations, std::size_t frames) {
     state.counters["allocs/frame"] =
-        benchmark::Counter(frames == 0 ? 0.0 : static_cast<double>(allocations) / frames);
+        benchmark::Counter(frames == 0 ? 0.0 : static_cast<double>(allocations) / static_cast<double>(frames));
 }
 
 // A few frames so every Start has run and every buffer has reached its working size.

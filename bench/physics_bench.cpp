@@ -193,7 +193,7 @@ void BM_PassengersBoarding(benchmark::State& state) {
         }
         state.SetIterationTime(run / 1000.0);
         total += run;
-        asleepAt += firstAsleep * engine::Time::kFixedDeltaTime;
+        asleepAt += static_cast<float>(firstAsleep) * engine::Time::kFixedDeltaTime;
         ++runs;
     }
     std::sort(samples.begin(), samples.end());

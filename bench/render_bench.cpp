@@ -111,8 +111,9 @@ public:
         const Vector3 bus = player->transform().Position();
         for (int i = 0; i < count; ++i) {
             engine::GameObject* p = engine::Instantiate(*prefab);
+            const int row = i / 15;
             p->transform().SetPosition(bus + Vector3(static_cast<float>(i % 15) * 0.45f - 3.2f, 0,
-                                                     6.0f + static_cast<float>(i / 15) * 0.6f));
+                                                     6.0f + static_cast<float>(row) * 0.6f));
         }
         return count;
     }
@@ -243,13 +244,15 @@ void BM_RunnerScene(benchmark::State& state) {
     sun->AddComponent<engine::Light>();
 
     for (int i = 0; i < 6; ++i) {
-        Shape("Road", engine::PrimitiveType::Box, Vector3(8, 0.2f, 30), Vector3(0, -0.1f, 30.0f * i), road);
-        Shape("Line", engine::PrimitiveType::Box, Vector3(0.2f, 0.05f, 28), Vector3(0, 0.02f, 30.0f * i), line);
+        const float z = 30.0f * static_cast<float>(i);
+        Shape("Road", engine::PrimitiveType::Box, Vector3(8, 0.2f, 30), Vector3(0, -0.1f, z), road);
+        Shape("Line", engine::PrimitiveType::Box, Vector3(0.2f, 0.05f, 28), Vector3(0, 0.02f, z), line);
     }
     Shape("Bus", engine::PrimitiveType::RoundedBox, Vector3(2, 1.6f, 4), Vector3(0, 0.8f, 0), bus);
     std::unique_ptr<engine::Mesh> body = engine::Primitives::Capsule(Vector3(0.4f, 1.0f, 0.4f), 10, 6);
     for (int i = 0; i < 300; ++i) {
         engine::GameObject* p = engine::GameObject::Create("Passenger");
+        // NOLINTNEXTLINE(bugprone-integer-division): rows of fifteen, a whole number each
         p->transform().SetPosition(Vector3(static_cast<float>(i % 15) * 0.5f - 3.5f, 0.5f, 8.0f + static_cast<float>(i / 15) * 0.6f));
         p->AddComponent<engine::MeshFilter>()->SetSharedMesh(body.get());
         p->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(&passenger);

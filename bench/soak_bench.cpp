@@ -63,6 +63,7 @@ void BM_Soak(benchmark::State& state) {
         std::vector<std::string> args{CROWDBUS_BINARY, "--assets",      CROWDBUS_ASSETS_DIR, "--headless", "--autoplay",
                                       "--levels",      std::to_string(levels), "--seed", "1",  "--data-dir", data.string()};
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;

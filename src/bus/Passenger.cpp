@@ -69,7 +69,7 @@ void Passenger::SetMoveTween(engine::Tween tween) {
 }
 
 void Passenger::SetScaleDestination(engine::Transform& parent, engine::Vector3 localPosition,
-                                    std::function<void()> endAction) {
+                                    const std::function<void()>& endAction) {
     busWaying = true;
     moveTween.Kill();
     engine::Transform& self = transform();

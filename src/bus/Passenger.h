@@ -26,7 +26,7 @@ public:
     void SetDestination(const std::vector<engine::Vector3>& localPositions, bool atLevelEnd);
     // Appears at a local position under a new parent, growing from nothing; endAction runs at once.
     void SetScaleDestination(engine::Transform& parent, engine::Vector3 localPosition,
-                             std::function<void()> endAction);
+                             const std::function<void()>& endAction);
     // Runs when the current walk ends, or at once when there is no movement.
     void AddOnReachAction(std::function<void()> handler);
     void FlyDestory();

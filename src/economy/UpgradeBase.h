@@ -38,7 +38,7 @@ public:
     void RegistOnUpgradeCallback(Callback cb);
     // Detaches every listener of this upgrade: callers pass a fresh callback that could never
     // match the registered one, so the argument is not compared.
-    void RemoveOnUpgradeCallback(Callback cb);
+    void RemoveOnUpgradeCallback(const Callback& cb);
     bool HasUpgradeCallbacks() const { return !onUpgradeCallback.Empty(); }
 
 protected:

@@ -71,8 +71,8 @@ void UpgradeManager::RegistUpgradeCallback(UpgradeType type, std::function<void(
     if (UpgradeBase* upgrade = Get(type)) upgrade->RegistOnUpgradeCallback(std::move(cb));
 }
 
-void UpgradeManager::RemoveUpgradeCallback(UpgradeType type, std::function<void(UpgradeBase&)> cb) {
-    if (UpgradeBase* upgrade = Get(type)) upgrade->RemoveOnUpgradeCallback(std::move(cb));
+void UpgradeManager::RemoveUpgradeCallback(UpgradeType type, const std::function<void(UpgradeBase&)>& cb) {
+    if (UpgradeBase* upgrade = Get(type)) upgrade->RemoveOnUpgradeCallback(cb);
 }
 
 }  // namespace MOLVE::Manager

@@ -20,7 +20,7 @@ public:
     // Null for a type without an upgrade.
     UpgradeBase* Get(UpgradeType type) const;
     void RegistUpgradeCallback(UpgradeType type, std::function<void(UpgradeBase&)> cb);
-    void RemoveUpgradeCallback(UpgradeType type, std::function<void(UpgradeBase&)> cb);
+    void RemoveUpgradeCallback(UpgradeType type, const std::function<void(UpgradeBase&)>& cb);
 
     // In insertion order: Length, Width, Income.
     const std::vector<std::pair<UpgradeType, std::unique_ptr<UpgradeBase>>>& upgradeMap() const { return m_UpgradeMap; }

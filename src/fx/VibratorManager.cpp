@@ -44,7 +44,7 @@ void VibratorManager::StartContinuousVibration(float intensity, float sharpness,
 
 void VibratorManager::StopContinuousVibration() { engine::Haptics::Current().StopContinuous(); }
 
-int VibratorManager::BindEvent(std::function<void(bool)> actionEvent) {
+int VibratorManager::BindEvent(const std::function<void(bool)>& actionEvent) {
     if (!actionEvent) return 0;
     const int token = _onSwitch.Add(actionEvent);
     actionEvent(VibratorEnable());

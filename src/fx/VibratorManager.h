@@ -25,7 +25,7 @@ public:
     static void StopContinuousVibration();
     static void Switch() { SetVibratorEnable(!VibratorEnable()); }
     // Called at once with the current setting, then on every change; the token removes it.
-    static int BindEvent(std::function<void(bool)> actionEvent);
+    static int BindEvent(const std::function<void(bool)>& actionEvent);
     static void UnbindEvent(int token);
     static bool IsiPadOriPod();
     static bool IsTapticEngine();

@@ -128,8 +128,11 @@ void SequenceManager::CollectLevels() {
     if (error) engine::Log::Error("SequenceManager: cannot list the levels in " + folder.string() + ": " + error.message());
     std::sort(names.begin(), names.end(), NumberOrder);
     const std::string base = std::filesystem::path(m_LevelsFrom).parent_path().string();
+    std::string path;
     for (const std::string& name : names) {
-        const std::string path = base.empty() ? name : base + "/" + name;
+        path = base;
+        if (!path.empty()) path += '/';
+        path += name;
         if (auto* level = engine::Resources::Load<AbstractLevelData>(path)) {
             m_Levels.emplace_back(level);
         } else if (engine::Resources::IsBroken(path)) {

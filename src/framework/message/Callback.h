@@ -71,6 +71,9 @@ public:
         StoreMethod(method);
     }
 
+    // The requires clause leaves copies and moves of a Callback to its own constructors; clang-tidy 14
+    // reads only enable_if there.
+    // NOLINTBEGIN(bugprone-forwarding-reference-overload): the requires clause excludes Callback
     template <typename F>
         requires(!std::is_same_v<std::remove_cvref_t<F>, Callback> &&
                  !std::is_pointer_v<std::remove_cvref_t<F>> && !std::is_function_v<std::remove_cvref_t<F>> &&
@@ -81,6 +84,7 @@ public:
         m_Key.kind = &detail::kCallbackKind<Callback>;
         m_Key.token = detail::NextCallbackToken();
     }
+    // NOLINTEND(bugprone-forwarding-reference-overload)
 
     bool Empty() const { return !m_Invoke; }
     explicit operator bool() const { return !Empty(); }

@@ -45,7 +45,10 @@ std::string Extend::Colorful(std::string_view str, const engine::Color& color) {
 
 std::string Extend::GetPath(const engine::GameObject& obj) {
     std::string path = obj.Name();
-    for (const engine::GameObject* p = obj.Parent(); p != nullptr; p = p->Parent()) path = p->Name() + "/" + path;
+    for (const engine::GameObject* p = obj.Parent(); p != nullptr; p = p->Parent()) {
+        path.insert(0, 1, '/');
+        path.insert(0, p->Name());
+    }
     return path;
 }
 
@@ -66,6 +69,11 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     return s;
+}
+
+// Half a screen in whole pixels, rounded down: the UI's centre sits on a pixel.
+float HalfPixels(int pixels) {
+    return static_cast<float>(pixels / 2);  // NOLINT(bugprone-integer-division): rounding down is meant
 }
 }  // namespace
 
@@ -99,16 +107,16 @@ engine::Vector2 Extend::ScreenToUI(const engine::Vector2& screenpos) {
     const engine::Vector2 size = RootSize();
     const float w = static_cast<float>(engine::Screen::width());
     const float h = static_cast<float>(engine::Screen::height());
-    return {size.x * (screenpos.x - static_cast<float>(engine::Screen::width() / 2)) / w,
-            size.y * (screenpos.y - static_cast<float>(engine::Screen::height() / 2)) / h};
+    return {size.x * (screenpos.x - HalfPixels(engine::Screen::width())) / w,
+            size.y * (screenpos.y - HalfPixels(engine::Screen::height())) / h};
 }
 
 engine::Vector2 Extend::ScreenToUI(const engine::Vector2& screenpos, const engine::ui::RectTransform& canvasRect) {
     const engine::Rect r = canvasRect.rect();
     const float w = static_cast<float>(engine::Screen::width());
     const float h = static_cast<float>(engine::Screen::height());
-    return {r.width * (screenpos.x - static_cast<float>(engine::Screen::width() / 2)) / w,
-            r.height * (screenpos.y - static_cast<float>(engine::Screen::height() / 2)) / h};
+    return {r.width * (screenpos.x - HalfPixels(engine::Screen::width())) / w,
+            r.height * (screenpos.y - HalfPixels(engine::Screen::height())) / h};
 }
 
 engine::Vector2 Extend::WorldToUI(const engine::Vector3& position) {

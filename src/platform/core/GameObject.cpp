@@ -67,8 +67,9 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
     std::unique_ptr<Object> made = type.Create();
     auto* component = dynamic_cast<Component*>(made.get());
     if (component == nullptr) throw ArgumentError("'" + type.Name() + "' did not make a component");
-    made.release();
-    return Attach(std::unique_ptr<Component>(component), &type);
+    std::unique_ptr<Component> owned(component);
+    static_cast<void>(made.release());  // the same object, now held as a component
+    return Attach(std::move(owned), &type);
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> component, const TypeInfo* type) {

@@ -203,7 +203,7 @@ constexpr int kMaxDamagedCopies = 1000;
 // "<file>.damaged", then "<file>.damaged.2", ".3"...: an earlier copy is never replaced. Empty
 // when every name is taken.
 std::string FreeDamagedPath(const std::string& filePath) {
-    const std::string first = filePath + ".damaged";
+    std::string first = filePath + ".damaged";
     if (!PathIsTaken(first)) return first;
     for (int n = 2; n <= kMaxDamagedCopies; ++n) {
         std::string candidate = first + "." + std::to_string(n);

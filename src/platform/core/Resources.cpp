@@ -424,7 +424,7 @@ Object* LoadContext::ResolveObject(const std::string& text, bool wantComponent,
         if (c == nullptr) Fail("\"" + text + "\" has no component of the wanted type");
         return c;
     };
-    if (text.rfind("@", 0) == 0) {
+    if (text.rfind('@', 0) == 0) {
         const std::string path = text.substr(1);
         GameObject* found = nullptr;
         if (m_SceneRoots != nullptr) {

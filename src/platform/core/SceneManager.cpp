@@ -125,7 +125,8 @@ AsyncOperation SceneManager::LoadSceneAsync(const std::string& path, LoadSceneMo
     return op;
 }
 
-void SceneManager::Finish(const std::string& path, int buildIndex, LoadSceneMode mode, AsyncOperation op) {
+void SceneManager::Finish(const std::string& path, int buildIndex, LoadSceneMode mode,
+                          const AsyncOperation& op) {
     World& world = World::Get();
     if (mode == LoadSceneMode::Single) {
         std::vector<World::SceneData*> others;

@@ -35,7 +35,7 @@ public:
     static void SetExtraLatencyFrames(int frames);
 
 private:
-    static void Finish(const std::string& path, int buildIndex, LoadSceneMode mode, AsyncOperation op);
+    static void Finish(const std::string& path, int buildIndex, LoadSceneMode mode, const AsyncOperation& op);
 };
 
 }  // namespace engine

@@ -14,6 +14,8 @@
 
 namespace engine {
 
+// One line per run of codes, so the jumps in the numbering show; clang-format would list one a line.
+// clang-format off
 enum class KeyCode : int {
     None = 0,
     A = 'a', B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -22,6 +24,7 @@ enum class KeyCode : int {
     F1 = 282, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     UpArrow = 273, DownArrow, RightArrow, LeftArrow,
 };
+// clang-format on
 
 // A key's control name as the any-button notice gives it: "g", "5", "space", "f1", "leftArrow".
 std::string KeyName(KeyCode key);

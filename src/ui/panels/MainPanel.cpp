@@ -101,7 +101,7 @@ void MainPanel::EarnCurrency(int value, engine::Vector2 originPosition, std::fun
         bool done = false;
     };
     auto burst = std::make_shared<Burst>();
-    auto completion = [burst, value, onTweenEnd] {
+    auto completion = [burst, value, onTweenEnd = std::move(onTweenEnd)] {
         ++burst->landed;
         if (burst->done || burst->landed < burst->flying) return;
         burst->done = true;

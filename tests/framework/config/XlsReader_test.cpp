@@ -215,7 +215,7 @@ TEST(XlsReaderTest, ADamagedFileIsRefusedWithItsReason) {
     const Packed soundMini = Pack(Sound().Stream(), Layout::MiniStream);
     ASSERT_TRUE(ParseBytes(sound.bytes).ok);
     ASSERT_TRUE(ParseBytes(soundMini.bytes).ok);
-    const auto fat = [&](std::uint32_t sector) { return sound.fatOffset + 4 * sector; };
+    const auto fat = [&](std::uint32_t sector) { return sound.fatOffset + 4 * std::size_t{sector}; };
     const std::size_t streamEntry = sound.directoryOffset + 128;
     const double inf = std::numeric_limits<double>::infinity();
     const auto inSheet = [](const std::string& records) {
@@ -252,7 +252,7 @@ TEST(XlsReaderTest, ADamagedFileIsRefusedWithItsReason) {
         {"stream longer than its sectors",
          Patched(sound.bytes, [&](std::string& b) { PutU32(b, streamEntry + 0x78, 100000); }),
          "the workbook stream: cut short (100000 bytes in 8 sectors)"},
-        {"file cut short", sound.bytes.substr(0, 512 * 5), "is not in the file"},
+        {"file cut short", sound.bytes.substr(0, std::size_t{512} * 5), "is not in the file"},
         {"no root entry", Patched(sound.bytes, [&](std::string& b) { b[sound.directoryOffset + 0x42] = 1; }),
          "no root entry"},
         {"no workbook stream", Pack(Sound().Stream(), Layout::Sectors512, u"Other").bytes, "no workbook stream"},

@@ -19,7 +19,7 @@ using singleton_test::SceneNameOf;
 // The registration and IsApplicationOut of a closed type belong to a world; every test still has
 // its own manager types, so none leans on another's world having gone.
 #define CROWDBUS_TEST_MANAGER(Name) \
-    class Name : public MonoSingleton<Name> {};
+    class Name : public MonoSingleton<Name> {};  // NOLINT(bugprone-macro-parentheses): names a class
 
 CROWDBUS_TEST_MANAGER(RadioManager)
 CROWDBUS_TEST_MANAGER(PlacedRadioManager)

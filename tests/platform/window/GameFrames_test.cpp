@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -53,7 +54,7 @@ struct Box {
 };
 
 Rgb ToRgb(const engine::Color& c) {
-    const auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    const auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     return {byte(c.r), byte(c.g), byte(c.b)};
 }
 
@@ -316,6 +317,7 @@ double MeanChange(const engine::PixelImage& a, const engine::PixelImage& b) {
     double sum = 0;
     for (std::size_t i = 0; i < a.rgba.size(); ++i)
         if (i % 4 != 3) sum += std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]));
+    // NOLINTNEXTLINE(bugprone-integer-division): exact, four bytes to a pixel
     return sum / static_cast<double>(a.rgba.size() / 4 * 3);
 }
 

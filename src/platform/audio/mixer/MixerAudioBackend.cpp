@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -185,7 +186,7 @@ float MixerAudioBackend::Applied(const Channel& channel) const {
 
 void MixerAudioBackend::ApplyVolume(int channel) {
     const Channel& c = m_Channels[static_cast<std::size_t>(channel)];
-    Mix_Volume(channel, static_cast<int>(Applied(c) * MIX_MAX_VOLUME + 0.5f));
+    Mix_Volume(channel, static_cast<int>(std::lround(Applied(c) * MIX_MAX_VOLUME)));
 }
 
 void MixerAudioBackend::Update() {

@@ -184,7 +184,8 @@ void UiRenderer::DrawImage(const ui::Image& image, const ui::DrawItem& item, con
                 ui::Canvas* canvas = item.canvas != nullptr ? item.canvas->rootCanvas() : nullptr;
                 const float scale = canvas != nullptr ? canvas->scaleFactor() : 1.0f;
                 const Vector3 centre = canvas != nullptr ? canvas->transform().Position()
-                                                         : Vector3(Screen::width() * 0.5f, Screen::height() * 0.5f, 0);
+                                                         : Vector3(static_cast<float>(Screen::width()) * 0.5f,
+                                                                   static_cast<float>(Screen::height()) * 0.5f, 0);
                 const Vector4 c = material->GetVector("_Center");
                 state.mode = Mode::Spotlight;
                 state.center = Vector2(centre.x + c.x * scale, centre.y + c.y * scale);
