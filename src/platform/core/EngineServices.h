@@ -68,7 +68,7 @@ public:
         T* const raw = service.get();
         m_Entries.reserve(m_Entries.size() + 1);
         m_Entries.push_back(Entry{KeyOf<T>(), raw, [](void* p) { delete static_cast<T*>(p); }});
-        service.release();
+        static_cast<void>(service.release());  // the entry owns it from here
         return *raw;
     }
 

@@ -172,6 +172,7 @@ private:
 // Its constructor reaches the ledger, so the ledger is made first and must outlive it.
 class ShopManager : public Singleton<ShopManager> {
 public:
+    // NOLINTNEXTLINE(bugprone-exception-escape): a throw here is the failure this test looks for
     ~ShopManager() {
         Teardown().push_back(std::string("shop, ledger ") + (engine::World::Exists() ? "reachable" : "gone"));
         LedgerManager::Instance();  // still the world's own, not a new one
