@@ -22,7 +22,10 @@ struct Options {
     int windowWidth = 540;  // --window WxH, in screen points (portrait phone by default)
     int windowHeight = 960;
     bool windowSizeGiven = false;  // --window was on the command line
-    std::string screenshot;  // --screenshot FILE: render, write the last frame as a PNG, exit
+    std::string screenshot;        // --screenshot FILE: render, write the last frame as a PNG, exit
+    bool fpsLog = false;           // --fps-log: a frame-rate line in the log every second (windowed)
+    float renderScale = 0;         // --render-scale S: the 3D view's share of the screen's pixels each
+                                   // way, 0.25 to 1; 0 lets the renderer choose
 };
 
 struct ParseResult {

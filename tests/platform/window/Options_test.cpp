@@ -28,7 +28,8 @@ TEST_P(WindowSizes, Parse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, WindowSizes,
-                         ::testing::Values(WindowOptionCase{{}, 540, 960}, WindowOptionCase{{"--window", "720x1280"}, 720, 1280},
+                         ::testing::Values(WindowOptionCase{{}, 540, 960},
+                                           WindowOptionCase{{"--window", "720x1280"}, 720, 1280},
                                            WindowOptionCase{{"--window", "1X1"}, 1, 1},
                                            WindowOptionCase{{"--window", "16384x2"}, 16384, 2}));
 
@@ -40,18 +41,23 @@ TEST_P(BadWindowOptions, AreErrors) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, BadWindowOptions,
-                         ::testing::Values(std::vector<std::string>{"--window"}, std::vector<std::string>{"--window", "540"},
-                                           std::vector<std::string>{"--window", "540x"}, std::vector<std::string>{"--window", "x960"},
-                                           std::vector<std::string>{"--window", "0x960"}, std::vector<std::string>{"--window", "-5x960"},
+                         ::testing::Values(std::vector<std::string>{"--window"},
+                                           std::vector<std::string>{"--window", "540"},
+                                           std::vector<std::string>{"--window", "540x"},
+                                           std::vector<std::string>{"--window", "x960"},
+                                           std::vector<std::string>{"--window", "0x960"},
+                                           std::vector<std::string>{"--window", "-5x960"},
                                            std::vector<std::string>{"--window", "540x960x2"},
                                            std::vector<std::string>{"--window", "16385x100"},
                                            std::vector<std::string>{"--window", "a540x960"},
-                                           std::vector<std::string>{"--screenshot"}, std::vector<std::string>{"--screenshot", ""},
+                                           std::vector<std::string>{"--screenshot"},
+                                           std::vector<std::string>{"--screenshot", ""},
                                            std::vector<std::string>{"--headless", "--screenshot", "a.png"}));
 
 TEST(Options, ScreenshotWithFramesAndTheOlderOptionsTogether) {
-    const engine::ParseResult r = ParseOptions({"--screenshot", "out.png", "--frames", "30", "--seed", "7", "--window", "320x480",
-                                                "--autoplay", "--levels", "2", "--data-dir", "d", "--assets", "a"});
+    const engine::ParseResult r =
+        ParseOptions({"--screenshot", "out.png", "--frames", "30", "--seed", "7", "--window", "320x480",
+                      "--autoplay", "--levels", "2", "--data-dir", "d", "--assets", "a"});
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.screenshot, "out.png");
     EXPECT_EQ(r.options.frames, 30);
@@ -147,6 +153,50 @@ TEST(Options, VersionIsAFlag) {
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.version);
     EXPECT_NE(engine::UsageText().find("--version"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+struct RenderScaleCase {
+    std::vector<std::string> args;
+    float scale;  // 0: the renderer chooses
+};
+
+class RenderScales : public ::testing::TestWithParam<RenderScaleCase> {};
+
+TEST_P(RenderScales, Parse) {
+    const engine::ParseResult r = ParseOptions(GetParam().args);
+    ASSERT_EQ(r.error, "");
+    EXPECT_FLOAT_EQ(r.options.renderScale, GetParam().scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, RenderScales,
+                         ::testing::Values(RenderScaleCase{{}, 0.0f},
+                                           RenderScaleCase{{"--render-scale", "1"}, 1.0f},
+                                           RenderScaleCase{{"--render-scale=0.25"}, 0.25f},
+                                           RenderScaleCase{{"--render-scale", "0.75"}, 0.75f}));
+
+class BadRenderScales : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BadRenderScales, AreErrorsThatNameTheValue) {
+    const engine::ParseResult r = ParseOptions({"--render-scale", GetParam()});
+    EXPECT_NE(r.error.find("--render-scale"), std::string::npos);
+    EXPECT_NE(r.error.find("'" + GetParam() + "'"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, BadRenderScales,
+                         ::testing::Values("0", "0.2", "1.01", "2", "-0.5", "nan", "inf", "0.5x", "",
+                                           "half"));
+
+TEST(Options, FpsLogIsAFlag) {
+    EXPECT_FALSE(ParseOptions({}).options.fpsLog);
+    EXPECT_TRUE(ParseOptions({"--fps-log"}).options.fpsLog);
+    EXPECT_NE(ParseOptions({"--fps-log=1"}).error, "");
+    const std::string usage = engine::UsageText();
+    EXPECT_NE(usage.find("--fps-log"), std::string::npos);
+    EXPECT_NE(usage.find("--render-scale S"), std::string::npos);
 }
 
 }  // namespace
