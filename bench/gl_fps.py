@@ -31,7 +31,7 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FPS_LINE = re.compile(r"Frame rate: ([0-9.]+) fps \(frame median ([0-9.]+) ms, worst ([0-9.]+) ms\)(.*)")
+FPS_LINE = re.compile(r"Frame rate: ([0-9.]+) fps \(frame median ([0-9.]+) ms, worst ([0-9.]+) ms\)([^|]*)(.*)")
 AUBOARD = re.compile(r"passengers: (\d+) aboard of (\d+)")
 STATE = re.compile(r"state: ([^|]+)")
 
@@ -80,7 +80,7 @@ def seconds(log):
         m = FPS_LINE.search(line)
         if not m:
             continue
-        rest = m.group(4)
+        rest = m.group(5)
         state = STATE.search(rest)
         aboard = AUBOARD.search(rest)
         out.append((float(m.group(1)), state.group(1).strip() if state else "",

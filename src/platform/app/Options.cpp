@@ -44,7 +44,7 @@ std::string UsageText() {
            "                    state once a second\n"
            "  --render-scale S  draw the 3D view at S (0.25 to 1) of the screen's resolution each\n"
            "                    way and scale it up; the interface stays sharp (default: 1, or\n"
-           "                    0.75 on a software renderer)\n"
+           "                    0.5 on a software renderer)\n"
            "  --version         print the game's version and exit\n"
            "  --help            show this text\n";
 }

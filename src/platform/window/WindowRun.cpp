@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -65,6 +66,7 @@ std::unique_ptr<WindowRun> WindowRun::Open(const Settings& settings) {
     config.height = settings.height;
     if (!run->m_Window.Open(config)) return nullptr;
     run->UpdateSizes();
+    run->m_Renderer.SetRenderScale(settings.renderScale);
     if (!run->m_Renderer.Init()) {
         Log::Error("The GL ES 3 renderer could not start");
         return nullptr;
@@ -74,7 +76,8 @@ std::unique_ptr<WindowRun> WindowRun::Open(const Settings& settings) {
     Log::Info(std::string("Window ") + std::to_string(settings.width) + "x" +
               std::to_string(settings.height) + " on video driver '" + run->m_Window.Driver() + "', " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", 3D view at " +
+              std::to_string(static_cast<int>(std::lround(run->m_Renderer.RenderScale() * 100))) + " %");
     return run;
 }
 
@@ -218,10 +221,14 @@ void WindowRun::CountFrame(float frameMs, Clock::time_point now) {
         median = begin[kept / 2];
         worst = *std::max_element(begin, begin + kept);
     }
-    char text[128];
-    std::snprintf(text, sizeof text, "Frame rate: %.1f fps (frame median %.1f ms, worst %.1f ms)",
-                  static_cast<double>(static_cast<float>(m_SecondFrames) / seconds),
-                  static_cast<double>(median), static_cast<double>(worst));
+    const gl::FrameStats& stats = m_Renderer.Stats();
+    char text[192];
+    std::snprintf(
+        text, sizeof text,
+        "Frame rate: %.1f fps (frame median %.1f ms, worst %.1f ms), %d draw calls (%d interface), %d "
+        "triangles",
+        static_cast<double>(static_cast<float>(m_SecondFrames) / seconds), static_cast<double>(median),
+        static_cast<double>(worst), stats.drawCalls, stats.uiDrawCalls, stats.triangles);
     // Once a second the overlay's game lines ride along, so a log says what was on screen.
     m_FpsLine.assign(text);
     DebugOverlay::CollectLines(m_OverlayLines);
