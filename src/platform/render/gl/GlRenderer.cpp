@@ -66,7 +66,10 @@ out vec3 v_LightBack;
 out float v_Fog;
 void main() {
     vec4 world = a_Model * vec4(a_Position, 1.0);
-    vec3 n = normalize(transpose(inverse(mat3(a_Model))) * a_Normal);
+    // The inverse transpose of a rotation times a scale, without a per-vertex matrix inverse.
+    mat3 m = mat3(a_Model);
+    vec3 squares = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vec3 n = normalize(m * (a_Normal / max(squares, vec3(1e-12))));
     float facing = dot(n, -u_LightDirection);
     v_LightFront = mix(u_Ambient + u_LightColor * max(facing, 0.0), vec3(1.0), u_Unlit);
     v_LightBack = mix(u_Ambient + u_LightColor * max(-facing, 0.0), vec3(1.0), u_Unlit);
