@@ -38,8 +38,7 @@ struct LoadedBus {
     PlayerController* player = nullptr;
 
     explicit LoadedBus(int load) {
-        const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
-        engine::Paths::SetAssetsDirectory((root / "assets").string());
+        engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         const std::filesystem::path data = std::filesystem::temp_directory_path() / "crowdbus-bus-bench";
         std::filesystem::create_directories(data);
         engine::Paths::SetDataDirectory(data.string());

@@ -379,4 +379,8 @@ std::size_t PhysicsSystem::AwakeBodyCount() const {
     }));
 }
 
+std::size_t PhysicsSystem::OverlappingPairCount() const {
+    return static_cast<std::size_t>(m_World->getPairCache()->getNumOverlappingPairs());
+}
+
 }  // namespace engine
