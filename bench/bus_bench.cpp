@@ -42,8 +42,9 @@ struct LoadedBus {
         const std::filesystem::path data = std::filesystem::temp_directory_path() / "crowdbus-bus-bench";
         std::filesystem::create_directories(data);
         engine::Paths::SetDataDirectory(data.string());
-        engine::Random::InitState(1234u);
+        // The generator is the world's: seeded once the world exists.
         world = std::make_unique<engine::World>();
+        engine::Random::InitState(1234u);
         MOLVE::Manager::UpdateManager::Instance();
         auto* upgrades = MOLVE::Manager::UpgradeManager::Instance();
         upgrades->Get(MOLVE::Manager::UpgradeType::Width)->Setvalue(1.0f);
