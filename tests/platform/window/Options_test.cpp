@@ -138,6 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--assets="}, std::vector<std::string>{"--window=540"},
                       std::vector<std::string>{"--screenshot="}, std::vector<std::string>{"--headless=1"},
                       std::vector<std::string>{"--autoplay=yes"}, std::vector<std::string>{"--version=2"},
+                      std::vector<std::string>{"--bench=1"},
+                      std::vector<std::string>{"--bench", "--screenshot", "a.png"},
                       std::vector<std::string>{"--help="}, std::vector<std::string>{"--bogus"},
                       std::vector<std::string>{"--bogus=3"}, std::vector<std::string>{"frames=10"},
                       std::vector<std::string>{"--"}));
@@ -153,6 +155,18 @@ TEST(Options, VersionIsAFlag) {
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.version);
     EXPECT_NE(engine::UsageText().find("--version"), std::string::npos);
+}
+
+TEST(Options, BenchPlaysHeadlessAndOtherwiseStaysOff) {
+    const engine::Options plain = ParseOptions({"--autoplay", "--headless"}).options;
+    EXPECT_FALSE(plain.bench);
+    const engine::ParseResult r = ParseOptions({"--bench", "--levels", "2"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.bench);
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_TRUE(r.options.autoplay);
+    EXPECT_EQ(r.options.levels, 2);
+    EXPECT_NE(engine::UsageText().find("--bench"), std::string::npos);
 }
 
 }  // namespace
