@@ -25,11 +25,12 @@ struct Spot {
 constexpr Spot kGear{96, 90};
 // The gear's row is drawn 1.3 times its size: the level list's button slides out 240 x 1.3 below.
 constexpr Spot kLevelsBtn{96, 402};  // Setting.json: SettingBtn/LevelsBtn
-// LevelSelect.json: the Card (860 x 1300, 60 above the centre) and its Viewport (740 x 860, 40
-// above the card's centre); rows 130 high, 152 apart, from the viewport's top.
+// LevelSelect.json: the Card (860 x 1300, 60 above the centre), its Viewport (740 x 860, 40 above
+// the card's centre) and the List inside it, 12 in from its top and bottom; rows 130 high, 152
+// apart, from the list's top.
 constexpr Spot kCardTitle{540, 345};
-constexpr int kViewportTop = 430;
-constexpr int kViewportHeight = 860;
+constexpr int kViewportTop = 442;
+constexpr int kViewportHeight = 836;
 constexpr int kRowPitch = 152;
 constexpr Spot Row(int row) {
     return {540, kViewportTop + 65 + row * kRowPitch};
