@@ -64,20 +64,18 @@ Vector2 ScrollRect::OffsetFor(const Extent& view, const Extent& content, Vector2
     const Vector2 min = content.min + delta;
     const Vector2 max = content.max + delta;
     if (m_Horizontal) {
-        // Content narrower than the view rests at its left edge.
-        if (max.x - min.x <= view.max.x - view.min.x) {
-            offset.x = view.min.x - min.x;
-        } else if (min.x > view.min.x) {
+        // Content narrower than the view rests at its left edge; wider, it may not leave a gap.
+        const bool narrower = max.x - min.x <= view.max.x - view.min.x;
+        if (narrower || min.x > view.min.x) {
             offset.x = view.min.x - min.x;
         } else if (max.x < view.max.x) {
             offset.x = view.max.x - max.x;
         }
     }
     if (m_Vertical) {
-        // Content shorter than the view rests at its top.
-        if (max.y - min.y <= view.max.y - view.min.y) {
-            offset.y = view.max.y - max.y;
-        } else if (max.y < view.max.y) {
+        // Content shorter than the view rests at its top; taller, it may not leave a gap.
+        const bool shorter = max.y - min.y <= view.max.y - view.min.y;
+        if (shorter || max.y < view.max.y) {
             offset.y = view.max.y - max.y;
         } else if (min.y > view.min.y) {
             offset.y = view.min.y - min.y;
