@@ -238,7 +238,8 @@ TEST_F(ScrollListTest, AFastFlingKeepsEveryItemOnTheEntryInView) {
         input.Press(world.Frame() + 1, centre + engine::Vector2(0, -150));
         world.Step();
         for (int i = 1; i <= 3; ++i) {
-            input.Move(world.Frame() + 1, centre + engine::Vector2(0, -150 + 100.0f * i));
+            input.Move(world.Frame() + 1,
+                       centre + engine::Vector2(0, -150.0f + 100.0f * static_cast<float>(i)));
             world.Step();
         }
         input.Release(world.Frame() + 1);
