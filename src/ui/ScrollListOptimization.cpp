@@ -20,6 +20,11 @@ float ScrollListOptimization::AlongAxis(const engine::ui::RectTransform& rect) c
 }
 
 void ScrollListOptimization::Start() {
+    SetUpNow();
+}
+
+void ScrollListOptimization::SetUpNow() {
+    if (m_Started) return;
     m_Started = true;
     SetUp();
 }

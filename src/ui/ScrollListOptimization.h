@@ -42,6 +42,8 @@ public:
     void moveItemByIndex(engine::ui::RectTransform& item, int index);
     // Changes the entry count; once set up, the items are made again for it, back at the start.
     void SetNum(int num);
+    // Sets the list up now rather than when it starts (for a screen shown this frame).
+    void SetUpNow();
 
     int numVisible() const { return m_NumVisible; }
     int numBuffer() const { return m_NumBuffer; }

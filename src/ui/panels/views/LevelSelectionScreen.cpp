@@ -25,11 +25,20 @@ std::int32_t LevelSelectionScreen::LevelCount() {
 }
 
 void LevelSelectionScreen::Start() {
-    m_Started = true;
+    Prepare();
+}
+
+void LevelSelectionScreen::Prepare() {
     const int count = LevelCount();
+    // Not before the sequence has its levels: the screen is made while the interface is, and
+    // laying it out then, before it is placed under the interface, would misplace its canvas.
+    if (count <= 0) return;
     if (MOLVE::UIFramework::ScrollListOptimization* list = m_List.Get()) {
         list->SetNum(count);
-    } else if (LevelSelectButton* buttonTemplate = m_LevelButtonTemplate.Get()) {
+        // Laid out before this frame is drawn, so the list never shows empty.
+        list->SetUpNow();
+    } else if (LevelSelectButton* buttonTemplate = m_LevelButtonTemplate.Get();
+               buttonTemplate != nullptr && m_Buttons.empty()) {
         engine::ui::RectTransform* root = m_LevelButtonsRoot.Get();
         for (int i = 0; i < count; ++i) {
             engine::GameObject* copy = engine::Instantiate(buttonTemplate->gameObject(),
@@ -37,7 +46,7 @@ void LevelSelectionScreen::Start() {
             copy->SetActive(true);
             m_Buttons.emplace_back(copy->GetComponent<LevelSelectButton>());
         }
-        buttonTemplate->gameObject().SetActive(false);
+        if (count > 0) buttonTemplate->gameObject().SetActive(false);
     }
     ResetButtonData();
 }
@@ -71,8 +80,7 @@ void LevelSelectionScreen::BindButton(LevelSelectButton& button, int index) {
 
 void LevelSelectionScreen::OnEnable() {
     m_CloseWhenLifted = false;
-    // The first showing binds its buttons once they are made, at the start.
-    if (m_Started) ResetButtonData();
+    Prepare();
     engine::Ref<LevelSelectionScreen> self(this);
     if (KorvaneButton* quick = m_QuickPlayButton.Get(); quick != nullptr && m_QuickPlayToken == 0) {
         m_QuickPlayToken = quick->AddListener([self] {

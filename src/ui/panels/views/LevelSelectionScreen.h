@@ -51,12 +51,13 @@ private:
     // one below takes it for a tap on the game.
     void Close();
     void CloseNow();
+    // Makes the buttons for the current level count (again, when it changed), and binds them.
+    void Prepare();
     bool m_CloseWhenLifted = false;
 
     std::vector<engine::Ref<LevelSelectButton>> m_Buttons;
     int m_QuickPlayToken = 0;
     int m_BackToken = 0;
-    bool m_Started = false;
     // Read when the buttons are reset, not on every scroll step.
     std::int32_t m_Progress = -1;
 };
