@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "flow/game/LevelManager.h"
 #include "platform/core/Errors.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/KeyValueStore.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -143,6 +149,50 @@ TEST(UIUtils, ResizeToSafeAreaAnchorsToTheShareOfTheScreen) {
     }
     engine::Screen::SetSafeArea({});
     engine::Screen::SetSize(1080, 1920);
+}
+
+// Without a recycling list the screen makes one button per level under its root, from a template.
+TEST(LevelSelectionScreen, WithoutAListItMakesOneButtonPerLevelUnlockedToTheProgress) {
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("crowdbus-views-" + std::to_string(::getpid()))).string();
+    engine::Paths::EnsureDirectory(dir);
+    engine::KeyValueStore& store = engine::KeyValueStore::Device();
+    store.Open(dir + "/prefs.json");
+    store.DeleteAll();
+    store.SetInt("LevelProgress", 2);
+    {
+        engine::World world;
+        MOLVE::Manager::LevelManager::Instance()->SetLevelCount(5);
+        engine::GameObject* root = engine::GameObject::Create("Screen");
+        root->AddComponent<engine::ui::RectTransform>();
+        engine::GameObject* list = engine::GameObject::Create("Buttons", &root->transform());
+        list->AddComponent<engine::ui::RectTransform>();
+        engine::GameObject* item = engine::GameObject::Create("Level", &root->transform());
+        item->AddComponent<engine::ui::RectTransform>();
+        item->AddComponent<engine::ui::Image>();
+        item->AddComponent<engine::ui::Button>();
+        auto* buttonTemplate = item->AddComponent<LevelSelectButton>();
+        engine::GameObject* label = engine::GameObject::Create("Label", &item->transform());
+        buttonTemplate->m_Text = label->AddComponent<engine::ui::Text>();
+        auto* screen = root->AddComponent<LevelSelectionScreen>();
+        screen->m_LevelButtonTemplate = buttonTemplate;
+        screen->m_LevelButtonsRoot = list->GetComponent<engine::ui::RectTransform>();
+        world.Step();
+
+        ASSERT_EQ(screen->Buttons().size(), 5u);
+        EXPECT_EQ(list->transform().ChildCount(), 5);
+        EXPECT_FALSE(item->ActiveSelf()) << "the template is put away";
+        for (int i = 0; i < 5; ++i) {
+            const LevelSelectButton* button = screen->Buttons()[static_cast<std::size_t>(i)].Get();
+            EXPECT_EQ(button->m_Index, i);
+            EXPECT_EQ(button->m_Text->text(), std::to_string(i + 1));
+            EXPECT_EQ(button->m_Button->interactable(), i <= 2) << i;
+        }
+        screen->Buttons()[1].Get()->OnClick();
+        EXPECT_EQ(MOLVE::Manager::LevelManager::Instance()->Level(), 1) << "an unlocked one is chosen";
+    }
+    store.Close();
+    std::filesystem::remove_all(dir);
 }
 
 // The level list of the running game, opened from the settings.
