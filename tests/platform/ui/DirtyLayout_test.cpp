@@ -88,16 +88,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Change{"Text", [](DirtyLayout& t) { t.label.SetText("Level 1 of many, many more"); }},
         Change{"FontSize", [](DirtyLayout& t) { t.label.SetFontSize(80); }},
+        // The row controls its children's widths (an image without a sprite asks for none), not
+        // their heights.
         Change{"ChildSize",
                [](DirtyLayout& t) {
-                   t.first.rectTransform().SetSizeDelta({300, 80});
+                   t.first.rectTransform().SetSizeDelta({300, 150});
                }},
         Change{"Deactivated", [](DirtyLayout& t) { t.second.gameObject().SetActive(false); }},
         Change{"Reactivated",
                [](DirtyLayout& t) {
                    t.second.gameObject().SetActive(false);
                    t.world.StepFrames(3);
-                   t.first.rectTransform().SetSizeDelta({200, 80});
+                   t.label.SetText("Level 2 of 3");
                    t.world.StepFrames(3);
                    t.second.gameObject().SetActive(true);
                }},
@@ -113,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](DirtyLayout& t) {
                    t.wide.SetAnchorMax({0.5f, 0});
                }},
-        Change{"ScreenSize", [](DirtyLayout& t) { engine::Screen::SetSize(1920, 1080); }}),
+        Change{"ScreenSize", [](DirtyLayout& /*t*/) { engine::Screen::SetSize(1920, 1080); }}),
     [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
 TEST_F(DirtyLayout, UnchangedFramesLayOutNothingAndAChangeLaysOutOnce) {
