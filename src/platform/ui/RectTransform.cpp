@@ -6,8 +6,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/ILayoutController.h"
 #include "platform/ui/InterfaceState.h"
+#include "platform/ui/LayoutUtility.h"
 
 namespace engine::ui {
 
@@ -136,9 +136,9 @@ void RectTransform::Moved() const {
     const GameObject* parent = gameObject().Parent();
     if (parent != nullptr) {
         for (const auto& c : parent->Components()) {
-            const auto* controller = dynamic_cast<const ILayoutController*>(c.get());
-            if (controller != nullptr && c->IsActiveAndEnabled() &&
-                dynamic_cast<const ILayoutSelfController*>(controller) == nullptr) {
+            if (!c->IsActiveAndEnabled()) continue;
+            const LayoutParts parts = LayoutUtility::PartsOf(*c);
+            if (parts.controller != nullptr && !parts.selfController) {
                 LayoutChanged();
                 return;
             }
