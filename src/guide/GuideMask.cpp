@@ -6,12 +6,32 @@
 #include "framework/update/UpdateExtend.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Time.h"
+#include "platform/core/TypeRegistry.h"
 #include "platform/ui/Canvas.h"
 
 namespace MOLVE::UIFramework {
 
 void GuideMask::Awake() {
     if (maskImg.Get() == nullptr) maskImg = gameObject().GetComponent<engine::ui::Image>();
+    AttachLook();
+}
+
+void GuideMask::AttachLook() {
+    // The spotlight is drawn by the renderer's interface-material component, which only builds
+    // with a window; without one (headless, or a build without backends) the mask still works, unseen.
+    engine::Material* material = maskMat.Get();
+    const engine::TypeInfo* type = engine::TypeRegistry::Instance().Find(kLookType);
+    if (material == nullptr || type == nullptr || type->GetKind() != engine::TypeInfo::Kind::Component)
+        return;
+    for (const auto& existing : gameObject().Components())
+        if (existing->Type() == type) return;
+    engine::Component* look = gameObject().AddComponent(*type);
+    if (look == nullptr) return;
+    for (const auto& field : type->Fields()) {
+        if (field->Name() != "material" || field->ValueType() != typeid(engine::Ref<engine::Material>))
+            continue;
+        *static_cast<engine::Ref<engine::Material>*>(field->Address(look)) = material;
+    }
 }
 
 void GuideMask::OnDisable() {

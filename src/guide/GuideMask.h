@@ -50,6 +50,8 @@ protected:
     void OnDisable() override;
 
 private:
+    static constexpr const char* kLookType = "engine::ui::GraphicMaterial";
+    void AttachLook();
     engine::Vector2 ToCanvas(const engine::Vector3& world) const;
     void SetSlider(float radius);
 

@@ -142,10 +142,17 @@ void GuidePanel::UpdateDialogPosition(MOLVE::Manager::GuideDialogDirection direc
     engine::Vector2 bg{0, 0};
     if (const engine::ui::RectTransform* rect = DialogBg.Get())
         bg = {rect->rect().width, rect->rect().height};
-    const float halfW = static_cast<float>(engine::Screen::width() / 2);
-    const float halfH = static_cast<float>(engine::Screen::height() / 2);
-    const float b = std::abs(halfW - OutScreenMark::WidthOffset() - bg.x);
-    const float c = std::abs(halfH - OutScreenMark::HeightOffset() - bg.y);
+    // In the view's own units: a canvas scaled to the screen would otherwise put the dialog off
+    // by the scale (over the bus on a short landscape screen). Unscaled, these are the pixels.
+    const engine::ui::RectTransform* view =
+        gameObject() != nullptr ? gameObject()->GetComponent<engine::ui::RectTransform>() : nullptr;
+    const float width = view != nullptr ? view->rect().width : static_cast<float>(engine::Screen::width());
+    const float height = view != nullptr ? view->rect().height : static_cast<float>(engine::Screen::height());
+    const float scale = view != nullptr && view->rect().width > 0
+                            ? static_cast<float>(engine::Screen::width()) / width
+                            : 1.0f;
+    const float b = std::abs(std::floor(width / 2) - OutScreenMark::WidthOffset() / scale - bg.x);
+    const float c = std::abs(std::floor(height / 2) - OutScreenMark::HeightOffset() / scale - bg.y);
     using Direction = MOLVE::Manager::GuideDialogDirection;
     engine::Vector2 at{0, 0};
     switch (direction) {
