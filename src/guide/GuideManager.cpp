@@ -111,6 +111,8 @@ engine::GameObject* GuideManager::FindTarget(const std::string& path) {
 void GuideManager::StartGuide(std::int32_t index) {
     if (index < 0 || index >= static_cast<std::int32_t>(infos.size())) return;
     m_Step = index;
+    engine::Log::Info("Tutorial step " + std::to_string(index) + " of " + std::to_string(infos.size()) +
+                      " starts");
     m_State = StepState::WaitingForTarget;
     m_WarnedMissingTarget = false;
     Advance();

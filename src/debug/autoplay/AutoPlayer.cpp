@@ -101,7 +101,7 @@ void AutoPlayer::WatchGuide() {
     auto* guide = engine::FindObjectOfType<MOLVE::Manager::GuideManager>();
     if (guide == nullptr) return;
     m_GuideWatched = true;
-    guide->RegistOnStepCompleteAction([this](std::int32_t step) { m_GuideSteps.push_back(step + 1); });
+    guide->RegistOnStepCompleteAction([this](std::int32_t step) { m_GuideSteps.push_back(step); });
     guide->RegistOnGuideFinishAction([this] { m_GuideFinished = true; });
 }
 
