@@ -59,6 +59,15 @@ public:
         return value;
     }
 
+    // A small integer 0 to `max`; another value reads as written (any but 1 means false, any type
+    // but 1 runs in the 3D world), with a warning, since it is most likely a slip.
+    std::int32_t Flag(const char* name, std::int32_t max) const {
+        const auto value = Number<std::int32_t>(name);
+        if (value < 0 || value > max)
+            engine::Log::Warning(m_Where + ": " + name + " " + std::to_string(value) + " is not 0 to " + std::to_string(max));
+        return value;
+    }
+
 private:
     const pugi::xml_node& m_Node;
     const std::string& m_Where;
@@ -121,7 +130,7 @@ std::vector<GuideInfo> GuideLoader::LoadText(std::string_view text, const std::s
         }
         info.arrowTargetPath = std::string(Trim(step.Text(GuideInfoName::ArrowTargetPath)));
         info.reachDistance = step.Number<float>(GuideInfoName::ReachDistance);
-        info.controlByIGuide = step.Number<std::int32_t>(GuideInfoName::ControlByIGuide) == 1;
+        info.controlByIGuide = step.Flag(GuideInfoName::ControlByIGuide, 1) == 1;
         infos.push_back(std::move(info));
     }
     return infos;
