@@ -64,7 +64,8 @@ public:
     std::int32_t Flag(const char* name, std::int32_t max) const {
         const auto value = Number<std::int32_t>(name);
         if (value < 0 || value > max)
-            engine::Log::Warning(m_Where + ": " + name + " " + std::to_string(value) + " is not 0 to " + std::to_string(max));
+            engine::Log::Warning(m_Where + ": " + name + " " + std::to_string(value) + " is not 0 to " +
+                                 std::to_string(max));
         return value;
     }
 

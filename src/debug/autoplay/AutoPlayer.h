@@ -88,7 +88,8 @@ private:
     std::string m_LastLine;
     std::vector<Station*> m_Stations;
 
-    // Tutorial steps completed since the last per-level line, by index (the stored progress counts the same way).
+    // Tutorial steps completed since the last per-level line, by index (the stored progress counts the same
+    // way).
     std::vector<int> m_GuideSteps;
     bool m_GuideFinished = false;
     bool m_GuideWatched = false;
