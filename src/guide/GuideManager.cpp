@@ -12,6 +12,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
 #include "ui/UI.h"
 #include "ui/UIManager.h"
 
@@ -91,6 +92,7 @@ const GuideInfo* GuideManager::CurrentInfo() const {
 }
 
 engine::GameObject* GuideManager::FindTarget(const std::string& path) {
+    std::vector<engine::GameObject*>& roots = m_Roots;
     if (path.empty()) return nullptr;
     const std::size_t slash = path.find('/');
     const std::string_view first = std::string_view(path).substr(0, slash);
@@ -98,7 +100,6 @@ engine::GameObject* GuideManager::FindTarget(const std::string& path) {
         slash == std::string::npos ? std::string_view() : std::string_view(path).substr(slash + 1);
     if (engine::GameObject* ui = MOLVE::UIFramework::UI::ManagerGo())
         if (engine::GameObject* found = FindPath(*ui, first, rest)) return found;
-    std::vector<engine::GameObject*> roots;
     for (int s = 0; s < engine::SceneManager::sceneCount(); ++s) {
         roots.clear();
         engine::SceneManager::GetSceneAt(s).GetRootGameObjects(roots);
@@ -142,6 +143,8 @@ void GuideManager::Advance() {
     GuideInfo& info = infos[static_cast<std::size_t>(m_Step)];
     if (m_State == StepState::WaitingForTarget) {
         if (!info.arrowTargetPath.empty()) {
+            // A whole-scene search: a few times a second is soon enough for a target to appear.
+            if (m_WarnedMissingTarget && engine::Time::frameCount() % kSearchInterval != 0) return;
             engine::GameObject* target = FindTarget(info.arrowTargetPath);
             if (target == nullptr) {
                 if (!m_WarnedMissingTarget)

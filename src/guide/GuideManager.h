@@ -21,6 +21,8 @@ namespace MOLVE::Manager {
 class GuideManager final : public MonoSingleton<GuideManager> {
 public:
     static constexpr const char* GuideIndexKey = "GuideIndexKey";
+    // Frames between searches for a target that has not appeared.
+    static constexpr int kSearchInterval = 6;
     static std::string GuideDataPath();
 
     enum class StepState { Idle, WaitingForTarget, WaitingForUnlock, Running, Delaying, Finished };
@@ -52,7 +54,7 @@ public:
 
     // An object by name ("Length") or by path from an object of that name ("Upgrade/Buttons/Length"),
     // active, among the interface and the loaded scenes; null when there is none.
-    static engine::GameObject* FindTarget(const std::string& path);
+    engine::GameObject* FindTarget(const std::string& path);
 
 protected:
     void Awake() override;
@@ -74,6 +76,8 @@ private:
     StepState m_State = StepState::Idle;
     std::int32_t m_Step = -1;
     bool m_WarnedMissingTarget = false;
+    // Scratch for the scene roots a search walks, kept so waiting allocates nothing.
+    std::vector<engine::GameObject*> m_Roots;
 };
 
 }  // namespace MOLVE::Manager

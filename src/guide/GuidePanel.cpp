@@ -50,7 +50,10 @@ engine::Rect ScreenRectOf(const engine::ui::RectTransform& rect) {
 void GuidePanel::Awake() {
     UIComponent::Awake();
     if (auto* group = DialogGroup.Get()) group->SetAlpha(0);
-    if (auto* mask = Mask.Get()) mask->Active(false);
+    if (auto* mask = Mask.Get()) {
+        mask->Active(false);
+        if (const auto* image = mask->maskImg.Get()) m_MaskAlpha = image->color().a;
+    }
     HideBlockers();
     // The hit box is an interface-space volume: nothing of the 3D world may touch it.
     for (int layer = 0; layer < 32; ++layer) engine::Physics::IgnoreLayerCollision(Layer::UI, layer);
@@ -79,6 +82,7 @@ void GuidePanel::ReceiveGuideInfo(const MOLVE::Manager::GuideInfo& info) {
             mask->RefreshMask(info);
             mask->Active(true);
             mask->DoMaskAnim(kShrinkSeconds, nullptr);
+            FadeMaskIn(*mask);
         }
         m_TapArea = ScreenRectOf(*targetRect);
         PlaceBlockers(m_TapArea);
@@ -201,6 +205,7 @@ void GuidePanel::Unregister() {
 
 void GuidePanel::Suspend() {
     Unregister();
+    m_MaskFade.Kill();
     if (auto* rigid = Rigid.Get()) rigid->SetEnabled(false);
     if (auto* mask = Mask.Get()) {
         mask->StopAnim();
@@ -212,6 +217,7 @@ void GuidePanel::Suspend() {
 
 void GuidePanel::EndGuide() {
     Unregister();
+    m_MaskFade.Kill();
     if (auto* rigid = Rigid.Get()) rigid->SetEnabled(false);
     if (auto* mask = Mask.Get()) {
         mask->StopAnim();
@@ -219,6 +225,24 @@ void GuidePanel::EndGuide() {
     }
     HideBlockers();
     MOLVE::Manager::GuideManager::Instance()->NextGuide(0.3f);
+}
+
+void GuidePanel::FadeMaskIn(GuideMask& mask) {
+    // The shade darkens in as the circle closes: all at once it would flash over the whole screen.
+    engine::ui::Image* image = mask.maskImg.Get();
+    if (image == nullptr) return;
+    m_MaskFade.Kill();
+    engine::Color start = image->color();
+    start.a = 0;
+    image->SetColor(start);
+    engine::Ref<engine::ui::Image> ref(image);
+    m_MaskFade = engine::Tween::Float(0.0f, m_MaskAlpha, kMaskFadeSeconds, [ref](float a) {
+        if (engine::ui::Image* i = ref.Get()) {
+            engine::Color c = i->color();
+            c.a = a;
+            i->SetColor(c);
+        }
+    });
 }
 
 void GuidePanel::HideBlockers() {

@@ -8,6 +8,7 @@
 #include "guide/GuideInfo.h"
 #include "guide/GuideMask.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -36,6 +37,7 @@ protected:
 class GuidePanel final : public GuidePanelProp, public MOLVE::Manager::IUpdate {
 public:
     static constexpr float kShrinkSeconds = 0.3f;
+    static constexpr float kMaskFadeSeconds = 0.5f;
 
     void Awake() override;
     void ReceiveGuideInfo(const MOLVE::Manager::GuideInfo& info);
@@ -53,10 +55,13 @@ private:
     void PlaceBlockers(const engine::Rect& screenRect);
     void HideBlockers();
     bool RayHitsRigid(engine::Vector2 screenPoint) const;
+    void FadeMaskIn(GuideMask& mask);
 
     bool m_Registered = false;
     engine::Rect m_TapArea{};
     std::int32_t m_FadeTimer = -1;
+    float m_MaskAlpha = 1;
+    engine::Tween m_MaskFade;
 };
 
 }  // namespace MOLVE::UIFramework

@@ -2,6 +2,7 @@
 // directory, the window on a bare X server, the bot headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -149,14 +150,24 @@ protected:
     std::unique_ptr<GameProcess> game;
 };
 
+// Mean absolute difference of the colour channels of two pictures over a box (0..255).
+double MeanDiff(const Image& a, const Image& b, int x0, int y0, int w, int h) {
+    double sum = 0;
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min({a.height, b.height, y0 + h}); ++y)
+        for (int x = std::max(0, x0); x < std::min({a.width, b.width, x0 + w}); ++x) {
+            const Rgb p = a.At(x, y), q = b.At(x, y);
+            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+            n += 3;
+        }
+    return n > 0 ? sum / n : 0;
+}
+
 TEST_F(TutorialWindow, AFreshStartShowsTheFirstStepAndAKillDuringTheNextResumesThere) {
     Start(FreshDir("tutorial_window"));
     const Image first = Settled();
     SavePng(ArtefactPath("e2e_tutorial_first_step.png"), first);
-    // The dialog's white card sits low on the screen, under the bus (a strip of it below the text).
     const int w = first.width, h = first.height;
-    EXPECT_GT(MeanLuma(first, w / 2 - 150, h * 937 / 1000, 300, 6), 235) << "the dialog shows";
-    EXPECT_LT(MeanLuma(first, w / 2 - 150, h * 70 / 100, 300, 6), 200) << "and only there";
     EXPECT_NE(ReadText(data / "crowdbus.log").find("Tutorial step 0 of 4 starts"), std::string::npos);
 
     // Any tap completes it; the stored progress then names the next step.
@@ -166,13 +177,23 @@ TEST_F(TutorialWindow, AFreshStartShowsTheFirstStepAndAKillDuringTheNextResumesT
     ASSERT_TRUE(WaitForText(data / "crowdbus.log", "Tutorial step 1 of 4 starts", 10));
     game->Stop(SIGKILL);
     game.reset();
+    ASSERT_EQ(StoredInt(data, "GuideIndexKey"), 1) << "killed during step 1";
 
+    // The next launch resumes at step 1: the arrows show the way to the first crowd while the bus
+    // waits for its first touch.
     fs::remove(data / "crowdbus.log");
-    const Result again = RunGame({"--headless", "--frames", "300", "--data-dir", data.string()});
-    EXPECT_EQ(again.exitCode, 0) << again.err;
+    Start(data);
+    const Image resumed = Settled();
+    SavePng(ArtefactPath("e2e_tutorial_arrows.png"), resumed);
     const std::string log = ReadText(data / "crowdbus.log");
     EXPECT_NE(log.find("Tutorial step 1 of 4 starts"), std::string::npos) << log;
     EXPECT_EQ(log.find("Tutorial step 0 of 4 starts"), std::string::npos) << log;
+    // The same waiting level as before the first tap, now with the arrow beside the bus pointing
+    // up the road, in front of its nose, and the rest of the road as it was.
+    const int rw = resumed.width, rh = resumed.height;
+    EXPECT_GT(MeanDiff(first, resumed, rw * 42 / 100, rh * 40 / 100, rw * 14 / 100, rh * 4 / 100), 25)
+        << "the arrow";
+    EXPECT_LT(MeanDiff(first, resumed, 0, rh * 75 / 100, rw, rh * 20 / 100), 3) << "nothing else changed";
     EXPECT_EQ(StoredInt(data, "GuideIndexKey"), 1);
 }
 

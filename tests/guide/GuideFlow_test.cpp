@@ -127,8 +127,7 @@ TEST_F(GuideFlow, AStepWhoseTargetHasNotAppearedWaitsHiddenAndBlocksNothing) {
     engine::GameObject* late = engine::GameObject::Create("NoSuchThing");
     engine::GameObject* child = engine::GameObject::Create("Anywhere", &late->transform());
     (void)child;
-    world->Step();
-    EXPECT_EQ(Guide()->State(), StepState::Running);
+    EXPECT_TRUE(StepUntilState(StepState::Running, GuideManager::kSearchInterval + 1));
 }
 
 TEST_F(GuideFlow, TheSpotlitUpgradeTakesTapsOnItsButtonOnly) {

@@ -101,6 +101,7 @@ void AutoPlayer::WatchGuide() {
     auto* guide = engine::FindObjectOfType<MOLVE::Manager::GuideManager>();
     if (guide == nullptr) return;
     m_GuideWatched = true;
+    m_Guide = guide;
     guide->RegistOnStepCompleteAction([this](std::int32_t step) { m_GuideSteps.push_back(step); });
     guide->RegistOnGuideFinishAction([this] { m_GuideFinished = true; });
 }
@@ -119,9 +120,7 @@ bool AutoPlayer::FollowGuide() {
         m_UpgradesBoughtTotal += bought;
         m_LevelsAtGuideTap = -1;
     }
-    auto* guide = MOLVE::Manager::GuideManager::IsApplicationOut()
-                      ? nullptr
-                      : engine::FindObjectOfType<MOLVE::Manager::GuideManager>();
+    auto* guide = m_Guide.Get();
     const MOLVE::Manager::GuideInfo* info = guide != nullptr ? guide->CurrentInfo() : nullptr;
     if (info == nullptr || guide->State() != MOLVE::Manager::GuideManager::StepState::Running ||
         !info->IsUIWorld())
@@ -284,7 +283,7 @@ float AutoPlayer::ChooseLane(const engine::Vector3& busPosition, float maxX) {
         targets[count++] = {p.x, worth * (1.0f - 0.6f * dz / kLookAhead)};
     };
     // A tutorial step that asks the bus to reach something outweighs everything else.
-    if (auto* guide = engine::FindObjectOfType<MOLVE::Manager::GuideManager>()) {
+    if (const auto* guide = m_Guide.Get()) {
         const MOLVE::Manager::GuideInfo* info = guide->CurrentInfo();
         const auto* system =
             info != nullptr && !info->IsUIWorld() ? MOLVE::Manager::Guide3DSystem::Instance() : nullptr;

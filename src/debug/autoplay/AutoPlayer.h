@@ -7,10 +7,15 @@
 #include <vector>
 
 #include "platform/core/MathUtil.h"
+#include "platform/core/Object.h"
 
 namespace engine {
 class ScriptedInput;
 }  // namespace engine
+
+namespace MOLVE::Manager {
+class GuideManager;
+}
 
 namespace Korvane::Runner {
 class Spawnable;
@@ -93,6 +98,7 @@ private:
     std::vector<int> m_GuideSteps;
     bool m_GuideFinished = false;
     bool m_GuideWatched = false;
+    engine::Ref<MOLVE::Manager::GuideManager> m_Guide;
     std::int64_t m_GuideTapFrame = 0;
     // The upgrade levels' sum when the bot tapped a tutorial target, until the purchase shows.
     int m_LevelsAtGuideTap = -1;
