@@ -37,7 +37,7 @@ protected:
 class GuidePanel final : public GuidePanelProp, public MOLVE::Manager::IUpdate {
 public:
     static constexpr float kShrinkSeconds = 0.3f;
-    static constexpr float kMaskFadeSeconds = 0.5f;
+    static constexpr float kMaskFadeSeconds = 1.0f;
 
     void Awake() override;
     void ReceiveGuideInfo(const MOLVE::Manager::GuideInfo& info);

@@ -11,6 +11,7 @@
 #include "guide/GuideManager.h"
 #include "guide/GuidePanel.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Image.h"
 #include "runner/PlayerController.h"
 #include "ui/panels/PanelsFixture.h"
@@ -172,6 +173,65 @@ TEST_F(GuideFlow, TheSpotlitUpgradeTakesTapsOnItsButtonOnly) {
     EXPECT_FALSE(panel->Block.Get()->gameObject().ActiveSelf());
     EXPECT_FALSE(panel->Mask.Get()->maskImg.Get()->Enabled());
 }
+
+TEST_F(GuideFlow, ATargetWithoutAnIGuideWarnsAndCompletesAsAnyOther) {
+    engine::LogCapture log;
+    GuideInfo step = UiStep(1, false, "Plain");
+    step.controlByIGuide = true;
+    BootWith({step, UiStep(2)});
+    ASSERT_FALSE(HasFatalFailure());
+    engine::GameObject::Create("Plain");
+    ASSERT_TRUE(StepUntilState(StepState::Running, GuideManager::kSearchInterval + 1));
+    EXPECT_EQ(Guide()->CurrentIGuide(), nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "carries no IGuide component"));
+    EXPECT_TRUE(notices.empty()) << "no pause while nothing decides";
+    TapAt({300, 300});
+    EXPECT_EQ(StoredIndex(), 1);
+}
+
+struct DialogCase {
+    MOLVE::Manager::GuideDialogDirection direction;
+    const char* text;
+    bool shown;
+    int xSign;
+    int ySign;
+};
+
+class GuideDialog : public GuideFlow, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(GuideDialog, ShowsWhereItsDirectionSaysUnlessItHasNothingToSay) {
+    const DialogCase c = GetParam();
+    GuideInfo step = UiStep(1);
+    step.dialog = c.text;
+    step.dialogDirection = c.direction;
+    BootWith({step});
+    ASSERT_FALSE(HasFatalFailure());
+    world->StepFrames(90);
+    auto* panel = Panel<GuidePanel>();
+    ASSERT_NE(panel, nullptr);
+    const float alpha = panel->DialogGroup.Get()->alpha();
+    if (!c.shown) {
+        EXPECT_EQ(alpha, 0.0f);
+        return;
+    }
+    EXPECT_EQ(alpha, 1.0f) << "faded fully in";
+    EXPECT_EQ(panel->DialogContext.Get()->text(), c.text);
+    const engine::Vector2 at = panel->Dialog.Get()->anchoredPosition();
+    const auto sign = [](float v) { return v > 0.5f ? 1 : (v < -0.5f ? -1 : 0); };
+    EXPECT_EQ(sign(at.x), c.xSign);
+    EXPECT_EQ(sign(at.y), c.ySign);
+}
+
+using Dir = MOLVE::Manager::GuideDialogDirection;
+INSTANTIATE_TEST_SUITE_P(Directions, GuideDialog,
+                         ::testing::Values(DialogCase{Dir::None, "hello", false, 0, 0},
+                                           DialogCase{Dir::Up, "", false, 0, 0},
+                                           DialogCase{Dir::Down, "  \t", false, 0, 0},
+                                           DialogCase{Dir::Center, "hello", true, 0, 0},
+                                           DialogCase{Dir::Up, "hello", true, 0, 1},
+                                           DialogCase{Dir::Down, "hello", true, 0, -1},
+                                           DialogCase{Dir::Left, "hello", true, -1, 0},
+                                           DialogCase{Dir::Right, "hello", true, 1, 0}));
 
 struct StoredCase {
     int stored;
