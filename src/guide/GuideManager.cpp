@@ -4,6 +4,7 @@
 
 #include "framework/storage/PrefsHelp.h"
 #include "framework/timer/TimeHelp.h"
+#include "framework/utils/Extend.h"
 #include "guide/Guide3DSystem.h"
 #include "guide/GuideLoader.h"
 #include "guide/GuidePanel.h"
@@ -61,6 +62,13 @@ void GuideManager::Awake() {
 }
 
 void GuideManager::Start() {
+    // The recording hand outlives the tutorial, on top of every panel.
+    MOLVE::UIFramework::UIManager::Instance()->RegistAfterUIIInitAction([] {
+        engine::GameObject* views = MOLVE::UIFramework::UI::View();
+        const engine::GameObject* source = Extend::Load<engine::GameObject>(kAdHandPath);
+        if (views == nullptr || source == nullptr) return;
+        Extend::SetParent(Extend::Instantiate(*source), &views->transform(), true);
+    });
     if (skip || currentIndex >= static_cast<std::int32_t>(infos.size())) {
         m_State = StepState::Finished;
         return;

@@ -21,6 +21,7 @@ namespace MOLVE::Manager {
 class GuideManager final : public MonoSingleton<GuideManager> {
 public:
     static constexpr const char* GuideIndexKey = "GuideIndexKey";
+    static constexpr const char* kAdHandPath = "UI/AdHand";
     // Frames between searches for a target that has not appeared.
     static constexpr int kSearchInterval = 6;
     static std::string GuideDataPath();
