@@ -192,6 +192,7 @@ void GuideManager::Advance() {
 
 void GuideManager::Show(GuideInfo& info) {
     m_State = StepState::Running;
+    engine::Log::Info("Tutorial step " + std::to_string(m_Step) + " shows");
     if (info.IsUIWorld()) {
         auto* panel = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::GuidePanel>();
         if (panel != nullptr) panel->ReceiveGuideInfo(info);

@@ -48,6 +48,14 @@ int Luma(Rgb c) {
     return (c.r * 3 + c.g * 6 + c.b) / 10;
 }
 
+int CountWhere(const Image& image, int x0, int y0, int w, int h, const std::function<bool(Rgb)>& match) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(image.height, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(image.width, x0 + w); ++x)
+            n += match(image.At(x, y)) ? 1 : 0;
+    return n;
+}
+
 double MeanLuma(const Image& image, int x0, int y0, int w, int h) {
     double sum = 0;
     int n = 0;
@@ -143,6 +151,23 @@ protected:
             timeoutSeconds);
         return now;
     }
+    // Past the loading screen's sky, the bus in view, nothing moving: the level waits for its first
+    // touch. Empty when it never came.
+    Image WaitingLevel(double timeoutSeconds = 40) {
+        Image shot;
+        const bool ok = WaitFor(
+            [&] {
+                shot = Settled(5);
+                const int sky = CountWhere(shot, 0, 0, shot.width, shot.height / 4,
+                                           [](Rgb c) { return c.b > 220 && c.g > 180 && c.r < 140; });
+                const int bus = CountWhere(shot, 0, shot.height / 4, shot.width, shot.height / 2, [](Rgb c) {
+                    return c.r > 200 && c.g > 150 && c.g < 235 && c.b < 90;
+                });
+                return sky < 1000 && bus > 500;
+            },
+            timeoutSeconds);
+        return ok ? shot : Image{};
+    }
     ~TutorialWindow() override { game.reset(); }
 
     VirtualDisplay display;
@@ -165,7 +190,8 @@ double MeanDiff(const Image& a, const Image& b, int x0, int y0, int w, int h) {
 
 TEST_F(TutorialWindow, AFreshStartShowsTheFirstStepAndAKillDuringTheNextResumesThere) {
     Start(FreshDir("tutorial_window"));
-    const Image first = Settled();
+    const Image first = WaitingLevel();
+    ASSERT_FALSE(first.Empty());
     SavePng(ArtefactPath("e2e_tutorial_first_step.png"), first);
     const int w = first.width, h = first.height;
     EXPECT_NE(ReadText(data / "crowdbus.log").find("Tutorial step 0 of 4 starts"), std::string::npos);
@@ -183,7 +209,8 @@ TEST_F(TutorialWindow, AFreshStartShowsTheFirstStepAndAKillDuringTheNextResumesT
     // waits for its first touch.
     fs::remove(data / "crowdbus.log");
     Start(data);
-    const Image resumed = Settled();
+    const Image resumed = WaitingLevel();
+    ASSERT_FALSE(resumed.Empty());
     SavePng(ArtefactPath("e2e_tutorial_arrows.png"), resumed);
     const std::string log = ReadText(data / "crowdbus.log");
     EXPECT_NE(log.find("Tutorial step 1 of 4 starts"), std::string::npos) << log;
@@ -200,7 +227,7 @@ TEST_F(TutorialWindow, AFreshStartShowsTheFirstStepAndAKillDuringTheNextResumesT
 TEST_F(TutorialWindow, TheSpotlightDarkensTheScreenButForACircleAroundTheUpgrade) {
     // The second level, money for an upgrade, the tutorial at its upgrade step.
     Start(FreshDir("tutorial_spotlight"), Prefs(1, 2, 300));
-    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "Tutorial step 2 of 4 starts", 20));
+    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "Tutorial step 2 shows", 40));
     const Image lit = Settled();
     SavePng(ArtefactPath("e2e_tutorial_spotlight.png"), lit);
     game->Stop();
@@ -212,8 +239,8 @@ TEST_F(TutorialWindow, TheSpotlightDarkensTheScreenButForACircleAroundTheUpgrade
     GameProcess plainGame({"--data-dir", plainData.string()}, display.GameEnv());
     ASSERT_TRUE(display.WaitForWindow(plainGame.Pid()));
     ASSERT_TRUE(WaitForText(plainData / "crowdbus.log", "Window ", 20));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const Image plain = Settled();
+    const Image plain = WaitingLevel();
+    ASSERT_FALSE(plain.Empty());
     SavePng(ArtefactPath("e2e_tutorial_spotlight_plain.png"), plain);
     plainGame.Stop();
 
