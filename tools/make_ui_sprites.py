@@ -467,6 +467,34 @@ def draw_sad_face(c):
     c.fill(rbox(92 * u, 72 * u, 5 * u, 8 * u, 5 * u), (110, 190, 255))
 
 
+def hand_shape(u, pressed):
+    """A pointing hand, fingertip at the top-left; pressed, the finger bends and the palm drops."""
+    drop = 8 * u if pressed else 0
+    finger = capsule(40 * u, 22 * u + drop * 0.6, 40 * u, 70 * u, 11 * u)
+    palm = rbox(62 * u, 90 * u, 30 * u, 26 * u, 14 * u)
+    knuckles = union(capsule(60 * u, 66 * u, 60 * u, 78 * u, 9 * u), capsule(78 * u, 70 * u, 78 * u, 80 * u, 9 * u),
+                     capsule(94 * u, 76 * u, 94 * u, 86 * u, 8 * u))
+    thumb = capsule(34 * u, 84 * u, 22 * u, 70 * u, 9 * u)
+    return union(finger, palm, knuckles, thumb)
+
+
+def draw_hand(c, pressed):
+    u = c.width / 128
+    shape = hand_shape(u, pressed)
+    c.fill(grow(shape, 4 * u), NAVY)
+    c.fill(shape, shade((255, 236, 214), (246, 204, 170), 10 * u, 118 * u))
+    if pressed:
+        c.fill(ring(40 * u, 22 * u, 18 * u, 3 * u), WHITE)
+
+
+def draw_hand_up(c):
+    draw_hand(c, False)
+
+
+def draw_hand_down(c):
+    draw_hand(c, True)
+
+
 # name -> (drawer, width, height, nine-slice border [left, bottom, right, top])
 ICONS = {
     "Coin": (draw_coin, 128, 128, None),
@@ -487,6 +515,8 @@ ICONS = {
     "UpgradeLength": (draw_length, 260, 200, None),
     "UpgradeWidth": (draw_width, 260, 200, None),
     "UpgradeIncome": (draw_income, 260, 200, None),
+    "HandUp": (draw_hand_up, 128, 128, None),
+    "HandDown": (draw_hand_down, 128, 128, None),
 }
 
 # Upgrade pictures are found by the upgrade's id under this resource folder.
