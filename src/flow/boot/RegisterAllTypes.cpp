@@ -23,7 +23,7 @@ namespace crowdbus {
 void RegisterAllTypes(void (*backends)(engine::TypeRegistry&)) {
     engine::TypeRegistry& registry = engine::TypeRegistry::Instance();
     if (registry.Filled()) return;
-    // Platform, then framework, then the game folders lowest first (scripts/game-layers).
+    // Platform, then framework, then the game folders lowest first (cmake/layers.txt).
     engine::core::RegisterTypes(registry);
     engine::audio::RegisterTypes(registry);
     engine::physics::RegisterTypes(registry);
