@@ -33,6 +33,10 @@ public:
     void Tick();
 
     int LevelsCollected() const { return m_LevelsCollected; }
+    // True from the start of a level (its upgrade row) until its line is reported.
+    bool InLevel() const { return m_Phase != Phase::Waiting; }
+    // The level being played, counted from 1.
+    long long LevelNumber() const { return m_Level + 1LL; }
     int UpgradesBought() const { return m_UpgradesBoughtTotal; }
     // The last per-level line, for tests.
     const std::string& LastLine() const { return m_LastLine; }
