@@ -24,6 +24,8 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
+#include "platform/services/Ads.h"
+#include "platform/services/Social.h"
 
 // A build without a window (CROWDBUS_WINDOW=OFF) links none of SDL, GL or ImGui and runs headless.
 #ifndef CROWDBUS_WINDOW
@@ -32,6 +34,8 @@
 #if CROWDBUS_WINDOW
 #include "platform/audio/mixer/MixerAudioBackend.h"
 #include "platform/render/gl/RegisterTypes.h"
+#include "platform/services/desktop/DesktopSocial.h"
+#include "platform/services/desktop/TestModeAds.h"
 #include "platform/window/WindowRun.h"
 #endif
 
@@ -43,6 +47,23 @@
 #endif
 
 namespace {
+
+#if CROWDBUS_WINDOW
+// The desktop's services: test-mode ads unless turned off, and the social network stand-in.
+void InstallServices(const engine::Options& options, bool nobodyToClose) {
+    if (options.ads != "off") {
+        engine::TestModeAdsSettings ads;
+        ads.failInitialize = options.ads == "fail-init";
+        ads.failLoad = options.ads == "fail-load";
+        ads.failShow = options.ads == "fail-show";
+        ads.loadSeconds = static_cast<float>(options.adLoadSeconds);
+        ads.countdownSeconds = static_cast<float>(options.adCountdown);
+        ads.autoClose = nobodyToClose;
+        engine::AdsService::Install(std::make_unique<engine::TestModeAds>(ads));
+    }
+    engine::SocialService::Install(std::make_unique<engine::DesktopSocial>());
+}
+#endif
 
 int CountObjects(const engine::GameObject& object) {
     int n = 1;
@@ -135,6 +156,8 @@ int main(int argc, char** argv) {
         engine::World world(config);
 #if CROWDBUS_WINDOW
         if (sound) engine::AudioBackend::SetCurrent(&mixer);
+        // Without a window, or with the bot playing, an ad closes itself after its countdown.
+        InstallServices(options, window == nullptr || options.autoplay);
 #endif
         engine::NullRenderer renderer;
         world.SetRenderer(&renderer);

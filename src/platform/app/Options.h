@@ -22,7 +22,12 @@ struct Options {
     int windowWidth = 540;  // --window WxH, in screen points (portrait phone by default)
     int windowHeight = 960;
     bool windowSizeGiven = false;  // --window was on the command line
-    std::string screenshot;  // --screenshot FILE: render, write the last frame as a PNG, exit
+    std::string screenshot;        // --screenshot FILE: render, write the last frame as a PNG, exit
+    // --ads on|off|fail-init|fail-load|fail-show: the desktop's test ads, or none, or one forced failure
+    std::string ads = "on";
+    double adLoadSeconds = 0.5;  // --ad-load-seconds S: how long a test ad takes to load
+    double adCountdown = 5;      // --ad-countdown S: seconds before a test ad's close button appears
+    bool events = false;         // --events: print the queued analytics events and exit
 };
 
 struct ParseResult {
