@@ -8,6 +8,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -16,6 +17,13 @@ namespace {
 // Where the template keeps what the service drives.
 constexpr const char* kCountdownPath = "Card/Countdown";
 constexpr const char* kClosePath = "Close";
+// The cover dissolves in and out rather than cutting over the game.
+constexpr float kFadeSeconds = 0.4f;
+
+void SetAlpha(GameObject* root, float alpha) {
+    if (root == nullptr) return;
+    if (auto* group = root->GetComponent<ui::CanvasGroup>()) group->SetAlpha(std::clamp(alpha, 0.0f, 1.0f));
+}
 
 Transform* Child(GameObject* root, const char* path) {
     return root != nullptr ? root->transform().Find(path) : nullptr;
@@ -133,6 +141,11 @@ void TestModeAds::Show(const std::string& adUnitId, AdsShowListener* listener) {
     m_ShowListener = listener;
     m_Remaining = m_Settings.countdownSeconds;
     m_ShownSecond = -1;
+    m_Elapsed = 0;
+    SetAlpha(overlay, 0);
+    // A cover still fading out from the last ad goes at once.
+    if (GameObject* old = m_Leaving.Get()) Destroy(old);
+    m_Leaving = nullptr;
     m_TimeScaleBefore = Time::timeScale();
     Time::SetTimeScale(0);
     Input::SetBlocked(true);
@@ -188,7 +201,17 @@ void TestModeAds::OnUpdate(float) {
     m_Due.clear();
     if (m_Showing) {
         m_Remaining -= real;
+        m_Elapsed += real;
+        SetAlpha(m_Overlay.Get(), m_Elapsed / kFadeSeconds);
         UpdateShowing(true);
+    }
+    if (GameObject* leaving = m_Leaving.Get()) {
+        m_LeavingAlpha -= real / kFadeSeconds;
+        SetAlpha(leaving, m_LeavingAlpha);
+        if (m_LeavingAlpha <= 0) {
+            Destroy(leaving);
+            m_Leaving = nullptr;
+        }
     }
 }
 
@@ -238,26 +261,36 @@ void TestModeAds::UpdateShowing(bool act) {
         if (second == 0)
             if (Transform* close = Child(overlay, kClosePath)) close->gameObject().SetActive(true);
     }
-    if (!act || m_Remaining > 0) return;
-    if (m_Settings.autoClose) {
-        Close(AdsShowCompletionState::Completed);
-        return;
-    }
+    if (!act) return;
     const Input::Pointer pointer = Input::UnblockedPointer();
-    if (!pointer.up) return;
-    const Transform* close = Child(overlay, kClosePath);
-    const auto* rect = close != nullptr ? close->gameObject().GetComponent<ui::RectTransform>() : nullptr;
-    if (rect != nullptr && rect->ContainsScreenPoint(pointer.position)) {
-        Close(AdsShowCompletionState::Completed);
-    } else if (m_ShowListener != nullptr) {
-        m_ShowListener->OnShowClick(m_ShowingUnit);
+    if (pointer.up) {
+        const Transform* close = Child(overlay, kClosePath);
+        const auto* rect = close != nullptr ? close->gameObject().GetComponent<ui::RectTransform>() : nullptr;
+        const bool onClose =
+            m_Remaining <= 0 && rect != nullptr && rect->ContainsScreenPoint(pointer.position);
+        if (onClose) {
+            Close(AdsShowCompletionState::Completed);
+            return;
+        }
+        if (m_ShowListener != nullptr) m_ShowListener->OnShowClick(m_ShowingUnit);
     }
+    if (m_Remaining <= 0 && m_Settings.autoClose) Close(AdsShowCompletionState::Completed);
 }
 
 void TestModeAds::Close(AdsShowCompletionState state) {
     if (!m_Showing) return;
     m_Showing = false;
-    if (GameObject* overlay = m_Overlay.Get()) Destroy(overlay);
+    // The game has its time and input back at once; the cover only fades away over it, and no
+    // longer catches a touch.
+    if (GameObject* overlay = m_Overlay.Get()) {
+        if (auto* group = overlay->GetComponent<ui::CanvasGroup>()) {
+            group->SetBlocksRaycasts(false);
+            m_Leaving = overlay;
+            m_LeavingAlpha = std::min(1.0f, m_Elapsed / kFadeSeconds);
+        } else {
+            Destroy(overlay);
+        }
+    }
     m_Overlay = nullptr;
     Time::SetTimeScale(m_TimeScaleBefore);
     Input::SetBlocked(false);

@@ -101,6 +101,9 @@ private:
     Ref<GameObject> m_Overlay;
     float m_Remaining = 0;
     float m_TimeScaleBefore = 1;
+    float m_Elapsed = 0;
+    Ref<GameObject> m_Leaving;  // the last cover, fading out
+    float m_LeavingAlpha = 0;
     int m_ShownSecond = -1;
 
     BannerPosition m_BannerPosition = BannerPosition::BottomCenter;
