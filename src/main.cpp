@@ -25,6 +25,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/Ads.h"
+#include "platform/services/Analytics.h"
 #include "platform/services/Social.h"
 
 // A build without a window (CROWDBUS_WINDOW=OFF) links none of SDL, GL or ImGui and runs headless.
@@ -34,6 +35,8 @@
 #if CROWDBUS_WINDOW
 #include "platform/audio/mixer/MixerAudioBackend.h"
 #include "platform/render/gl/RegisterTypes.h"
+#include "platform/services/analytics/EventQueue.h"
+#include "platform/services/analytics/PipelineAnalytics.h"
 #include "platform/services/desktop/DesktopSocial.h"
 #include "platform/services/desktop/TestModeAds.h"
 #include "platform/window/WindowRun.h"
@@ -49,8 +52,9 @@
 namespace {
 
 #if CROWDBUS_WINDOW
-// The desktop's services: test-mode ads unless turned off, and the social network stand-in.
-void InstallServices(const engine::Options& options, bool nobodyToClose) {
+// The desktop's services: test-mode ads unless turned off, the social network stand-in, and the
+// analytics pipeline with its queue in the data directory.
+void InstallServices(const engine::Options& options, const std::string& dataDir, bool nobodyToClose) {
     if (options.ads != "off") {
         engine::TestModeAdsSettings ads;
         ads.failInitialize = options.ads == "fail-init";
@@ -62,6 +66,24 @@ void InstallServices(const engine::Options& options, bool nobodyToClose) {
         engine::AdsService::Install(std::make_unique<engine::TestModeAds>(ads));
     }
     engine::SocialService::Install(std::make_unique<engine::DesktopSocial>());
+    engine::PipelineSettings analytics;
+    analytics.queuePath = dataDir + "/analytics.db";
+    analytics.remoteConfigPath = dataDir + "/remote_config.json";
+    analytics.collectorUrl = options.collector;
+    engine::AnalyticsService::Install(std::make_unique<engine::PipelineAnalytics>(analytics));
+}
+
+// --events: the queued events, one JSON object a line, oldest first.
+int PrintEvents(const std::string& dataDir) {
+    engine::EventQueue queue;
+    if (!queue.Open(dataDir + "/analytics.db")) {
+        std::fprintf(stderr, "crowdbus: no event queue in %s: %s\n", dataDir.c_str(), queue.LastError().c_str());
+        return 1;
+    }
+    queue.ForEach([](const engine::EventQueue::Event& e) { std::printf("%s\n", e.body.c_str()); });
+    std::fprintf(stderr, "crowdbus: %lld events queued, %lld dropped by the cap\n",
+                 static_cast<long long>(queue.Count()), static_cast<long long>(queue.Dropped()));
+    return 0;
 }
 #endif
 
@@ -111,6 +133,9 @@ int main(int argc, char** argv) {
     if (!options.dataDir.empty()) engine::Paths::SetDataDirectory(options.dataDir);
     const std::string dataDir = engine::Paths::PersistentDataPath();
     if (!engine::Paths::EnsureDirectory(dataDir)) return 1;
+#if CROWDBUS_WINDOW
+    if (options.events) return PrintEvents(dataDir);
+#endif
     engine::Log::OpenFile(dataDir + "/crowdbus.log");
     engine::KeyValueStore::Device().Open(dataDir + "/prefs.json");
 
@@ -157,7 +182,7 @@ int main(int argc, char** argv) {
 #if CROWDBUS_WINDOW
         if (sound) engine::AudioBackend::SetCurrent(&mixer);
         // Without a window, or with the bot playing, an ad closes itself after its countdown.
-        InstallServices(options, window == nullptr || options.autoplay);
+        InstallServices(options, dataDir, window == nullptr || options.autoplay);
 #endif
         engine::NullRenderer renderer;
         world.SetRenderer(&renderer);

@@ -4,6 +4,7 @@
 #include "ads/AdsListener.h"
 #include "ads/FBInitializer.h"
 #include "ads/GAInitializer.h"
+#include "ads/ProgressionReporter.h"
 #include "platform/core/Fields.h"
 
 namespace crowdbus::ads {
@@ -13,6 +14,7 @@ void RegisterTypes(engine::TypeRegistry& registry) {
     engine::RegisterType<Korvane::Core::AdsListener>(registry);
     engine::RegisterType<GAInitializer>(registry);
     engine::RegisterType<FBInitializer>(registry);
+    engine::RegisterType<ProgressionReporter>(registry);
 }
 
 }  // namespace crowdbus::ads

@@ -52,6 +52,7 @@ std::string UsageText() {
            "  --ad-load-seconds S  how long a test ad takes to load (default 0.5)\n"
            "  --ad-countdown S  seconds before a test ad can be closed (default 5)\n"
            "  --events          print the analytics events waiting to be sent, and exit\n"
+           "  --collector URL   post analytics events to URL/events (http or https)\n"
            "  --version         print the game's version and exit\n"
            "  --help            show this text\n";
 }
@@ -108,6 +109,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.autoplay = true;
         } else if (arg == "--events") {
             o.events = true;
+        } else if (arg == "--collector") {
+            if (!value(o.collector)) return result;
+            if (!o.collector.starts_with("http://") && !o.collector.starts_with("https://")) {
+                result.error = "--collector needs an http:// or https:// address, not '" + o.collector + "'";
+                return result;
+            }
         } else if (arg == "--ads") {
             if (!value(o.ads)) return result;
             if (o.ads != "on" && o.ads != "off" && o.ads != "fail-init" && o.ads != "fail-load" &&

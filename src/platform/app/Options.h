@@ -28,6 +28,7 @@ struct Options {
     double adLoadSeconds = 0.5;  // --ad-load-seconds S: how long a test ad takes to load
     double adCountdown = 5;      // --ad-countdown S: seconds before a test ad's close button appears
     bool events = false;         // --events: print the queued analytics events and exit
+    std::string collector;       // --collector URL: where analytics batches are posted (none by default)
 };
 
 struct ParseResult {
