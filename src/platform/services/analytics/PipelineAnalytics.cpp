@@ -132,7 +132,6 @@ PipelineAnalytics::PipelineAnalytics(PipelineSettings settings)
     m_World.AddSystem(this);
     m_Writer = std::thread([this] { WriterLoop(); });
     if (!m_Settings.collectorUrl.empty()) m_Sender = std::thread([this] { SenderLoop(); });
-    CheckConfigFile();
 }
 
 PipelineAnalytics::~PipelineAnalytics() {
@@ -155,6 +154,8 @@ void PipelineAnalytics::Initialize() {
     if (m_Initialized) return;
     m_Initialized = true;
     Record("session_start", "");
+    // Configuration is delivered from here on, once whoever listens for it has subscribed.
+    CheckConfigFile();
 }
 
 void PipelineAnalytics::SetCustomDimension01(const std::string& dimension) {
@@ -349,12 +350,12 @@ void PipelineAnalytics::OnUpdate(float) {
     {
         const std::lock_guard<std::mutex> lock(m_ReportMutex);
         if (!m_Reports.empty()) lines.swap(m_Reports);
-        if (!m_FetchedConfig.empty()) fetched.swap(m_FetchedConfig);
+        if (m_Initialized && !m_FetchedConfig.empty()) fetched.swap(m_FetchedConfig);
     }
     for (const std::string& line : lines) Log::Warning(line);
     if (!fetched.empty()) ApplyRemoteConfig(fetched, "the collector");
     m_ConfigTimer += Time::unscaledDeltaTime();
-    if (m_ConfigTimer >= m_Settings.configSeconds) {
+    if (m_Initialized && m_ConfigTimer >= m_Settings.configSeconds) {
         m_ConfigTimer = 0;
         CheckConfigFile();
     }

@@ -193,6 +193,7 @@ TEST(PipelineAnalytics, RemoteConfigurationFromAFileNotifiesEachChangeAndIgnores
     engine::PipelineAnalytics& a = p.Make();
     int notices = 0;
     a.onRemoteConfigsUpdated.Add([&] { ++notices; });
+    a.Initialize();
     engine::LogCapture log;
     const auto write = [&](const std::string& text) {
         std::ofstream(p.settings.remoteConfigPath, std::ios::trunc) << text;
@@ -223,6 +224,10 @@ TEST(PipelineAnalytics, RemoteConfigurationFromTheCollector) {
     engine::PipelineAnalytics& a = p.Make();
     int notices = 0;
     a.onRemoteConfigsUpdated.Add([&] { ++notices; });
+    StepUntil(
+        world, [] { return false; }, 0.5);
+    EXPECT_EQ(notices, 0) << "configuration delivered before initialisation";
+    a.Initialize();
     ASSERT_TRUE(StepUntil(
         world, [&] { return notices == 1; }, 5));
     EXPECT_EQ(a.GetRemoteConfigsValueAsString("Paving"), "Cobble");
