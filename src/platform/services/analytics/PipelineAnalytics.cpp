@@ -110,6 +110,7 @@ PipelineAnalytics::PipelineAnalytics(PipelineSettings settings)
     : m_Settings(std::move(settings)), m_World(World::Get()) {
     m_SessionId = RandomHex(16);
     m_Line.reserve(512);
+    m_Fields.reserve(256);
     m_Stage.reserve(256);
     {
         EventQueue queue;
@@ -146,8 +147,29 @@ PipelineAnalytics::~PipelineAnalytics() {
     for (const std::string& line : m_Reports) Log::Warning(line);
 }
 
-std::string PipelineAnalytics::Quote(const std::string& text) {
-    return nlohmann::json(text).dump();
+void PipelineAnalytics::AppendQuoted(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            out += "\\u00";
+            out += kHex[u >> 4];
+            out += kHex[u & 0xF];
+        } else {
+            out += c;  // UTF-8 passes through as it is
+        }
+    }
+    out += '"';
+}
+
+std::string PipelineAnalytics::Quote(std::string_view text) {
+    std::string out;
+    AppendQuoted(out, text);
+    return out;
 }
 
 void PipelineAnalytics::Initialize() {
@@ -158,17 +180,26 @@ void PipelineAnalytics::Initialize() {
     CheckConfigFile();
 }
 
+// The members are built in a buffer kept from event to event, so recording allocates only the
+// event's own text.
 void PipelineAnalytics::SetCustomDimension01(const std::string& dimension) {
-    Record("custom_dimension", "\"dimension01\":" + Quote(dimension));
+    m_Fields.assign("\"dimension01\":");
+    AppendQuoted(m_Fields, dimension);
+    Record("custom_dimension", m_Fields);
 }
 
 void PipelineAnalytics::AddDesignEvent(const std::string& eventId) {
-    Record("design", "\"event_id\":" + Quote(eventId));
+    m_Fields.assign("\"event_id\":");
+    AppendQuoted(m_Fields, eventId);
+    Record("design", m_Fields);
 }
 
 void PipelineAnalytics::AddProgressionEvent(ProgressionStatus status, const std::string& progression01) {
-    Record("progression", std::string("\"status\":\"") + ProgressionStatusName(status) +
-                              "\",\"progression01\":" + Quote(progression01));
+    m_Fields.assign("\"status\":\"");
+    m_Fields += ProgressionStatusName(status);
+    m_Fields += "\",\"progression01\":";
+    AppendQuoted(m_Fields, progression01);
+    Record("progression", m_Fields);
 }
 
 void PipelineAnalytics::Record(const char* type, const std::string& fields) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -57,7 +58,8 @@ public:
     std::int64_t Sent() const { return m_Sent.load(); }
 
     // The JSON text of a string (quotes and escapes).
-    static std::string Quote(const std::string& text);
+    static std::string Quote(std::string_view text);
+    static void AppendQuoted(std::string& out, std::string_view text);
 
 private:
     void OnUpdate(float dt) override;
@@ -73,7 +75,8 @@ private:
     std::string m_UserId;
     std::string m_SessionId;
     std::int64_t m_NextSeq = 1;
-    std::string m_Line;  // reused for each event's text
+    std::string m_Line;    // reused for each event's text
+    std::string m_Fields;  // reused for each event's own members
 
     // Recorded, not yet in the queue (writer thread takes them).
     std::mutex m_StageMutex;
