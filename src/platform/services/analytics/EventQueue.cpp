@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace engine {
@@ -35,6 +36,11 @@ bool EventQueue::Fail(int code) {
     return false;
 }
 
+// Ends a failed transaction (SQLite may have ended it already) and keeps the first failure's words.
+void EventQueue::Rollback() {
+    if (sqlite3_get_autocommit(m_Db) == 0) sqlite3_exec(m_Db, "ROLLBACK;", nullptr, nullptr, nullptr);
+}
+
 bool EventQueue::Exec(const char* sql) {
     char* message = nullptr;
     const int rc = sqlite3_exec(m_Db, sql, nullptr, nullptr, &message);
@@ -58,6 +64,15 @@ bool EventQueue::OpenFile(const std::string& path) {
         Close();
         return false;
     }
+    if (m_MaxBytes > 0) {
+        // Pages of SQLite's default 4 KiB.
+        const std::string limit =
+            "PRAGMA max_page_count=" + std::to_string(std::max<std::int64_t>(8, m_MaxBytes / 4096)) + ";";
+        if (!Exec(limit.c_str())) {
+            Close();
+            return false;
+        }
+    }
     if (sqlite3_prepare_v2(m_Db, "INSERT OR REPLACE INTO events(seq, body) VALUES(?, ?)", -1, &m_Insert,
                            nullptr) != SQLITE_OK) {
         Fail(sqlite3_errcode(m_Db));
@@ -67,8 +82,9 @@ bool EventQueue::OpenFile(const std::string& path) {
     return true;
 }
 
-bool EventQueue::Open(const std::string& path, std::int64_t cap) {
+bool EventQueue::Open(const std::string& path, std::int64_t cap, std::int64_t maxBytes) {
     m_Cap = cap > 0 ? cap : 1;
+    m_MaxBytes = maxBytes > 0 ? maxBytes : 0;
     m_WasDamaged = false;
     if (OpenFile(path)) return true;
     if (m_Problem != Problem::Damaged) return false;
@@ -91,7 +107,7 @@ bool EventQueue::Append(const std::vector<Event>& events) {
         if (rc != SQLITE_DONE) {
             Fail(rc);
             sqlite3_reset(m_Insert);
-            Exec("ROLLBACK;");
+            Rollback();
             return false;
         }
     }
@@ -108,7 +124,7 @@ bool EventQueue::Append(const std::vector<Event>& events) {
             "DELETE FROM events WHERE seq IN (SELECT seq FROM events ORDER BY seq LIMIT " +
             std::to_string(n - m_Cap) + ");";
         if (!Exec(trim.c_str())) {
-            Exec("ROLLBACK;");
+            Rollback();
             return false;
         }
         AddMetaNumber("dropped", n - m_Cap);
@@ -117,7 +133,7 @@ bool EventQueue::Append(const std::vector<Event>& events) {
     for (const Event& e : events) last = std::max(last, e.seq);
     if (last > LastSeq()) SetMeta("last_seq", std::to_string(last));
     if (!Exec("COMMIT;")) {
-        Exec("ROLLBACK;");
+        Rollback();
         return false;
     }
     m_Problem = Problem::None;

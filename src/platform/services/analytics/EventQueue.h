@@ -29,7 +29,9 @@ public:
 
     // Opens (or makes) the queue. A file that is not a database, or damaged, is moved aside to
     // "<path>.damaged" and a fresh queue begins; false only when no queue can be made at all.
-    bool Open(const std::string& path, std::int64_t cap = 100000);
+    // `maxBytes` > 0 bounds the file (a device's budget for the queue): past it, appends fail as
+    // on a full disk.
+    bool Open(const std::string& path, std::int64_t cap = 100000, std::int64_t maxBytes = 0);
     bool IsOpen() const { return m_Db != nullptr; }
     void Close();
 
@@ -57,12 +59,14 @@ public:
 private:
     bool OpenFile(const std::string& path);
     bool Exec(const char* sql);
+    void Rollback();
     bool Fail(int code);
     void AddMetaNumber(const char* key, std::int64_t delta);
 
     sqlite3* m_Db = nullptr;
     sqlite3_stmt* m_Insert = nullptr;
     std::int64_t m_Cap = 100000;
+    std::int64_t m_MaxBytes = 0;
     Problem m_Problem = Problem::None;
     std::string m_Error;
     bool m_WasDamaged = false;

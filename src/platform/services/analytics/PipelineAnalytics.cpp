@@ -114,7 +114,7 @@ PipelineAnalytics::PipelineAnalytics(PipelineSettings settings)
     m_Stage.reserve(256);
     {
         EventQueue queue;
-        if (queue.Open(m_Settings.queuePath, m_Settings.cap)) {
+        if (queue.Open(m_Settings.queuePath, m_Settings.cap, m_Settings.maxQueueBytes)) {
             if (queue.WasDamaged())
                 Log::Warning("Analytics: the event queue " + m_Settings.queuePath +
                              " was damaged; it was moved aside to .damaged and a new queue begins");
@@ -249,9 +249,10 @@ void PipelineAnalytics::Report(const std::string& kind, const std::string& line)
 
 void PipelineAnalytics::WriterLoop() {
     EventQueue queue;
-    const bool open = queue.Open(m_Settings.queuePath, m_Settings.cap);
+    const bool open = queue.Open(m_Settings.queuePath, m_Settings.cap, m_Settings.maxQueueBytes);
     std::vector<EventQueue::Event> batch;
     std::vector<EventQueue::Event> waiting;  // refused by the disk, tried again
+    std::vector<EventQueue::Event> chunk;
     batch.reserve(256);
     for (;;) {
         {
@@ -263,10 +264,23 @@ void PipelineAnalytics::WriterLoop() {
         for (auto& e : batch) waiting.push_back(std::move(e));
         batch.clear();
         if (!waiting.empty()) {
-            if (open && queue.Append(waiting)) {
-                waiting.clear();
-                m_SenderWake.notify_one();
-            } else {
+            // In small transactions: near a full disk, what fits goes in and only the rest waits.
+            constexpr std::size_t kChunk = 32;
+            std::size_t written = 0;
+            while (open && written < waiting.size()) {
+                const std::size_t n = std::min(kChunk, waiting.size() - written);
+                chunk.assign(
+                    std::make_move_iterator(waiting.begin() + static_cast<std::ptrdiff_t>(written)),
+                    std::make_move_iterator(waiting.begin() + static_cast<std::ptrdiff_t>(written + n)));
+                if (!queue.Append(chunk)) {
+                    for (std::size_t i = 0; i < n; ++i) waiting[written + i] = std::move(chunk[i]);
+                    break;
+                }
+                written += n;
+            }
+            waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(written));
+            if (written > 0) m_SenderWake.notify_one();
+            if (!waiting.empty()) {
                 const EventQueue::Problem problem =
                     open ? queue.LastProblem() : EventQueue::Problem::Unwritable;
                 const char* kind = problem == EventQueue::Problem::Full      ? "disk full"
@@ -299,7 +313,7 @@ void PipelineAnalytics::WriterLoop() {
 
 void PipelineAnalytics::SenderLoop() {
     EventQueue queue;
-    if (!queue.Open(m_Settings.queuePath, m_Settings.cap)) {
+    if (!queue.Open(m_Settings.queuePath, m_Settings.cap, m_Settings.maxQueueBytes)) {
         Report("sender queue",
                "Analytics: the sender cannot open the event queue (" + queue.LastError() + ")");
         return;

@@ -18,10 +18,11 @@
 namespace engine {
 
 struct PipelineSettings {
-    std::string queuePath;         // the SQLite queue, in the data directory
-    std::string remoteConfigPath;  // a JSON object of remote configuration values; optional
-    std::string collectorUrl;      // where batches are posted; empty: events only wait in the queue
-    std::int64_t cap = 100000;     // events kept at most; the oldest beyond it are dropped and counted
+    std::string queuePath;           // the SQLite queue, in the data directory
+    std::string remoteConfigPath;    // a JSON object of remote configuration values; optional
+    std::string collectorUrl;        // where batches are posted; empty: events only wait in the queue
+    std::int64_t cap = 100000;       // events kept at most; the oldest beyond it are dropped and counted
+    std::int64_t maxQueueBytes = 0;  // the queue file's budget on the device; 0: as the disk allows
     int batchSize = 200;
     double backoffFirst = 1;  // seconds after the first failure; doubled after each one
     double backoffLongest = 60;

@@ -234,3 +234,31 @@ TEST(PipelineAnalytics, RemoteConfigurationFromTheCollector) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PipelineAnalytics, AFullDiskLosesNothingAndIsLoggedOnce) {
+    TestCollector collector;
+    collector.SetMode(TestCollector::Mode::Error500);  // nothing leaves until the disk is full
+    engine::World world;
+    Pipeline p("pipeline-full", collector.Url());
+    p.settings.maxQueueBytes = 48 * 1024;
+    engine::PipelineAnalytics& a = p.Make();
+    engine::LogCapture log;
+    const std::string padding(200, 'x');
+    for (int i = 0; i < 600; ++i) a.AddDesignEvent(padding + std::to_string(i));
+    StepUntil(
+        world, [&] { return log.Contains(engine::LogLevel::Warning, "disk full"); }, 10);
+    // Once the collector takes batches, the queue has room again and everything arrives.
+    collector.SetMode(TestCollector::Mode::Accept);
+    ASSERT_TRUE(StepUntil(
+        world, [&] { return a.Sent() == 600; }, 30))
+        << a.Sent();
+    const auto seen = Received(collector);
+    EXPECT_EQ(seen.size(), 600u);
+    int full = 0;
+    for (const auto& e : log.Entries()) full += e.text.find("disk full") != std::string::npos;
+    EXPECT_EQ(full, 1);
+}
+
+}  // namespace
