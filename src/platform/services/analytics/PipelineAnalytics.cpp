@@ -264,19 +264,24 @@ void PipelineAnalytics::WriterLoop() {
         for (auto& e : batch) waiting.push_back(std::move(e));
         batch.clear();
         if (!waiting.empty()) {
-            // In small transactions: near a full disk, what fits goes in and only the rest waits.
-            constexpr std::size_t kChunk = 32;
+            // All in one transaction; when that is refused (a full disk), in small ones, so what
+            // fits goes in and only the rest waits.
             std::size_t written = 0;
-            while (open && written < waiting.size()) {
-                const std::size_t n = std::min(kChunk, waiting.size() - written);
-                chunk.assign(
-                    std::make_move_iterator(waiting.begin() + static_cast<std::ptrdiff_t>(written)),
-                    std::make_move_iterator(waiting.begin() + static_cast<std::ptrdiff_t>(written + n)));
-                if (!queue.Append(chunk)) {
-                    for (std::size_t i = 0; i < n; ++i) waiting[written + i] = std::move(chunk[i]);
-                    break;
+            if (open && queue.Append(waiting)) {
+                written = waiting.size();
+            } else if (open && queue.LastProblem() == EventQueue::Problem::Full) {
+                constexpr std::size_t kChunk = 32;
+                while (written < waiting.size()) {
+                    const std::size_t n = std::min(kChunk, waiting.size() - written);
+                    const auto from = waiting.begin() + static_cast<std::ptrdiff_t>(written);
+                    chunk.assign(std::make_move_iterator(from),
+                                 std::make_move_iterator(from + static_cast<std::ptrdiff_t>(n)));
+                    if (!queue.Append(chunk)) {
+                        for (std::size_t i = 0; i < n; ++i) waiting[written + i] = std::move(chunk[i]);
+                        break;
+                    }
+                    written += n;
                 }
-                written += n;
             }
             waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(written));
             if (written > 0) m_SenderWake.notify_one();

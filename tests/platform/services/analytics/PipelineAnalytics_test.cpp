@@ -179,6 +179,7 @@ TEST(PipelineAnalytics, AFrameNeverWaitsOnAStallingCollector) {
         longest = std::max(longest,
                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the rest of a frame
     }
     EXPECT_GT(collector.Posts(), 0) << "the collector was never asked";
     EXPECT_EQ(a.Sent(), 0);
