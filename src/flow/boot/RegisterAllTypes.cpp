@@ -9,6 +9,7 @@
 #include "flow/boot/RegisterTypes.h"
 #include "framework/update/RegisterTypes.h"
 #include "fx/RegisterTypes.h"
+#include "guide/RegisterTypes.h"
 #include "platform/audio/RegisterTypes.h"
 #include "platform/core/RegisterTypes.h"
 #include "platform/core/TypeRegistry.h"
@@ -41,6 +42,7 @@ void RegisterAllTypes(void (*backends)(engine::TypeRegistry&)) {
     crowdbus::ui::panels::RegisterTypes(registry);
     crowdbus::bus::road::RegisterTypes(registry);
     crowdbus::ads::RegisterTypes(registry);
+    crowdbus::guide::RegisterTypes(registry);
     crowdbus::flow::RegisterTypes(registry);
     if (backends != nullptr) backends(registry);
     registry.MarkFilled();
