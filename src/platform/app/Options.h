@@ -24,6 +24,12 @@ struct Options {
     int windowHeight = 960;
     bool windowSizeGiven = false;  // --window was on the command line
     std::string screenshot;        // --screenshot FILE: render, write the last frame as a PNG, exit
+    // --ads on|off|fail-init|fail-load|fail-show: the desktop's test ads, or none, or one forced failure
+    std::string ads = "on";
+    double adLoadSeconds = 0.5;  // --ad-load-seconds S: how long a test ad takes to load
+    double adCountdown = 5;      // --ad-countdown S: seconds before a test ad's close button appears
+    bool events = false;         // --events: print the queued analytics events and exit
+    std::string collector;       // --collector URL: where analytics batches are posted (none by default)
 };
 
 struct ParseResult {
