@@ -28,6 +28,9 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
+#include "platform/services/Ads.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Social.h"
 
 // A build without a window (CROWDBUS_WINDOW=OFF) links none of SDL, GL or ImGui and runs headless.
 #ifndef CROWDBUS_WINDOW
@@ -36,6 +39,10 @@
 #if CROWDBUS_WINDOW
 #include "platform/audio/mixer/MixerAudioBackend.h"
 #include "platform/render/gl/RegisterTypes.h"
+#include "platform/services/analytics/EventQueue.h"
+#include "platform/services/analytics/PipelineAnalytics.h"
+#include "platform/services/desktop/DesktopSocial.h"
+#include "platform/services/desktop/TestModeAds.h"
 #include "platform/window/WindowRun.h"
 #endif
 
@@ -47,6 +54,42 @@
 #endif
 
 namespace {
+
+#if CROWDBUS_WINDOW
+// The desktop's services: test-mode ads unless turned off, the social network stand-in, and the
+// analytics pipeline with its queue in the data directory.
+void InstallServices(const engine::Options& options, const std::string& dataDir, bool nobodyToClose) {
+    if (options.ads != "off") {
+        engine::TestModeAdsSettings ads;
+        ads.failInitialize = options.ads == "fail-init";
+        ads.failLoad = options.ads == "fail-load";
+        ads.failShow = options.ads == "fail-show";
+        ads.loadSeconds = static_cast<float>(options.adLoadSeconds);
+        ads.countdownSeconds = static_cast<float>(options.adCountdown);
+        ads.autoClose = nobodyToClose;
+        engine::AdsService::Install(std::make_unique<engine::TestModeAds>(ads));
+    }
+    engine::SocialService::Install(std::make_unique<engine::DesktopSocial>());
+    engine::PipelineSettings analytics;
+    analytics.queuePath = dataDir + "/analytics.db";
+    analytics.remoteConfigPath = dataDir + "/remote_config.json";
+    analytics.collectorUrl = options.collector;
+    engine::AnalyticsService::Install(std::make_unique<engine::PipelineAnalytics>(analytics));
+}
+
+// --events: the queued events, one JSON object a line, oldest first.
+int PrintEvents(const std::string& dataDir) {
+    engine::EventQueue queue;
+    if (!queue.Open(dataDir + "/analytics.db")) {
+        std::fprintf(stderr, "crowdbus: no event queue in %s: %s\n", dataDir.c_str(), queue.LastError().c_str());
+        return 1;
+    }
+    queue.ForEach([](const engine::EventQueue::Event& e) { std::printf("%s\n", e.body.c_str()); });
+    std::fprintf(stderr, "crowdbus: %lld events queued, %lld dropped by the cap\n",
+                 static_cast<long long>(queue.Count()), static_cast<long long>(queue.Dropped()));
+    return 0;
+}
+#endif
 
 int CountObjects(const engine::GameObject& object) {
     int n = 1;
@@ -211,6 +254,9 @@ int main(int argc, char** argv) {
     if (!options.dataDir.empty()) engine::Paths::SetDataDirectory(options.dataDir);
     const std::string dataDir = engine::Paths::PersistentDataPath();
     if (!engine::Paths::EnsureDirectory(dataDir)) return 1;
+#if CROWDBUS_WINDOW
+    if (options.events) return PrintEvents(dataDir);
+#endif
     engine::Log::OpenFile(dataDir + "/crowdbus.log");
     engine::KeyValueStore::Device().Open(dataDir + "/prefs.json");
 
@@ -257,6 +303,8 @@ int main(int argc, char** argv) {
         engine::World world(config);
 #if CROWDBUS_WINDOW
         if (sound) engine::AudioBackend::SetCurrent(&mixer);
+        // Without a window, or with the bot playing, an ad closes itself after its countdown.
+        InstallServices(options, dataDir, window == nullptr || options.autoplay);
 #endif
         engine::NullRenderer renderer;
         world.SetRenderer(&renderer);

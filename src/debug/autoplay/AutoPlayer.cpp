@@ -20,6 +20,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/services/Ads.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "runner/Gate.h"
@@ -142,6 +143,14 @@ bool AutoPlayer::FollowGuide() {
 }
 
 void AutoPlayer::Tick() {
+    // An ad covers the game: wait it out as a player would, and keep every pause as it was.
+    if (engine::AdsService::Current().IsShowing()) {
+        ++m_PhaseStartFrame;
+        ++m_NextActionFrame;
+        ++m_DriveStartFrame;
+        ++m_LaneFrame;
+        return;
+    }
     auto* sequence = engine::FindObjectOfType<SequenceManager>();
     if (sequence == nullptr) return;
     WatchGuide();

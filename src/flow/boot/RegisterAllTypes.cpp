@@ -1,5 +1,6 @@
 #include "flow/boot/RegisterAllTypes.h"
 
+#include "ads/RegisterTypes.h"
 #include "bus/RegisterTypes.h"
 #include "bus/road/RegisterTypes.h"
 #include "camera/RegisterTypes.h"
@@ -32,6 +33,7 @@ void RegisterAllTypes(void (*backends)(engine::TypeRegistry&)) {
     crowdbus::camera::RegisterTypes(registry);
     crowdbus::ui::panels::RegisterTypes(registry);
     crowdbus::bus::road::RegisterTypes(registry);
+    crowdbus::ads::RegisterTypes(registry);
     crowdbus::guide::RegisterTypes(registry);
     crowdbus::flow::RegisterTypes(registry);
     if (backends != nullptr) backends(registry);

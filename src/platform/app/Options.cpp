@@ -26,6 +26,14 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+// A number of seconds from 0 to 600 ("0.25", "3").
+bool ParseSeconds(const std::string& text, double& out) {
+    double v = 0;
+    if (!ParseNumber(text, v) || !(v >= 0 && v <= 600)) return false;
+    out = v;
+    return true;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -47,6 +55,11 @@ std::string UsageText() {
            "  --render-scale S  draw the 3D view at S (0.25 to 1) of the screen's resolution each\n"
            "                    way and scale it up; the interface stays sharp (default: 1, or\n"
            "                    0.5 on a software renderer)\n"
+           "  --ads MODE        test ads: on (default), off, fail-init, fail-load or fail-show\n"
+           "  --ad-load-seconds S  how long a test ad takes to load (default 0.5)\n"
+           "  --ad-countdown S  seconds before a test ad can be closed (default 5)\n"
+           "  --events          print the analytics events waiting to be sent, and exit\n"
+           "  --collector URL   post analytics events to URL/events (http or https)\n"
            "  --version         print the game's version and exit\n"
            "  --help            show this text\n";
 }
@@ -75,7 +88,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return true;
         };
         const bool isFlag = arg == "--help" || arg == "-h" || arg == "--version" || arg == "--headless" ||
-                            arg == "--autoplay" || arg == "--bench" || arg == "--fps-log";
+                            arg == "--autoplay" || arg == "--bench" || arg == "--fps-log" ||
+                            arg == "--events";
         if (isFlag && attached) {
             result.error = "option " + arg + " takes no value";
             return result;
@@ -101,6 +115,29 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             }
         } else if (arg == "--autoplay") {
             o.autoplay = true;
+        } else if (arg == "--events") {
+            o.events = true;
+        } else if (arg == "--collector") {
+            if (!value(o.collector)) return result;
+            if (!o.collector.starts_with("http://") && !o.collector.starts_with("https://")) {
+                result.error = "--collector needs an http:// or https:// address, not '" + o.collector + "'";
+                return result;
+            }
+        } else if (arg == "--ads") {
+            if (!value(o.ads)) return result;
+            if (o.ads != "on" && o.ads != "off" && o.ads != "fail-init" && o.ads != "fail-load" &&
+                o.ads != "fail-show") {
+                result.error = "--ads needs on, off, fail-init, fail-load or fail-show, not '" + o.ads + "'";
+                return result;
+            }
+        } else if (arg == "--ad-load-seconds" || arg == "--ad-countdown") {
+            if (!value(text)) return result;
+            double seconds = 0;
+            if (!ParseSeconds(text, seconds)) {
+                result.error = arg + " needs a number of seconds from 0 to 600, not '" + text + "'";
+                return result;
+            }
+            (arg == "--ad-countdown" ? o.adCountdown : o.adLoadSeconds) = seconds;
         } else if (arg == "--bench") {
             o.bench = true;
             o.autoplay = true;

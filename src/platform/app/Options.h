@@ -27,6 +27,12 @@ struct Options {
     bool fpsLog = false;           // --fps-log: a frame-rate line in the log every second (windowed)
     float renderScale = 0;         // --render-scale S: the 3D view's share of the screen's pixels each
                                    // way, 0.25 to 1; 0 lets the renderer choose
+    // --ads on|off|fail-init|fail-load|fail-show: the desktop's test ads, or none, or one forced failure
+    std::string ads = "on";
+    double adLoadSeconds = 0.5;  // --ad-load-seconds S: how long a test ad takes to load
+    double adCountdown = 5;      // --ad-countdown S: seconds before a test ad's close button appears
+    bool events = false;         // --events: print the queued analytics events and exit
+    std::string collector;       // --collector URL: where analytics batches are posted (none by default)
 };
 
 struct ParseResult {

@@ -38,6 +38,7 @@ bool Input::GetKeyUp(KeyCode key) {
     return std::find(up.begin(), up.end(), key) != up.end();
 }
 bool Input::GetKey(KeyCode key) {
+    if (Read().blocked) return false;
     const auto& held = Read().keysHeld;
     return std::find(held.begin(), held.end(), key) != held.end();
 }
@@ -66,8 +67,18 @@ void Input::Reset() {
     s.keysHeld.clear();
     s.pointerDown = s.pointerHeld = s.pointerUp = false;
     s.pointerPosition = {0, 0};
+    s.blocked = false;
     s.frame = InputFrame{};
     s.buttonListeners.Clear();
+}
+
+void Input::SetBlocked(bool blocked) {
+    if (World::Exists()) State().blocked = blocked;
+}
+
+Input::Pointer Input::UnblockedPointer() {
+    const detail::InputData& s = Read();
+    return Pointer{s.rawPosition, s.rawDown, s.rawHeld, s.rawUp};
 }
 
 void Input::BeginFrame(InputSource* source, std::int64_t frame) { Poll(State(), source, frame); }
@@ -97,6 +108,17 @@ void Input::Apply(detail::InputState& s, const InputFrame& frame) {
         s.pointerDown = t.phase == TouchPhase::Began;
         s.pointerUp = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
         s.pointerHeld = !s.pointerUp;
+    }
+    s.rawDown = s.pointerDown;
+    s.rawHeld = s.pointerHeld;
+    s.rawUp = s.pointerUp;
+    s.rawPosition = s.pointerPosition;
+    if (s.blocked) {
+        s.touches.clear();
+        s.keysDown.clear();
+        s.keysUp.clear();
+        s.pointerDown = s.pointerHeld = s.pointerUp = false;
+        return;
     }
     // Every key pressed this frame is a button press too, named as the notice names keys.
     for (const KeyCode key : frame.keysDown) NotifyButton(s, KeyName(key));

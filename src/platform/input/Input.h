@@ -68,6 +68,13 @@ struct InputData {
     InputFrame frame;
     // A listener may add another while it runs; that one hears the same press.
     Delegate<std::string_view> buttonListeners{DelegateMode::Growing};
+    // While something covers the screen (an interstitial), the game reads no input; the cover
+    // reads the primary pointer as it was.
+    bool blocked = false;
+    bool rawDown = false;
+    bool rawHeld = false;
+    bool rawUp = false;
+    Vector2 rawPosition{0, 0};
 };
 
 // One world's input: a service of the world, made on first use; it polls the world's input source
@@ -104,6 +111,18 @@ public:
     using ButtonListener = std::function<void(std::string_view control)>;
     static int AddAnyButtonListener(ButtonListener listener);
     static void RemoveAnyButtonListener(int token);
+
+    // While blocked, every read above reports nothing pressed and no any-button notice is sent,
+    // from the next frame on. The primary pointer stays readable through UnblockedPointer.
+    static void SetBlocked(bool blocked);
+    static bool Blocked() { return Read().blocked; }
+    struct Pointer {
+        Vector2 position{0, 0};
+        bool down = false;
+        bool held = false;
+        bool up = false;
+    };
+    static Pointer UnblockedPointer();
 
     // Called by the frame loop (through the world's input state).
     static void BeginFrame(InputSource* source, std::int64_t frame);

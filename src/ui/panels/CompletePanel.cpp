@@ -19,6 +19,7 @@ const std::vector<UIBinding>& CompletePanelProp::Bindings() const {
         Bind(&CompletePanelProp::GetBtn, "GetBtn"),
         Bind(&CompletePanelProp::ShinRect, "Shin"),
         Bind(&CompletePanelProp::onGameComponentEvent, ""),
+        Bind(&CompletePanelProp::onEndOfLevelEvent, "EndOfLevel"),
     };
     return table;
 }
@@ -78,6 +79,9 @@ void CompletePanel::OnCompleteLevel() {
         Hide();
         if (ConnectGameEvent* connect = onGameComponentEvent.Get()) {
             if (Korvane::Core::AbstractGameEvent* e = connect->gameEvent.Get()) e->Raise();
+        }
+        if (ConnectGameEvent* endOfLevel = onEndOfLevelEvent.Get()) {
+            if (Korvane::Core::AbstractGameEvent* e = endOfLevel->gameEvent.Get()) e->Raise();
         }
         MOLVE::Manager::LevelManager::Instance()->NextLevel();
     };

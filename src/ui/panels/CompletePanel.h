@@ -20,6 +20,8 @@ public:
     engine::Ref<engine::ui::Button> GetBtn;
     engine::Ref<engine::ui::RectTransform> ShinRect;
     engine::Ref<ConnectGameEvent> onGameComponentEvent;
+    // The end-of-level event, raised once per collect (the ads listener hears it).
+    engine::Ref<ConnectGameEvent> onEndOfLevelEvent;
 
 protected:
     const std::vector<UIBinding>& Bindings() const override;
