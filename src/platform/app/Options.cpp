@@ -50,6 +50,11 @@ std::string UsageText() {
            "  --window WxH      window size in screen points (default 540x960)\n"
            "  --screenshot FILE render --frames N frames (default 60), write the last as a PNG and\n"
            "                    exit; without a display it renders offscreen\n"
+           "  --fps-log         windowed: log frames per second, frame times and the game's\n"
+           "                    state once a second\n"
+           "  --render-scale S  draw the 3D view at S (0.25 to 1) of the screen's resolution each\n"
+           "                    way and scale it up; the interface stays sharp (default: 1, or\n"
+           "                    0.5 on a software renderer)\n"
            "  --ads MODE        test ads: on (default), off, fail-init, fail-load or fail-show\n"
            "  --ad-load-seconds S  how long a test ad takes to load (default 0.5)\n"
            "  --ad-countdown S  seconds before a test ad can be closed (default 5)\n"
@@ -83,7 +88,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return true;
         };
         const bool isFlag = arg == "--help" || arg == "-h" || arg == "--version" || arg == "--headless" ||
-                            arg == "--autoplay" || arg == "--bench" || arg == "--events";
+                            arg == "--autoplay" || arg == "--bench" || arg == "--fps-log" ||
+                            arg == "--events";
         if (isFlag && attached) {
             result.error = "option " + arg + " takes no value";
             return result;
@@ -161,6 +167,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return result;
             }
             o.windowSizeGiven = true;
+        } else if (arg == "--fps-log") {
+            o.fpsLog = true;
+        } else if (arg == "--render-scale") {
+            if (!value(text)) return result;
+            if (!ParseNumber(text, o.renderScale) || !(o.renderScale >= 0.25f && o.renderScale <= 1.0f)) {
+                result.error = "--render-scale needs a number from 0.25 to 1, not '" + text + "'";
+                o.renderScale = 0;
+                return result;
+            }
         } else if (arg == "--screenshot") {
             if (!value(o.screenshot)) return result;
             if (o.screenshot.empty()) {

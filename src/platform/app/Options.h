@@ -24,6 +24,9 @@ struct Options {
     int windowHeight = 960;
     bool windowSizeGiven = false;  // --window was on the command line
     std::string screenshot;        // --screenshot FILE: render, write the last frame as a PNG, exit
+    bool fpsLog = false;           // --fps-log: a frame-rate line in the log every second (windowed)
+    float renderScale = 0;         // --render-scale S: the 3D view's share of the screen's pixels each
+                                   // way, 0.25 to 1; 0 lets the renderer choose
     // --ads on|off|fail-init|fail-load|fail-show: the desktop's test ads, or none, or one forced failure
     std::string ads = "on";
     double adLoadSeconds = 0.5;  // --ad-load-seconds S: how long a test ad takes to load

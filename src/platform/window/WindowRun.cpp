@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -27,7 +30,8 @@ DisplayChoice WindowRun::Choose(bool headless, bool screenshot) {
     if (headless) return {DisplayMode::Headless, "--headless"};
     if (EnvSet("SDL_VIDEODRIVER")) {
         const std::string driver = std::getenv("SDL_VIDEODRIVER");
-        return {driver == "offscreen" ? DisplayMode::Offscreen : DisplayMode::Window, "SDL_VIDEODRIVER=" + driver};
+        return {driver == "offscreen" ? DisplayMode::Offscreen : DisplayMode::Window,
+                "SDL_VIDEODRIVER=" + driver};
     }
     if (EnvSet("DISPLAY")) return {DisplayMode::Window, "DISPLAY is set"};
     if (EnvSet("WAYLAND_DISPLAY")) return {DisplayMode::Window, "WAYLAND_DISPLAY is set"};
@@ -42,6 +46,8 @@ WindowRun::Settings WindowRun::FromOptions(const Options& options, DisplayMode m
     s.offscreen = mode == DisplayMode::Offscreen;
     s.screenshot = options.screenshot;
     s.frames = options.frames;
+    s.fpsLog = options.fpsLog;
+    s.renderScale = options.renderScale;
     if (s.frames < 0 && !s.screenshot.empty()) s.frames = 60;
     // Nobody can close an offscreen window.
     if (s.frames < 0 && s.offscreen) s.frames = 600;
@@ -53,22 +59,25 @@ std::unique_ptr<WindowRun> WindowRun::Open(const Settings& settings) {
     // Touches come as touch events; SDL's imitation mouse clicks would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     std::unique_ptr<WindowRun> run(new WindowRun());
+    run->m_Opened = Clock::now();
     run->m_Settings = settings;
     WindowConfig config;
     config.width = settings.width;
     config.height = settings.height;
     if (!run->m_Window.Open(config)) return nullptr;
     run->UpdateSizes();
+    run->m_Renderer.SetRenderScale(settings.renderScale);
     if (!run->m_Renderer.Init()) {
         Log::Error("The GL ES 3 renderer could not start");
         return nullptr;
     }
     if (!run->m_Window.Offscreen() && !run->m_Overlay.Init(run->m_Window.Handle(), run->m_Window.Context()))
         Log::Warning("The debug overlay could not start; the game runs without it");
-    Log::Info(std::string("Window ") + std::to_string(settings.width) + "x" + std::to_string(settings.height) +
-              " on video driver '" + run->m_Window.Driver() + "', " +
+    Log::Info(std::string("Window ") + std::to_string(settings.width) + "x" +
+              std::to_string(settings.height) + " on video driver '" + run->m_Window.Driver() + "', " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
-              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", 3D view at " +
+              std::to_string(static_cast<int>(std::lround(run->m_Renderer.RenderScale() * 100))) + " %");
     return run;
 }
 
@@ -100,7 +109,9 @@ bool WindowRun::PumpEvents(World& world) {
     while (SDL_PollEvent(&e) != 0) {
         if (m_Overlay.ProcessEvent(e)) continue;
         switch (e.type) {
-            case SDL_QUIT: running = false; break;
+            case SDL_QUIT:
+                running = false;
+                break;
             case SDL_KEYDOWN:
                 if (e.key.repeat == 0 && e.key.keysym.sym == SDLK_F1) DebugOverlay::Toggle();
                 if (e.key.repeat == 0 && e.key.keysym.sym == SDLK_F11) {
@@ -111,8 +122,12 @@ bool WindowRun::PumpEvents(World& world) {
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateSizes(); break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: world.NotifyApplicationFocus(true); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        UpdateSizes();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        world.NotifyApplicationFocus(true);
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         m_Input.ReleaseAll();
                         world.NotifyApplicationFocus(false);
@@ -125,12 +140,19 @@ bool WindowRun::PumpEvents(World& world) {
                         if (m_Minimised) world.NotifyApplicationPause(false);
                         m_Minimised = false;
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
-            case SDL_APP_WILLENTERBACKGROUND: world.NotifyApplicationPause(true); break;
-            case SDL_APP_DIDENTERFOREGROUND: world.NotifyApplicationPause(false); break;
-            default: m_Input.HandleEvent(e); break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                world.NotifyApplicationPause(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                world.NotifyApplicationPause(false);
+                break;
+            default:
+                m_Input.HandleEvent(e);
+                break;
         }
     }
     return running;
@@ -138,10 +160,10 @@ bool WindowRun::PumpEvents(World& world) {
 
 int WindowRun::Run(World& world) {
     Attach(world);
-    using Clock = std::chrono::steady_clock;
     // Offscreen runs (screenshots, benchmarks) step fixed frames, so they are reproducible.
     const bool fixedStep = m_Settings.offscreen || !m_Settings.screenshot.empty();
     Clock::time_point last = Clock::now();
+    m_SecondStart = last;
     float frameMs = 0;
     while (m_Settings.frames < 0 || m_FramesRun < m_Settings.frames) {
         if (!PumpEvents(world)) break;
@@ -161,6 +183,14 @@ int WindowRun::Run(World& world) {
         glViewport(0, 0, dw, dh);
         m_Overlay.Draw(frameMs, stats.drawCalls, stats.uiDrawCalls, stats.triangles);
         m_Window.Swap();
+        if (m_FramesRun == 1) {
+            const float ms = std::chrono::duration<float, std::milli>(Clock::now() - m_Opened).count();
+            char text[96];
+            std::snprintf(text, sizeof text, "First frame shown %.1f ms after the window began opening",
+                          static_cast<double>(ms));
+            Log::Info(text);
+        }
+        if (m_Settings.fpsLog) CountFrame(frameMs, now);
     }
     int code = 0;
     if (!m_Settings.screenshot.empty()) {
@@ -175,6 +205,37 @@ int WindowRun::Run(World& world) {
     world.SetRenderer(nullptr);
     world.SetInputSource(nullptr);
     return code;
+}
+
+void WindowRun::CountFrame(float frameMs, Clock::time_point now) {
+    // The first step's time is the start-up's, not a frame's.
+    if (m_FramesRun > 1 && m_SecondFrames < m_FrameMs.size()) m_FrameMs[m_SecondFrames] = frameMs;
+    if (m_FramesRun > 1) ++m_SecondFrames;
+    const float seconds = std::chrono::duration<float>(now - m_SecondStart).count();
+    if (seconds < 1.0f) return;
+    const std::size_t kept = std::min(m_SecondFrames, m_FrameMs.size());
+    float median = 0, worst = 0;
+    if (kept > 0) {
+        float* begin = m_FrameMs.data();
+        std::nth_element(begin, begin + kept / 2, begin + kept);
+        median = begin[kept / 2];
+        worst = *std::max_element(begin, begin + kept);
+    }
+    const gl::FrameStats& stats = m_Renderer.Stats();
+    char text[192];
+    std::snprintf(
+        text, sizeof text,
+        "Frame rate: %.1f fps (frame median %.1f ms, worst %.1f ms), %d draw calls (%d interface), %d "
+        "triangles",
+        static_cast<double>(static_cast<float>(m_SecondFrames) / seconds), static_cast<double>(median),
+        static_cast<double>(worst), stats.drawCalls, stats.uiDrawCalls, stats.triangles);
+    // Once a second the overlay's game lines ride along, so a log says what was on screen.
+    m_FpsLine.assign(text);
+    DebugOverlay::CollectLines(m_OverlayLines);
+    for (const std::string& line : m_OverlayLines) m_FpsLine.append(" | ").append(line);
+    Log::Info(m_FpsLine);
+    m_SecondFrames = 0;
+    m_SecondStart = now;
 }
 
 long WindowRun::PeakMemoryKb() {

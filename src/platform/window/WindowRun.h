@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/debug/imgui/ImGuiOverlay.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -34,6 +37,8 @@ public:
         bool offscreen = false;
         std::int64_t frames = -1;  // -1: until the window closes
         std::string screenshot;    // written after the last frame when set
+        bool fpsLog = false;       // a frame-rate line in the log every second
+        float renderScale = 0;     // the 3D view's resolution scale; 0: the renderer's choice
     };
 
     // A window when there is a display (or SDL_VIDEODRIVER names a driver), offscreen when a
@@ -65,9 +70,13 @@ public:
     static long PeakMemoryKb();
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     WindowRun() = default;
     bool PumpEvents(World& world);
     void UpdateSizes();
+    // Counts a finished frame for the frame-rate log and writes its line once a second.
+    void CountFrame(float frameMs, Clock::time_point now);
 
     Settings m_Settings;
     engine::Window m_Window;
@@ -76,8 +85,16 @@ private:
     ImGuiOverlay m_Overlay;
     std::int64_t m_FramesRun = 0;
     bool m_Minimised = false;
+    Clock::time_point m_Opened{};
     std::function<bool()> m_BeforeStep;
     InputSource* m_InputOverride = nullptr;
+
+    // The frame-rate log's current second; frames past the array's end still count as frames.
+    std::array<float, 1024> m_FrameMs{};
+    std::size_t m_SecondFrames = 0;
+    Clock::time_point m_SecondStart{};
+    std::string m_FpsLine;
+    std::vector<std::string> m_OverlayLines;
 };
 
 }  // namespace engine

@@ -194,3 +194,46 @@ TEST(Options, ServicesOptionsAreReadAndRangeChecked) {
     EXPECT_NE(ParseOptions(bad).error, "") << bad[0] << " " << bad[1];
   }
 }
+namespace {
+
+struct RenderScaleCase {
+    std::vector<std::string> args;
+    float scale;  // 0: the renderer chooses
+};
+
+class RenderScales : public ::testing::TestWithParam<RenderScaleCase> {};
+
+TEST_P(RenderScales, Parse) {
+    const engine::ParseResult r = ParseOptions(GetParam().args);
+    ASSERT_EQ(r.error, "");
+    EXPECT_FLOAT_EQ(r.options.renderScale, GetParam().scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, RenderScales,
+                         ::testing::Values(RenderScaleCase{{}, 0.0f},
+                                           RenderScaleCase{{"--render-scale", "1"}, 1.0f},
+                                           RenderScaleCase{{"--render-scale=0.25"}, 0.25f},
+                                           RenderScaleCase{{"--render-scale", "0.75"}, 0.75f}));
+
+class BadRenderScales : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BadRenderScales, AreErrorsThatNameTheValue) {
+    const engine::ParseResult r = ParseOptions({"--render-scale", GetParam()});
+    EXPECT_NE(r.error.find("--render-scale"), std::string::npos);
+    EXPECT_NE(r.error.find("'" + GetParam() + "'"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, BadRenderScales,
+                         ::testing::Values("0", "0.2", "1.01", "2", "-0.5", "nan", "inf", "0.5x", "",
+                                           "half"));
+
+TEST(Options, FpsLogIsAFlag) {
+    EXPECT_FALSE(ParseOptions({}).options.fpsLog);
+    EXPECT_TRUE(ParseOptions({"--fps-log"}).options.fpsLog);
+    EXPECT_NE(ParseOptions({"--fps-log=1"}).error, "");
+    const std::string usage = engine::UsageText();
+    EXPECT_NE(usage.find("--fps-log"), std::string::npos);
+    EXPECT_NE(usage.find("--render-scale S"), std::string::npos);
+}
+
+}  // namespace

@@ -40,6 +40,9 @@ struct PngSink {
     }
 };
 
+// Lighting and fog are worked out per vertex: on a software rasteriser the fragment stage is
+// most of a frame, and the game's meshes are low-poly with flat faces, where per-vertex and
+// per-pixel light agree. Both sides' light goes along, for faces seen from behind.
 constexpr const char* kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
@@ -49,82 +52,88 @@ layout(location = 4) in mat4 a_Model;
 layout(location = 8) in vec4 a_InstanceColor;
 uniform mat4 u_ViewProjection;
 uniform vec4 u_UvTransform;
-out vec3 v_Normal;
+uniform vec3 u_LightDirection;
+uniform vec3 u_LightColor;
+uniform vec3 u_Ambient;
+uniform float u_Unlit;
+uniform vec3 u_Eye;
+uniform int u_FogMode;
+uniform vec3 u_FogParams;
 out vec2 v_Uv;
 out vec4 v_Color;
-out vec3 v_World;
+out vec3 v_LightFront;
+out vec3 v_LightBack;
+out float v_Fog;
 void main() {
     vec4 world = a_Model * vec4(a_Position, 1.0);
-    v_World = world.xyz;
-    v_Normal = transpose(inverse(mat3(a_Model))) * a_Normal;
-    v_Uv = a_Uv * u_UvTransform.xy + u_UvTransform.zw;
+    // The inverse transpose of a rotation times a scale, without a per-vertex matrix inverse.
+    mat3 m = mat3(a_Model);
+    vec3 squares = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vec3 n = normalize(m * (a_Normal / max(squares, vec3(1e-12))));
+    float facing = dot(n, -u_LightDirection);
+    v_LightFront = mix(u_Ambient + u_LightColor * max(facing, 0.0), vec3(1.0), u_Unlit);
+    v_LightBack = mix(u_Ambient + u_LightColor * max(-facing, 0.0), vec3(1.0), u_Unlit);
+    vec2 uv = a_Uv * u_UvTransform.xy + u_UvTransform.zw;
+    v_Uv = vec2(uv.x, 1.0 - uv.y);
     v_Color = a_Color * a_InstanceColor;
+    float f = 1.0;
+    if (u_FogMode != 0) {
+        float d = distance(world.xyz, u_Eye);
+        if (u_FogMode == 1) f = clamp((u_FogParams.z - d) / max(u_FogParams.z - u_FogParams.y, 1e-4), 0.0, 1.0);
+        else if (u_FogMode == 2) f = exp(-u_FogParams.x * d);
+        else f = exp(-(u_FogParams.x * d) * (u_FogParams.x * d));
+    }
+    v_Fog = f;
     gl_Position = u_ViewProjection * world;
 }
 )";
 
+// Untextured materials (most of the game's) skip the texture read.
 constexpr const char* kLitFragment = R"(#version 300 es
-precision highp float;
-in vec3 v_Normal;
+precision mediump float;
 in vec2 v_Uv;
 in vec4 v_Color;
-in vec3 v_World;
+in vec3 v_LightFront;
+in vec3 v_LightBack;
+in float v_Fog;
 uniform sampler2D u_Texture;
-uniform vec3 u_LightDirection;
-uniform vec3 u_LightColor;
-uniform vec3 u_Ambient;
+uniform bool u_Textured;
 uniform vec3 u_Emission;
-uniform float u_Unlit;
-uniform vec3 u_Eye;
-uniform int u_FogMode;
 uniform vec3 u_FogColor;
-uniform vec3 u_FogParams;
 out vec4 o_Color;
 void main() {
-    vec4 base = texture(u_Texture, vec2(v_Uv.x, 1.0 - v_Uv.y)) * v_Color;
-    vec3 n = normalize(v_Normal);
-    if (!gl_FrontFacing) n = -n;
-    float diffuse = max(dot(n, -u_LightDirection), 0.0);
-    vec3 lit = base.rgb * (u_Ambient + u_LightColor * diffuse);
-    vec3 rgb = mix(lit, base.rgb, u_Unlit) + u_Emission;
-    if (u_FogMode != 0) {
-        float d = distance(v_World, u_Eye);
-        float f = 1.0;
-        if (u_FogMode == 1) f = clamp((u_FogParams.z - d) / max(u_FogParams.z - u_FogParams.y, 1e-4), 0.0, 1.0);
-        else if (u_FogMode == 2) f = exp(-u_FogParams.x * d);
-        else f = exp(-(u_FogParams.x * d) * (u_FogParams.x * d));
-        rgb = mix(u_FogColor, rgb, f);
-    }
-    o_Color = vec4(rgb, base.a);
+    vec4 base = v_Color;
+    if (u_Textured) base *= texture(u_Texture, v_Uv);
+    vec3 rgb = base.rgb * (gl_FrontFacing ? v_LightFront : v_LightBack) + u_Emission;
+    o_Color = vec4(mix(u_FogColor, rgb, v_Fog), base.a);
 }
 )";
 
-// One triangle over the whole screen; the fragment finds its view direction from the inverse
-// view-projection, so the gradient follows the camera's pitch.
+// One triangle over the whole screen at the far plane, drawn after the opaque meshes so only the
+// pixels they left empty are shaded. The view ray to a point of the far (or near) plane is affine
+// in screen position, so it is found per vertex and only normalised per pixel.
 constexpr const char* kSkyVertex = R"(#version 300 es
-out vec2 v_Ndc;
+uniform mat4 u_InverseViewProjection;
+out vec3 v_Direction;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    v_Ndc = p;
+    vec4 far = u_InverseViewProjection * vec4(p, 1.0, 1.0);
+    vec4 near = u_InverseViewProjection * vec4(p, -1.0, 1.0);
+    v_Direction = far.xyz / far.w - near.xyz / near.w;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFragment = R"(#version 300 es
 precision highp float;
-in vec2 v_Ndc;
-uniform mat4 u_InverseViewProjection;
-uniform vec3 u_Eye;
+in vec3 v_Direction;
 uniform vec4 u_Top;
 uniform vec4 u_Bottom;
 uniform float u_Orthographic;
 uniform vec3 u_Forward;
 out vec4 o_Color;
 void main() {
-    vec4 far = u_InverseViewProjection * vec4(v_Ndc, 1.0, 1.0);
-    vec4 near = u_InverseViewProjection * vec4(v_Ndc, -1.0, 1.0);
-    vec3 direction = normalize(far.xyz / far.w - near.xyz / near.w);
-    direction = mix(direction, u_Forward, u_Orthographic);
+    vec3 direction = mix(normalize(v_Direction), u_Forward, u_Orthographic);
     float t = clamp(direction.y, 0.0, 1.0);
     o_Color = mix(u_Bottom, u_Top, t);
 }
@@ -148,6 +157,17 @@ uniform float u_Alpha;
 out vec4 o_Color;
 void main() {
     o_Color = vec4(texture(u_Texture, v_Uv).rgb, u_Alpha);
+}
+)";
+
+// The 3D view, drawn smaller, over the whole frame.
+constexpr const char* kUpscaleFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_Uv;
+uniform sampler2D u_Texture;
+out vec4 o_Color;
+void main() {
+    o_Color = vec4(texture(u_Texture, v_Uv).rgb, 1.0);
 }
 )";
 
@@ -188,9 +208,12 @@ bool IsUnlit(const Material& m) {
 int FogModeIndex() {
     if (!RenderSettings::fog()) return 0;
     switch (RenderSettings::fogMode()) {
-        case FogMode::Linear: return 1;
-        case FogMode::Exponential: return 2;
-        case FogMode::ExponentialSquared: return 3;
+        case FogMode::Linear:
+            return 1;
+        case FogMode::Exponential:
+            return 2;
+        case FogMode::ExponentialSquared:
+            return 3;
     }
     return 0;
 }
@@ -209,6 +232,9 @@ GlRenderer::~GlRenderer() {
     for (GLuint b : buffers)
         if (b != 0) glDeleteBuffers(1, &b);
     if (m_Framebuffer != 0) glDeleteFramebuffers(1, &m_Framebuffer);
+    if (m_SceneFramebuffer != 0) glDeleteFramebuffers(1, &m_SceneFramebuffer);
+    if (m_SceneColor != 0) glDeleteTextures(1, &m_SceneColor);
+    if (m_SceneDepth != 0) glDeleteRenderbuffers(1, &m_SceneDepth);
     if (m_HeldFramebuffer != 0) glDeleteFramebuffers(1, &m_HeldFramebuffer);
     if (m_HeldTexture != 0) glDeleteTextures(1, &m_HeldTexture);
     if (m_ColorBuffer != 0) glDeleteRenderbuffers(1, &m_ColorBuffer);
@@ -216,9 +242,11 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init() {
-    if (!m_Lit.Build("Standard", kLitVertex, kLitFragment) || !m_Sky.Build("Skybox/Gradient", kSkyVertex, kSkyFragment) ||
+    if (!m_Lit.Build("Standard", kLitVertex, kLitFragment) ||
+        !m_Sky.Build("Skybox/Gradient", kSkyVertex, kSkyFragment) ||
         !m_Particle.Build("Particles", kParticleVertex, kParticleFragment) ||
-        !m_Dissolve.Build("Dissolve", kDissolveVertex, kDissolveFragment)) {
+        !m_Dissolve.Build("Dissolve", kDissolveVertex, kDissolveFragment) ||
+        !m_Upscale.Build("Upscale", kDissolveVertex, kUpscaleFragment)) {
         return false;
     }
     glGenVertexArrays(1, &m_EmptyVao);
@@ -238,18 +266,96 @@ bool GlRenderer::Init() {
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(float) * 8, nullptr);
     glVertexAttribDivisor(1, 1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(float) * 8, reinterpret_cast<const void*>(sizeof(float) * 4));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(float) * 8,
+                          reinterpret_cast<const void*>(sizeof(float) * 4));
     glVertexAttribDivisor(2, 1);
     glBindVertexArray(0);
 
     m_Ui = std::make_unique<UiRenderer>(m_Textures, *this);
     if (!m_Ui->Init()) return false;
+    // The loading screen's first frame is a clear and the interface; the other programs are built
+    // on the frames after it (WarmUp), or on first use.
+    m_Warm = {&m_Lit, &m_Upscale, &m_Sky, &m_Dissolve, &m_Particle};
+    if (m_RequestedScale <= 0) {
+        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        m_RenderScale = IsSoftwareRenderer(name != nullptr ? name : "") ? kSoftwareRenderScale : 1.0f;
+    }
+    {
+        // A software rasteriser keeps the window's back buffer across the swap, so the frame can be
+        // put together there instead of being copied over from a target of its own each frame.
+        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        m_DirectAllowed = IsSoftwareRenderer(name != nullptr ? name : "");
+    }
     m_Ready = true;
     return true;
 }
 
+bool GlRenderer::IsSoftwareRenderer(std::string_view name) {
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (name.find(software) != std::string_view::npos) return true;
+    return false;
+}
+
+void GlRenderer::SetRenderScale(float scale) {
+    m_RequestedScale = scale > 0 ? std::clamp(scale, kMinRenderScale, 1.0f) : 0.0f;
+    if (m_RequestedScale > 0) m_RenderScale = m_RequestedScale;
+}
+
+int GlRenderer::ScaledSize(int size, float scale) {
+    if (scale >= 1.0f) return size;
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
+}
+
+void GlRenderer::WarmUp() {
+    for (const GlShader* shader : m_Warm) {
+        if (!shader->Pending()) continue;
+        shader->Compile();
+        return;
+    }
+}
+
+void GlRenderer::EnsureSceneTarget(int width, int height) {
+    if (m_SceneFramebuffer != 0 && width == m_SceneWidth && height == m_SceneHeight) return;
+    if (m_SceneFramebuffer == 0) {
+        glGenFramebuffers(1, &m_SceneFramebuffer);
+        glGenTextures(1, &m_SceneColor);
+        glGenRenderbuffers(1, &m_SceneDepth);
+    }
+    // A texture, so the scale-up is a plain textured triangle (cheaper than a blit on a software
+    // rasteriser, which takes its general path for a blit).
+    glBindTexture(GL_TEXTURE_2D, m_SceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_SceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_SceneFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_SceneColor, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_SceneDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("The scene target " + std::to_string(width) + "x" + std::to_string(height) +
+                   " is incomplete");
+    m_SceneWidth = width;
+    m_SceneHeight = height;
+}
+
 void GlRenderer::EnsureTarget(int width, int height) {
-    if (m_Framebuffer != 0 && width == m_TargetWidth && height == m_TargetHeight) return;
+    const bool direct = m_Present && m_DirectAllowed;
+    if (m_TargetReady && direct == m_Direct && width == m_TargetWidth && height == m_TargetHeight) return;
+    m_Direct = direct;
+    m_TargetReady = true;
+    if (direct) {
+        m_Frame = 0;
+        m_TargetWidth = width;
+        m_TargetHeight = height;
+        m_HasFrame = false;
+        m_Holding = false;
+        m_DissolveLeft = 0;
+        return;
+    }
     if (m_Framebuffer == 0) {
         glGenFramebuffers(1, &m_Framebuffer);
         glGenRenderbuffers(1, &m_ColorBuffer);
@@ -263,7 +369,9 @@ void GlRenderer::EnsureTarget(int width, int height) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_ColorBuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_DepthBuffer);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::Error("The frame target " + std::to_string(width) + "x" + std::to_string(height) + " is incomplete");
+        Log::Error("The frame target " + std::to_string(width) + "x" + std::to_string(height) +
+                   " is incomplete");
+    m_Frame = m_Framebuffer;
     m_TargetWidth = width;
     m_TargetHeight = height;
     // A new target starts empty: there is nothing to hold or dissolve from.
@@ -272,7 +380,9 @@ void GlRenderer::EnsureTarget(int width, int height) {
     m_DissolveLeft = 0;
 }
 
-void GlRenderer::HoldFrame() { m_HoldRequested = true; }
+void GlRenderer::HoldFrame() {
+    m_HoldRequested = true;
+}
 
 void GlRenderer::ReleaseFrame(float dissolveSeconds) {
     if (!m_HoldRequested) return;
@@ -287,7 +397,8 @@ void GlRenderer::KeepFrame() {
     }
     glBindTexture(GL_TEXTURE_2D, m_HeldTexture);
     if (m_HeldWidth != m_TargetWidth || m_HeldHeight != m_TargetHeight) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_TargetWidth, m_TargetHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_TargetWidth, m_TargetHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -298,15 +409,32 @@ void GlRenderer::KeepFrame() {
         m_HeldHeight = m_TargetHeight;
     }
     glBindTexture(GL_TEXTURE_2D, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Frame);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_HeldFramebuffer);
-    glBlitFramebuffer(0, 0, m_TargetWidth, m_TargetHeight, 0, 0, m_TargetWidth, m_TargetHeight, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    glBlitFramebuffer(0, 0, m_TargetWidth, m_TargetHeight, 0, 0, m_TargetWidth, m_TargetHeight,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Frame);
+}
+
+void GlRenderer::DrawScaledScene() {
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    m_Upscale.Use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_SceneColor);
+    glUniform1i(m_Upscale.Uniform("u_Texture"), 0);
+    glBindVertexArray(m_EmptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    CountDraw(1);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void GlRenderer::DrawHeldFrame(float alpha) {
-    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_Frame);
     glViewport(0, 0, m_TargetWidth, m_TargetHeight);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
@@ -327,11 +455,11 @@ void GlRenderer::DrawHeldFrame(float alpha) {
 }
 
 void GlRenderer::Present() {
-    if (!m_Present) return;
+    if (!m_Present || m_Direct) return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, m_TargetWidth, m_TargetHeight, 0, 0, m_TargetWidth, m_TargetHeight, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
+    glBlitFramebuffer(0, 0, m_TargetWidth, m_TargetHeight, 0, 0, m_TargetWidth, m_TargetHeight,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -353,7 +481,12 @@ void GlRenderer::Render(World& world) {
     if (m_Holding) {
         const bool timedOut = ++m_HeldFrames > kMaxHeldFrames;
         if (m_HoldRequested && !timedOut) {
-            // The target still holds the kept frame: show it again.
+            // The frame target still holds the kept frame: show it again. The window's back buffer
+            // does not, so there it is drawn anew.
+            if (m_Direct) {
+                DrawHeldFrame(1.0f);
+                glDisable(GL_BLEND);
+            }
             Present();
             return;
         }
@@ -363,22 +496,42 @@ void GlRenderer::Render(World& world) {
         m_DissolveLeft = m_DissolveTotal;
     }
 
-    glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
+    // The 3D view may be drawn smaller and scaled up; the interface is drawn over it at full size.
     m_Scene.Collect(world);
     m_Simulator.Step(m_Scene.particles, Time::deltaTime());
     m_Stats.particles = static_cast<int>(m_Simulator.Particles().size());
+
+    // A view with nothing in it but its background (the loading screen) is cleared in place: it
+    // needs no depth, no scaling and none of the programs that would take.
+    const bool empty = m_Scene.renderers.empty() && m_Simulator.Particles().empty() &&
+                       m_Scene.worldLabels.empty() && RenderSettings::skybox() == nullptr;
+    int sceneWidth = ScaledSize(width, m_RenderScale);
+    int sceneHeight = ScaledSize(height, m_RenderScale);
+    if (empty) sceneWidth = width, sceneHeight = height;
+    const bool scaled = sceneWidth != width || sceneHeight != height;
+    // The window has no depth buffer of its own, so drawn straight into, the 3D view goes through
+    // the scene target even at full size.
+    const bool sceneTarget = scaled || (m_Direct && !empty);
+    if (sceneTarget) EnsureSceneTarget(sceneWidth, sceneHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget ? m_SceneFramebuffer : m_Frame);
+    glViewport(0, 0, sceneWidth, sceneHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
     if (m_Scene.cameras.empty()) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (const Camera* camera : m_Scene.cameras) DrawCamera(*camera, width, height);
+    for (const Camera* camera : m_Scene.cameras) DrawCamera(*camera, sceneWidth, sceneHeight);
 
+    // The rasteriser's threads start on the 3D view while the interface is still being sent.
+    glFlush();
+    if (sceneTarget) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_Frame);
+        glViewport(0, 0, width, height);
+        DrawScaledScene();
+    }
     m_Ui->DrawCanvases(width, height);
     m_Stats.uiDrawCalls = m_Ui->DrawCalls();
     m_Stats.glyphs = m_Ui->Glyphs();
@@ -396,6 +549,7 @@ void GlRenderer::Render(World& world) {
     if (m_FrameIndex % 60 == 0) m_Meshes.Evict(m_FrameIndex, 600);
 
     Present();
+    if (m_Frames > 1) WarmUp();
 }
 
 void GlRenderer::DrawCamera(const Camera& camera, int width, int height) {
@@ -404,11 +558,9 @@ void GlRenderer::DrawCamera(const Camera& camera, int width, int height) {
     const Matrix4 viewProjection = camera.ProjectionMatrix() * view;
     const Vector3 eye = camera.transform().Position();
     glDepthMask(GL_TRUE);
-    if (camera.overlay) {
+    const bool sky = !camera.overlay && RenderSettings::skybox() != nullptr;
+    if (camera.overlay || sky) {
         glClear(GL_DEPTH_BUFFER_BIT);
-    } else if (RenderSettings::skybox() != nullptr) {
-        glClear(GL_DEPTH_BUFFER_BIT);
-        DrawSky(camera, viewProjection);
     } else {
         const Color& bg = camera.backgroundColor;
         glClearColor(bg.r, bg.g, bg.b, 1.0f);
@@ -424,8 +576,10 @@ void GlRenderer::DrawCamera(const Camera& camera, int width, int height) {
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     DrawItems(viewProjection, eye, false);
+    if (sky) DrawSky(camera, viewProjection);
 
     glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -445,7 +599,10 @@ void GlRenderer::DrawCamera(const Camera& camera, int width, int height) {
 }
 
 void GlRenderer::DrawSky(const Camera& camera, const Matrix4& viewProjection) {
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane behind the opaque meshes: only what they left empty passes the depth test.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     m_Sky.Use();
@@ -462,6 +619,7 @@ void GlRenderer::DrawSky(const Camera& camera, const Matrix4& viewProjection) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     CountDraw(1);
     glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::GatherItems(const Camera& camera, const Matrix4& viewProjection) {
@@ -473,7 +631,8 @@ void GlRenderer::GatherItems(const Camera& camera, const Matrix4& viewProjection
     Vector4 planes[5];
     {
         const auto row = [&](int i) {
-            return Vector4(viewProjection[0][i], viewProjection[1][i], viewProjection[2][i], viewProjection[3][i]);
+            return Vector4(viewProjection[0][i], viewProjection[1][i], viewProjection[2][i],
+                           viewProjection[3][i]);
         };
         const Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
         planes[0] = r3 + r0;
@@ -483,6 +642,7 @@ void GlRenderer::GatherItems(const Camera& camera, const Matrix4& viewProjection
         planes[4] = r3 - r2;
         for (Vector4& p : planes) p /= std::max(1e-6f, glm::length(Vector3(p)));
     }
+    const GLuint white = m_Textures.White().id;
     for (MeshRenderer* renderer : m_Scene.renderers) {
         const GameObject& object = renderer->gameObject();
         if ((camera.cullingMask & (1 << object.Layer())) == 0) continue;
@@ -514,14 +674,15 @@ void GlRenderer::GatherItems(const Camera& camera, const Matrix4& viewProjection
             item.gpu = gpu;
             item.subMesh = s;
             item.texture = m_Textures.Get(material->texture, true).id;
+            item.textured = item.texture != white;
             item.uvTransform = Vector4(material->textureScale, material->textureOffset);
             item.emission = material->emission;
             item.unlit = IsUnlit(*material);
             item.color = material->color;
             item.transparent = material->transparent || material->color.a < 1.0f;
             item.model = model;
+            item.distance = glm::length(Vector3(model[3]) - eye);
             if (item.transparent) {
-                item.distance = glm::length(Vector3(model[3]) - eye);
                 m_Transparent.push_back(item);
             } else {
                 m_Opaque.push_back(item);
@@ -539,11 +700,30 @@ void GlRenderer::GatherItems(const Camera& camera, const Matrix4& viewProjection
             if (ua[i] != ub[i]) return ua[i] < ub[i];
         if (a.emission.r != b.emission.r) return a.emission.r < b.emission.r;
         if (a.emission.g != b.emission.g) return a.emission.g < b.emission.g;
-        return a.emission.b < b.emission.b;
+        if (a.emission.b != b.emission.b) return a.emission.b < b.emission.b;
+        return a.distance < b.distance;
     };
     std::sort(m_Opaque.begin(), m_Opaque.end(), key);
     std::stable_sort(m_Transparent.begin(), m_Transparent.end(),
                      [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    // Opaque batches go nearest first, and each batch's instances too, so the depth test turns away
+    // the hidden pixels before they are shaded.
+    m_OpaqueBatches.clear();
+    for (std::size_t first = 0; first < m_Opaque.size();) {
+        std::size_t end = first + 1;
+        while (end < m_Opaque.size() && SameBatch(m_Opaque[first], m_Opaque[end])) ++end;
+        m_OpaqueBatches.push_back({first, end, m_Opaque[first].distance});
+        first = end;
+    }
+    std::sort(m_OpaqueBatches.begin(), m_OpaqueBatches.end(),
+              [](const Batch& a, const Batch& b) { return a.nearest < b.nearest; });
+    m_TransparentBatches.clear();
+    for (std::size_t first = 0; first < m_Transparent.size();) {
+        std::size_t end = first + 1;
+        while (end < m_Transparent.size() && SameBatch(m_Transparent[first], m_Transparent[end])) ++end;
+        m_TransparentBatches.push_back({first, end, 0});
+        first = end;
+    }
 }
 
 bool GlRenderer::SameBatch(const DrawItem& a, const DrawItem& b) {
@@ -552,36 +732,39 @@ bool GlRenderer::SameBatch(const DrawItem& a, const DrawItem& b) {
 }
 
 void GlRenderer::SetSceneUniforms(const Vector3& eye) {
-    const Light* light = Light::main();
+    const Light* light = m_Scene.light;
     const Vector3 direction = light != nullptr ? glm::normalize(light->Direction()) : Vector3(0, -1, 0);
     const Color lightColor = light != nullptr ? light->color : Color::black;
     const float intensity = light != nullptr ? light->intensity : 0.0f;
     const Color ambient = RenderSettings::AmbientColor();
     glUniform3f(m_Lit.Uniform("u_LightDirection"), direction.x, direction.y, direction.z);
-    glUniform3f(m_Lit.Uniform("u_LightColor"), lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity);
+    glUniform3f(m_Lit.Uniform("u_LightColor"), lightColor.r * intensity, lightColor.g * intensity,
+                lightColor.b * intensity);
     glUniform3f(m_Lit.Uniform("u_Ambient"), ambient.r, ambient.g, ambient.b);
     glUniform3f(m_Lit.Uniform("u_Eye"), eye.x, eye.y, eye.z);
     glUniform1i(m_Lit.Uniform("u_FogMode"), FogModeIndex());
     const Color fog = RenderSettings::fogColor();
     glUniform3f(m_Lit.Uniform("u_FogColor"), fog.r, fog.g, fog.b);
-    glUniform3f(m_Lit.Uniform("u_FogParams"), RenderSettings::fogDensity(), RenderSettings::fogStartDistance(),
-                RenderSettings::fogEndDistance());
+    glUniform3f(m_Lit.Uniform("u_FogParams"), RenderSettings::fogDensity(),
+                RenderSettings::fogStartDistance(), RenderSettings::fogEndDistance());
     glUniform1i(m_Lit.Uniform("u_Texture"), 0);
 }
 
 void GlRenderer::DrawItems(const Matrix4& viewProjection, const Vector3& eye, bool transparent) {
     const std::vector<DrawItem>& items = transparent ? m_Transparent : m_Opaque;
+    const std::vector<Batch>& batches = transparent ? m_TransparentBatches : m_OpaqueBatches;
     if (items.empty()) return;
     constexpr std::size_t kFloatsPerInstance = 20;
     m_InstanceData.resize(items.size() * kFloatsPerInstance);
     for (std::size_t i = 0; i < items.size(); ++i) {
         float* d = &m_InstanceData[i * kFloatsPerInstance];
         std::memcpy(d, &items[i].model[0][0], sizeof(float) * 16);
-        d[16] = items[i].color.r, d[17] = items[i].color.g, d[18] = items[i].color.b, d[19] = items[i].color.a;
+        d[16] = items[i].color.r, d[17] = items[i].color.g, d[18] = items[i].color.b,
+        d[19] = items[i].color.a;
     }
     glBindBuffer(GL_ARRAY_BUFFER, m_InstanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_InstanceData.size() * sizeof(float)), m_InstanceData.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_InstanceData.size() * sizeof(float)),
+                 m_InstanceData.data(), GL_STREAM_DRAW);
 
     m_Lit.Use();
     glUniformMatrix4fv(m_Lit.Uniform("u_ViewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
@@ -589,13 +772,13 @@ void GlRenderer::DrawItems(const Matrix4& viewProjection, const Vector3& eye, bo
     const GLint uvTransform = m_Lit.Uniform("u_UvTransform");
     const GLint emission = m_Lit.Uniform("u_Emission");
     const GLint unlit = m_Lit.Uniform("u_Unlit");
+    const GLint textured = m_Lit.Uniform("u_Textured");
     glActiveTexture(GL_TEXTURE0);
 
-    std::size_t first = 0;
-    while (first < items.size()) {
-        std::size_t end = first + 1;
-        // Transparent items keep their back-to-front order: only neighbours batch.
-        while (end < items.size() && SameBatch(items[first], items[end])) ++end;
+    // Transparent items keep their back-to-front order: only neighbours batch.
+    for (const Batch& batch : batches) {
+        const std::size_t first = batch.first;
+        const std::size_t end = batch.end;
         const DrawItem& item = items[first];
         const GlMeshCache::Entry* gpu = item.gpu;
         if (gpu != nullptr) {
@@ -610,17 +793,19 @@ void GlRenderer::DrawItems(const Matrix4& viewProjection, const Vector3& eye, bo
             glVertexAttribPointer(kInstanceColor, 4, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<const void*>(base + sizeof(float) * 16));
             glBindTexture(GL_TEXTURE_2D, item.texture);
-            glUniform4f(uvTransform, item.uvTransform.x, item.uvTransform.y, item.uvTransform.z, item.uvTransform.w);
+            glUniform4f(uvTransform, item.uvTransform.x, item.uvTransform.y, item.uvTransform.z,
+                        item.uvTransform.w);
             glUniform3f(emission, item.emission.r, item.emission.g, item.emission.b);
             glUniform1f(unlit, item.unlit ? 1.0f : 0.0f);
+            glUniform1i(textured, item.textured ? 1 : 0);
             const auto instances = static_cast<GLsizei>(end - first);
             glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
-                                    reinterpret_cast<const void*>(sizeof(std::uint32_t) * range.start), instances);
+                                    reinterpret_cast<const void*>(sizeof(std::uint32_t) * range.start),
+                                    instances);
             CountDraw(static_cast<int>(range.count / 3) * instances);
             ++m_Stats.batches;
             m_Stats.meshObjects += instances;
         }
-        first = end;
     }
     glBindVertexArray(0);
 }
@@ -636,8 +821,8 @@ void GlRenderer::DrawParticles(const Camera& camera, const Matrix4& viewProjecti
         d[4] = p.color.r, d[5] = p.color.g, d[6] = p.color.b, d[7] = p.color.a;
     }
     glBindBuffer(GL_ARRAY_BUFFER, m_ParticleBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_ParticleData.size() * sizeof(float)), m_ParticleData.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_ParticleData.size() * sizeof(float)),
+                 m_ParticleData.data(), GL_STREAM_DRAW);
     m_Particle.Use();
     glUniformMatrix4fv(m_Particle.Uniform("u_ViewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
     const Vector3 right = camera.transform().Right();
@@ -651,12 +836,14 @@ void GlRenderer::DrawParticles(const Camera& camera, const Matrix4& viewProjecti
 }
 
 bool GlRenderer::ReadPixels(PixelImage& out) const {
-    if (m_Framebuffer == 0 || m_TargetWidth <= 0 || m_TargetHeight <= 0) return false;
+    if (!m_TargetReady || m_TargetWidth <= 0 || m_TargetHeight <= 0) return false;
     out.width = m_TargetWidth;
     out.height = m_TargetHeight;
     const std::size_t row = static_cast<std::size_t>(m_TargetWidth) * 4;
     out.rgba.resize(row * static_cast<std::size_t>(m_TargetHeight));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffer);
+    // Drawing straight into the window, the last frame is in its back buffer, which a software
+    // rasteriser keeps across the swap.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Frame);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, m_TargetWidth, m_TargetHeight, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -2,8 +2,10 @@
 
 #include <GLES3/gl3.h>
 
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/MathUtil.h"
@@ -59,6 +61,17 @@ public:
     // The last drawn frame, rows from the top.
     bool ReadPixels(PixelImage& out) const;
 
+    // The 3D view's resolution, as a share of the screen's each way (the interface is always drawn
+    // at full size): 0 chooses, 1 on a GPU and kSoftwareRenderScale on a software rasteriser, where
+    // filling pixels is most of a frame. Values are held to kMinRenderScale..1.
+    void SetRenderScale(float scale);
+    float RenderScale() const { return m_RenderScale; }
+    static constexpr float kSoftwareRenderScale = 0.5f;
+    static constexpr float kMinRenderScale = 0.25f;
+    static bool IsSoftwareRenderer(std::string_view glRendererName);
+    // A side of the scaled 3D view: at least one pixel, the full size at scale 1 or above.
+    static int ScaledSize(int size, float scale);
+
     // Whether Render also copies the frame to the default framebuffer (the window).
     void SetPresent(bool present) { m_Present = present; }
     const FrameStats& Stats() const { return m_Stats; }
@@ -78,16 +91,29 @@ private:
         Vector4 uvTransform{1, 1, 0, 0};
         Color emission = Color::black;
         bool unlit = false;
+        bool textured = false;  // false: the white texture, not read
         bool transparent = false;
-        float distance = 0;  // to the camera, for transparent sorting
+        float distance = 0;  // to the camera, for the drawing order
         Matrix4 model{1.0f};
         Color color{};
     };
 
+    // Items [first, end) of one instanced draw.
+    struct Batch {
+        std::size_t first = 0;
+        std::size_t end = 0;
+        float nearest = 0;
+    };
+
     void EnsureTarget(int width, int height);
+    void EnsureSceneTarget(int width, int height);
+    // Builds one program still waiting for its first use, so later frames do not stall on it.
+    void WarmUp();
     // Copies the finished frame aside, to be held and dissolved from.
     void KeepFrame();
     void DrawHeldFrame(float alpha);
+    // The scene target's colour over the whole bound frame, filtered.
+    void DrawScaledScene();
     void Present();
     void DrawCamera(const Camera& camera, int width, int height);
     void DrawSky(const Camera& camera, const Matrix4& viewProjection);
@@ -108,11 +134,25 @@ private:
     GLuint m_DepthBuffer = 0;
     int m_TargetWidth = 0;
     int m_TargetHeight = 0;
+    bool m_TargetReady = false;
+    // Composing the frame in the window itself (m_Frame 0) rather than in m_Framebuffer.
+    bool m_DirectAllowed = false;
+    bool m_Direct = false;
+    GLuint m_Frame = 0;             // where the frame is put together: m_Framebuffer, or 0 (the window)
+    GLuint m_SceneFramebuffer = 0;  // the scaled 3D view, when the scale is below 1
+    GLuint m_SceneColor = 0;        // a texture
+    GLuint m_SceneDepth = 0;
+    int m_SceneWidth = 0;
+    int m_SceneHeight = 0;
+    float m_RequestedScale = 0;
+    float m_RenderScale = 1;
 
     GlShader m_Lit;
     GlShader m_Sky;
     GlShader m_Particle;
     GlShader m_Dissolve;
+    GlShader m_Upscale;
+    std::array<const GlShader*, 5> m_Warm{};
 
     bool m_HasFrame = false;  // the target holds a finished frame of its current size
     bool m_HoldRequested = false;
@@ -139,6 +179,8 @@ private:
 
     std::vector<DrawItem> m_Opaque;
     std::vector<DrawItem> m_Transparent;
+    std::vector<Batch> m_OpaqueBatches;
+    std::vector<Batch> m_TransparentBatches;
     std::vector<float> m_InstanceData;
     std::vector<float> m_ParticleData;
 };

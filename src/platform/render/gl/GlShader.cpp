@@ -24,7 +24,7 @@ std::string InfoLog(GLuint object, bool program) {
     return std::string(text.data());
 }
 
-GLuint Compile(const char* name, GLenum stage, const char* source) {
+GLuint CompileStage(const char* name, GLenum stage, const char* source) {
     const GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
@@ -39,17 +39,32 @@ GLuint Compile(const char* name, GLenum stage, const char* source) {
 
 }  // namespace
 
-GlShader::~GlShader() { Release(); }
+GlShader::~GlShader() {
+    Release();
+}
 
 void GlShader::Release() {
     if (m_Program != 0) glDeleteProgram(m_Program);
     m_Program = 0;
+    m_Source = nullptr;
+    m_FragmentSource = nullptr;
+    m_Tried = false;
 }
 
 bool GlShader::Build(const char* name, const char* vertexSource, const char* fragmentSource) {
     Release();
-    const GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);
-    const GLuint fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource);
+    if (vertexSource == nullptr || fragmentSource == nullptr) return false;
+    m_Name = name != nullptr ? name : "";
+    m_Source = vertexSource;
+    m_FragmentSource = fragmentSource;
+    return true;
+}
+
+bool GlShader::Compile() const {
+    if (m_Tried || m_Source == nullptr) return m_Program != 0;
+    m_Tried = true;
+    const GLuint vs = CompileStage(m_Name, GL_VERTEX_SHADER, m_Source);
+    const GLuint fs = CompileStage(m_Name, GL_FRAGMENT_SHADER, m_FragmentSource);
     if (vs == 0 || fs == 0) {
         if (vs != 0) glDeleteShader(vs);
         if (fs != 0) glDeleteShader(fs);
@@ -64,7 +79,7 @@ bool GlShader::Build(const char* name, const char* vertexSource, const char* fra
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        Log::Error(std::string("Shader '") + name + "' did not link: " + InfoLog(program, true));
+        Log::Error(std::string("Shader '") + m_Name + "' did not link: " + InfoLog(program, true));
         glDeleteProgram(program);
         return false;
     }

@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Canvas.h"
@@ -17,11 +18,32 @@ void SceneCollector::Collect(World& world) {
     renderers.clear();
     particles.clear();
     worldLabels.clear();
+    light = nullptr;
     for (auto& scene : world.Scenes()) {
         if (!scene->loaded || scene->templates) continue;
         for (std::size_t i = 0; i < scene->roots.size(); ++i) Walk(*scene->roots[i]);
     }
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+}
+
+SceneCollector::Kind SceneCollector::KindOf(Component& component) {
+    const std::type_info* type = &typeid(component);
+    if (const auto it = m_Kinds.find(type); it != m_Kinds.end()) return it->second;
+    Kind kind = Kind::Other;
+    if (dynamic_cast<MeshRenderer*>(&component) != nullptr) {
+        kind = Kind::Renderer;
+    } else if (dynamic_cast<Camera*>(&component) != nullptr) {
+        kind = Kind::Camera;
+    } else if (dynamic_cast<ParticleSystem*>(&component) != nullptr) {
+        kind = Kind::Particles;
+    } else if (dynamic_cast<ui::Text*>(&component) != nullptr) {
+        kind = Kind::Text;
+    } else if (dynamic_cast<Light*>(&component) != nullptr) {
+        kind = Kind::Light;
+    }
+    m_Kinds.emplace(type, kind);
+    return kind;
 }
 
 void SceneCollector::Walk(GameObject& object) {
@@ -29,15 +51,26 @@ void SceneCollector::Walk(GameObject& object) {
     for (const auto& component : object.Components()) {
         Component* c = component.get();
         if (!c->IsAlive() || !c->Enabled()) continue;
-        if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
-            renderers.push_back(r);
-        } else if (auto* camera = dynamic_cast<Camera*>(c)) {
-            cameras.push_back(camera);
-        } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
-            particles.push_back(p);
-        } else if (auto* text = dynamic_cast<ui::Text*>(c)) {
-            // A label with a canvas above it is drawn by the interface pass.
-            if (object.GetComponentInParent<ui::Canvas>(true) == nullptr) worldLabels.push_back(text);
+        switch (KindOf(*c)) {
+            case Kind::Renderer:
+                renderers.push_back(static_cast<MeshRenderer*>(c));
+                break;
+            case Kind::Camera:
+                cameras.push_back(static_cast<Camera*>(c));
+                break;
+            case Kind::Particles:
+                particles.push_back(static_cast<ParticleSystem*>(c));
+                break;
+            case Kind::Text:
+                // A label with a canvas above it is drawn by the interface pass.
+                if (object.GetComponentInParent<ui::Canvas>(true) == nullptr)
+                    worldLabels.push_back(static_cast<ui::Text*>(c));
+                break;
+            case Kind::Light:
+                if (light == nullptr && c->IsActiveAndEnabled()) light = static_cast<Light*>(c);
+                break;
+            case Kind::Other:
+                break;
         }
     }
     const auto& children = object.Children();

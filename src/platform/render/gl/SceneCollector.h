@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 class Camera;
+class Component;
 class GameObject;
+class Light;
 class MeshRenderer;
 class ParticleSystem;
 class World;
@@ -25,9 +30,16 @@ public:
     std::vector<MeshRenderer*> renderers;    // enabled
     std::vector<ParticleSystem*> particles;  // enabled
     std::vector<ui::Text*> worldLabels;      // enabled labels under no canvas
+    Light* light = nullptr;                  // the first running light, as Light::main() finds it
 
 private:
+    enum class Kind : std::uint8_t { Other, Renderer, Camera, Particles, Text, Light };
     void Walk(GameObject& object);
+    // What a component is to the renderer, found once per dynamic type (a walk meets thousands of
+    // components of a few dozen types; casting each one every frame was most of the walk).
+    Kind KindOf(Component& component);
+
+    std::unordered_map<const std::type_info*, Kind> m_Kinds;
 };
 
 }  // namespace engine::gl

@@ -45,9 +45,9 @@ uniform float u_AlphaOnly;
 out vec4 o_Color;
 void main() {
     vec4 t = texture(u_Texture, v_Uv);
-    vec4 c = mix(t, vec4(1.0, 1.0, 1.0, t.r), u_AlphaOnly) * v_Color;
-    if (c.a <= 0.0) discard;
-    o_Color = c;
+    // No discard for clear texels: blending leaves the pixel as it was, and the interface writes
+    // no depth, so a discard would only cost the rasteriser its fast paths.
+    o_Color = mix(t, vec4(1.0, 1.0, 1.0, t.r), u_AlphaOnly) * v_Color;
 }
 )";
 
@@ -112,6 +112,8 @@ UiRenderer::~UiRenderer() {
 bool UiRenderer::Init() {
     if (!m_Shader.Build("UI/Default", kVertex, kFragment) || !m_Spotlight.Build("UI/Spotlight", kVertex, kSpotlightFragment))
         return false;
+    // Every frame draws with the default program, the loading screen's first one included.
+    if (!m_Shader.Compile()) return false;
     if (!m_Atlas.Init()) return false;
     glGenVertexArrays(1, &m_Vao);
     glGenBuffers(1, &m_Buffer);
@@ -157,6 +159,9 @@ void UiRenderer::DrawCanvases(int width, int height) {
 void UiRenderer::DrawItem(const ui::DrawItem& item) {
     if (!item.visible || item.graphic == nullptr) return;
     if (item.clipped && (item.clip.width <= 0 || item.clip.height <= 0)) return;
+    // A faded-out group draws nothing a player could see; on a software rasteriser even clear
+    // pixels cost their share of the frame.
+    if (item.alpha <= 0) return;
     const Matrix4& toWorld = item.graphic->transform().LocalToWorldMatrix();
     if (const auto* image = dynamic_cast<const ui::Image*>(item.graphic)) {
         DrawImage(*image, item, toWorld);
