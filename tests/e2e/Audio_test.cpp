@@ -36,14 +36,18 @@ struct Recording {
     std::string log;
 };
 
-// One demo level in an offscreen window (no X server needed), recorded from start to exit. A
-// small window keeps the software renderer quick; the sound does not depend on it.
+// One demo level in a window on a virtual display, recorded from start to exit. A window's game
+// runs on the wall clock, as the disk driver records, so the recording spans the whole level (an
+// offscreen window steps fixed frames as fast as it draws). A small window keeps the software
+// renderer quick; the sound does not depend on it.
 Recording PlayDemoLevel(const std::string& name, int musicEnable, const std::string& audioSettings) {
     const fs::path data = FreshDir(name);
     WritePrefs(data, musicEnable, audioSettings);
     const fs::path file = data / "audio.raw";
+    VirtualDisplay display(400, 400);
+    if (!display.Ok()) ADD_FAILURE() << display.Error();
     Env env = DiskAudioEnv(file);
-    env.push_back("SDL_VIDEODRIVER=offscreen");
+    for (const std::string& entry : display.GameEnv()) env.push_back(entry);
     Recording r;
     r.result = RunGame({"--autoplay", "--levels", "1", "--window", "135x240", "--data-dir", data.string()}, env, 150);
     r.samples = ReadSamples(file);
