@@ -8,12 +8,9 @@
 #include "flow/boot/RegisterTypes.h"
 #include "framework/update/RegisterTypes.h"
 #include "fx/RegisterTypes.h"
-#include "platform/audio/RegisterTypes.h"
-#include "platform/core/RegisterTypes.h"
+#include "guide/RegisterTypes.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/physics/RegisterTypes.h"
-#include "platform/render/RegisterTypes.h"
-#include "platform/ui/RegisterTypes.h"
+#include "platform/types/RegisterTypes.h"
 #include "runner/RegisterTypes.h"
 #include "ui/RegisterTypes.h"
 #include "ui/panels/RegisterTypes.h"
@@ -23,12 +20,8 @@ namespace crowdbus {
 void RegisterAllTypes(void (*backends)(engine::TypeRegistry&)) {
     engine::TypeRegistry& registry = engine::TypeRegistry::Instance();
     if (registry.Filled()) return;
-    // Platform, then framework, then the game folders lowest first (scripts/game-layers).
-    engine::core::RegisterTypes(registry);
-    engine::audio::RegisterTypes(registry);
-    engine::physics::RegisterTypes(registry);
-    engine::render::RegisterTypes(registry);
-    engine::ui::RegisterTypes(registry);
+    // Platform, then framework, then the game folders lowest first (cmake/layers.txt).
+    engine::types::RegisterTypes(registry);
     crowdbus::framework::RegisterTypes(registry);
     crowdbus::ui::RegisterTypes(registry);
     crowdbus::fx::RegisterTypes(registry);
@@ -39,6 +32,7 @@ void RegisterAllTypes(void (*backends)(engine::TypeRegistry&)) {
     crowdbus::camera::RegisterTypes(registry);
     crowdbus::ui::panels::RegisterTypes(registry);
     crowdbus::bus::road::RegisterTypes(registry);
+    crowdbus::guide::RegisterTypes(registry);
     crowdbus::flow::RegisterTypes(registry);
     if (backends != nullptr) backends(registry);
     registry.MarkFilled();

@@ -65,7 +65,10 @@ public:
     static FieldList ContentFields();
 
 private:
-    void Changed() { ++m_Version; }
+    void Changed() {
+        ++m_Version;
+        LayoutChanged();
+    }
     TextLayout::Settings SettingsFor(const Rect& area, bool wrap, float sizeScale) const;
     float AutoSizeScale(const Rect& area) const;
     bool Fits(const Rect& area, float sizeScale) const;
