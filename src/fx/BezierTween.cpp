@@ -7,18 +7,37 @@
 #include "platform/core/Time.h"
 #include "platform/tween/Tween.h"
 
-void BezierTween::Wake() { MOLVE::Manager::UpdateExtend::Regist(this, MOLVE::Manager::UpdateMode::Update); }
+void BezierTween::Wake() {
+    MOLVE::Manager::UpdateExtend::Regist(this, MOLVE::Manager::UpdateMode::Update);
+}
 
-void BezierTween::Recycle() { MOLVE::Manager::UpdateExtend::Remove(this, MOLVE::Manager::UpdateMode::Update); }
+void BezierTween::Recycle() {
+    MOLVE::Manager::UpdateExtend::Remove(this, MOLVE::Manager::UpdateMode::Update);
+}
 
-void BezierTween::Move(int i, const engine::Vector3& start, const engine::Vector3& mid, const engine::Vector3& end,
-                       float accel, std::function<void()> arrived, float duration) {
+void BezierTween::Move(int i, const engine::Vector3& start, const engine::Vector3& mid,
+                       const engine::Vector3& end, float accel, std::function<void()> arrived,
+                       float duration) {
+    onComplete = std::move(arrived);
+    m_SharedArrival.reset();
+    Launch(i, start, mid, end, accel, duration);
+}
+
+void BezierTween::Move(int i, const engine::Vector3& start, const engine::Vector3& mid,
+                       const engine::Vector3& end, float accel,
+                       std::shared_ptr<const std::function<void()>> sharedArrival, float duration) {
+    onComplete = nullptr;
+    m_SharedArrival = std::move(sharedArrival);
+    Launch(i, start, mid, end, accel, duration);
+}
+
+void BezierTween::Launch(int i, const engine::Vector3& start, const engine::Vector3& mid,
+                         const engine::Vector3& end, float accel, float duration) {
     index = i;
     startPos = start;
     midPos = mid;
     target = end;
     accelerate = accel;
-    onComplete = std::move(arrived);
     tweenDuration = duration;
     gameObject().SetActive(true);
     transform().SetLocalScale(scale);
@@ -27,8 +46,8 @@ void BezierTween::Move(int i, const engine::Vector3& start, const engine::Vector
     m_Landed = false;
 }
 
-engine::Vector3 BezierTween::GetBezierPos(float t, const engine::Vector3& start, const engine::Vector3& center,
-                                          const engine::Vector3& end) {
+engine::Vector3 BezierTween::GetBezierPos(float t, const engine::Vector3& start,
+                                          const engine::Vector3& center, const engine::Vector3& end) {
     const float u = 1 - t;
     return u * u * start + 2 * t * u * center + t * t * end;
 }
@@ -53,6 +72,9 @@ void BezierTween::Arrive() {
     m_Landed = true;
     Korvane::Runner::AudioManager::PlayEffectIfLoaded(landSound);
     if (onComplete) onComplete();
+    // Let go of the burst's action with this icon's flight; it may outlive this call only in
+    // the other icons still on their way.
+    if (const auto shared = std::move(m_SharedArrival); shared != nullptr && *shared) (*shared)();
     engine::Ref<BezierTween> self(this);
     engine::Tween::LocalScale(transform(), 0.0f, 0.3f).SetEase(engine::Ease::InBack).OnComplete([self] {
         if (BezierTween* icon = self.Get()) MOLVE::Manager::ObjectPool::Instance()->Destory(icon);

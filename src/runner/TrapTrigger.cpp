@@ -1,6 +1,7 @@
 #include "runner/TrapTrigger.h"
 
-#include "framework/utils/Extend.h"
+#include <cmath>
+
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
@@ -13,9 +14,11 @@ void TrapTrigger::Awake() {
 }
 
 void TrapTrigger::OnTriggerEnter(engine::Collider& other) {
-    const std::vector<int> layers = Extend::GetLayerValue(mask);
-    // A mask without any layer reacts to nothing.
-    if (layers.empty() || other.gameObject().Layer() != layers.front()) return;
+    // A mask without any layer reacts to nothing. The first layer GetLayerValue would list, found
+    // without building its list on every contact.
+    if (mask <= 0) return;
+    const int firstLayer = static_cast<int>(std::log2(static_cast<float>(mask)));
+    if (other.gameObject().Layer() != firstLayer) return;
     if (Trap* owner = trap.Get()) owner->ActivateTrap(&other);
 }
 

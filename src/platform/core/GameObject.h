@@ -53,6 +53,9 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <typename T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    // The first of those that accept(T*) holds, found without collecting them (no allocation).
+    template <typename T, typename Accept>
+    T* FindComponentInChildren(Accept&& accept, bool includeInactive = false) const;
     // This object, then its parents.
     template <typename T>
     T* GetComponentInParent(bool includeInactive = false) const;
@@ -145,6 +148,17 @@ template <typename T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
     T* found = nullptr;
     Walk<T>(*this, includeInactive, [&](T* t) {
+        found = t;
+        return true;
+    });
+    return found;
+}
+
+template <typename T, typename Accept>
+T* GameObject::FindComponentInChildren(Accept&& accept, bool includeInactive) const {
+    T* found = nullptr;
+    Walk<T>(*this, includeInactive, [&](T* t) {
+        if (!accept(t)) return false;
         found = t;
         return true;
     });

@@ -6,10 +6,12 @@
 
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -246,7 +248,8 @@ bool WriteAll(int fd, const std::string& text) {
 
 // Writes tmpPath completely and durably, then renames it over filePath and syncs the directory
 // so the rename itself survives a power cut. Returns what failed, or nothing.
-std::string ReplaceFile(const std::string& filePath, const std::string& tmpPath, const std::string& text) {
+std::string ReplaceFile(const std::string& filePath, const std::string& tmpPath, const std::string& dir,
+                        const std::string& text) {
     const int fd = ::open(tmpPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return "create " + Quoted(tmpPath) + ": " + ErrnoText(errno);
     const auto fail = [&](const char* step) {
@@ -267,7 +270,6 @@ std::string ReplaceFile(const std::string& filePath, const std::string& tmpPath,
         ::unlink(tmpPath.c_str());
         return "rename over it: " + ErrnoText(error);
     }
-    const std::string dir = DirectoryOf(filePath);
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return "open directory " + Quoted(dir) + ": " + ErrnoText(errno);
     // Some file systems cannot sync a directory at all; that is not a failure of ours.
@@ -276,6 +278,61 @@ std::string ReplaceFile(const std::string& filePath, const std::string& tmpPath,
     ::close(dirFd);
     if (!synced) return "sync directory " + Quoted(dir) + ": " + ErrnoText(error);
     return {};
+}
+
+// Appends text as a JSON string exactly as the json library writes valid UTF-8 with its ASCII
+// escaping off: quotes, backslashes and control characters escaped, every other byte copied.
+void AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) <= 0x1F) {
+                    constexpr char kHex[] = "0123456789abcdef";
+                    const auto byte = static_cast<unsigned char>(c);
+                    const char code[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+                    out.append(code, sizeof code);
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+template <typename Integer>
+void AppendInteger(std::string& out, Integer value) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+// The library's own shortest round-trip form, so a float reads back bit for bit.
+void AppendDouble(std::string& out, double value) {
+    char digits[64];
+    const char* end = nlohmann::detail::to_chars(std::begin(digits), std::end(digits), value);
+    out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 // Creates path (never replacing anything there) with text, synced. Returns what failed, or nothing.
@@ -446,7 +503,8 @@ void KeyValueStore::ForgetTypeMismatch(std::string_view key) {
     if (it != m_TypeMismatchReported.end()) m_TypeMismatchReported.erase(it);
 }
 
-void KeyValueStore::ReportTypeMismatch(std::string_view key, std::size_t heldType, std::size_t askedType) const {
+void KeyValueStore::ReportTypeMismatch(std::string_view key, std::size_t heldType,
+                                       std::size_t askedType) const {
     if (m_TypeMismatchReported.find(key) != m_TypeMismatchReported.end()) return;
     m_TypeMismatchReported.emplace(key);
     Log::Error("<color=#FF0000>KeyValueStore: key " + Quoted(key) + " holds " + TypeName(heldType) +
@@ -564,30 +622,87 @@ bool KeyValueStore::FlushIfDirty() {
     return Write();
 }
 
+// The text the json library would write for the store (two-space indents, keys in order),
+// rendered into out, whose storage is kept from one write to the next. False, with out
+// unfinished, when a key or text is not UTF-8: the library decides how those are written.
+bool KeyValueStore::RenderText(std::string& out) const {
+    out.clear();
+    out += "{\n  \"format\": ";
+    AppendQuoted(out, kFormatTag);
+    out += ",\n  \"values\": {";
+    bool first = true;
+    for (const auto& [key, value] : m_Values) {
+        if (!IsValidUtf8(key)) return false;
+        out += first ? "\n    " : ",\n    ";
+        first = false;
+        AppendQuoted(out, key);
+        if (const auto* number = std::get_if<std::int32_t>(&value)) {
+            out += ": {\n      \"type\": \"int\",\n      \"value\": ";
+            AppendInteger(out, *number);
+        } else if (const auto* real = std::get_if<float>(&value)) {
+            out += ": {\n      \"type\": \"float\",\n      \"value\": ";
+            if (std::isfinite(*real)) {
+                AppendDouble(out, static_cast<double>(*real));
+            } else {
+                const Json bits = EncodeFloat(*real);
+                AppendQuoted(out, bits.get_ref<const std::string&>());
+            }
+        } else {
+            const std::string& text = std::get<std::string>(value);
+            if (!IsValidUtf8(text)) return false;
+            out += ": {\n      \"type\": \"string\",\n      \"value\": ";
+            AppendQuoted(out, text);
+        }
+        out += "\n    }";
+    }
+    out += first ? "}" : "\n  }";
+    out += ",\n  \"version\": ";
+    AppendInteger(out, kFormatVersion);
+    out += "\n}\n";
+    return true;
+}
+
+// Through the library's tree; only for stores holding text that is not UTF-8.
+std::string KeyValueStore::RenderTextThroughLibrary() const {
+    Json values = Json::object();
+    for (const auto& [key, value] : m_Values) {
+        Json entry = Json::object();
+        if (const auto* number = std::get_if<std::int32_t>(&value)) {
+            entry["type"] = "int";
+            entry["value"] = *number;
+        } else if (const auto* real = std::get_if<float>(&value)) {
+            entry["type"] = "float";
+            entry["value"] = EncodeFloat(*real);
+        } else {
+            entry["type"] = "string";
+            entry["value"] = std::get<std::string>(value);
+        }
+        values[key] = std::move(entry);
+    }
+    const Json root = {
+        {"format", std::string(kFormatTag)}, {"version", kFormatVersion}, {"values", std::move(values)}};
+    return root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
 bool KeyValueStore::Write() {
     // Said once at open; the changes stay dirty in memory.
     if (m_WritesBlocked) return false;
     std::string problem;
     try {
-        Json values = Json::object();
-        for (const auto& [key, value] : m_Values) {
-            Json entry = Json::object();
-            if (const auto* number = std::get_if<std::int32_t>(&value)) {
-                entry["type"] = "int";
-                entry["value"] = *number;
-            } else if (const auto* real = std::get_if<float>(&value)) {
-                entry["type"] = "float";
-                entry["value"] = EncodeFloat(*real);
-            } else {
-                entry["type"] = "string";
-                entry["value"] = std::get<std::string>(value);
-            }
-            values[key] = std::move(entry);
+        // The game writes after every balance change: the text, the temporary file's name and
+        // the directory keep their storage between writes, so a write takes no heap block.
+        if (m_WritePathsFor != m_FilePath) {
+            m_WritePathsFor = m_FilePath;
+            m_WriteTmpPath = m_FilePath + ".tmp";
+            m_WriteDirectory = DirectoryOf(m_FilePath);
         }
-        const Json root = {
-            {"format", std::string(kFormatTag)}, {"version", kFormatVersion}, {"values", std::move(values)}};
-        const std::string text = root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-        problem = ReplaceFile(m_FilePath, m_FilePath + ".tmp", text);
+        if (!RenderText(m_WriteText)) m_WriteText = RenderTextThroughLibrary();
+        // Headroom, so that a balance gaining a digit does not regrow the text.
+        constexpr std::size_t kHeadroom = 256;
+        if (m_WriteText.capacity() < m_WriteText.size() + kHeadroom) {
+            m_WriteText.reserve(m_WriteText.size() + 2 * kHeadroom);
+        }
+        problem = ReplaceFile(m_FilePath, m_WriteTmpPath, m_WriteDirectory, m_WriteText);
     } catch (const std::exception& error) {
         problem = error.what();
     }

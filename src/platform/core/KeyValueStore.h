@@ -86,6 +86,8 @@ private:
     void SetAside(const std::string& problem);
     void DropDamagedEntries(const std::string& text, const std::vector<std::string>& problems);
     bool Write();
+    bool RenderText(std::string& out) const;
+    std::string RenderTextThroughLibrary() const;
     void ReportWriteFailure(const std::string& reason);
 
     Map m_Values;
@@ -97,6 +99,11 @@ private:
     // Repeated identical write failures are logged once, not every frame.
     std::string m_LastWriteError;
     int m_FailedWrites = 0;
+    // Kept between writes so that a write reuses their storage.
+    std::string m_WriteText;
+    std::string m_WriteTmpPath;
+    std::string m_WriteDirectory;
+    std::string m_WritePathsFor;
 };
 
 }  // namespace engine

@@ -9,16 +9,24 @@
 
 namespace engine {
 
+// Asked several times a frame (world-to-screen placements, the camera's followers): it walks the
+// loaded scenes in the order FindObjectsOfType lists them, without collecting every camera.
 Camera* Camera::main() {
-    std::vector<Camera*> cameras;
-    FindObjectsOfType<Camera>(cameras);
-    for (Camera* c : cameras)
-        if (c->IsActiveAndEnabled() && c->gameObject().CompareTag("MainCamera")) return c;
+    const auto isMain = [](const Camera* c) {
+        return c->IsActiveAndEnabled() && c->gameObject().CompareTag("MainCamera");
+    };
+    for (auto& scene : World::Get().Scenes()) {
+        if (!scene->loaded || scene->templates) continue;
+        for (std::size_t i = 0; i < scene->roots.size(); ++i) {
+            if (Camera* c = scene->roots[i]->FindComponentInChildren<Camera>(isMain)) return c;
+        }
+    }
     return nullptr;
 }
 
 float Camera::aspect() const {
-    return Screen::height() > 0 ? static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()) : 1.0f;
+    return Screen::height() > 0 ? static_cast<float>(Screen::width()) / static_cast<float>(Screen::height())
+                                : 1.0f;
 }
 
 Matrix4 Camera::ViewMatrix() const {
@@ -46,7 +54,8 @@ Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
     const Vector3 v = WorldToViewportPoint(world);
-    return Vector3(v.x * static_cast<float>(Screen::width()), v.y * static_cast<float>(Screen::height()), v.z);
+    return Vector3(v.x * static_cast<float>(Screen::width()), v.y * static_cast<float>(Screen::height()),
+                   v.z);
 }
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
@@ -58,8 +67,10 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
 }
 
 Ray Camera::ScreenPointToRay(const Vector2& screen) const {
-    const float nx = Screen::width() > 0 ? screen.x / static_cast<float>(Screen::width()) * 2.0f - 1.0f : 0.0f;
-    const float ny = Screen::height() > 0 ? screen.y / static_cast<float>(Screen::height()) * 2.0f - 1.0f : 0.0f;
+    const float nx =
+        Screen::width() > 0 ? screen.x / static_cast<float>(Screen::width()) * 2.0f - 1.0f : 0.0f;
+    const float ny =
+        Screen::height() > 0 ? screen.y / static_cast<float>(Screen::height()) * 2.0f - 1.0f : 0.0f;
     const Matrix4 inverse = glm::inverse(ProjectionMatrix() * ViewMatrix());
     Vector4 nearPoint = inverse * Vector4(nx, ny, -1.0f, 1.0f);
     Vector4 farPoint = inverse * Vector4(nx, ny, 1.0f, 1.0f);
@@ -74,8 +85,8 @@ Ray Camera::ScreenPointToRay(const Vector2& screen) const {
 }  // namespace engine
 
 using engine::Camera;
-CROWDBUS_REGISTER_COMPONENT(engine::Camera, CROWDBUS_FIELD(Camera, fieldOfView), CROWDBUS_FIELD(Camera, nearClipPlane),
-                            CROWDBUS_FIELD(Camera, farClipPlane), CROWDBUS_FIELD(Camera, orthographic),
-                            CROWDBUS_FIELD(Camera, orthographicSize), CROWDBUS_FIELD(Camera, depth),
-                            CROWDBUS_FIELD(Camera, backgroundColor), CROWDBUS_FIELD(Camera, cullingMask),
-                            CROWDBUS_FIELD(Camera, overlay))
+CROWDBUS_REGISTER_COMPONENT(engine::Camera, CROWDBUS_FIELD(Camera, fieldOfView),
+                            CROWDBUS_FIELD(Camera, nearClipPlane), CROWDBUS_FIELD(Camera, farClipPlane),
+                            CROWDBUS_FIELD(Camera, orthographic), CROWDBUS_FIELD(Camera, orthographicSize),
+                            CROWDBUS_FIELD(Camera, depth), CROWDBUS_FIELD(Camera, backgroundColor),
+                            CROWDBUS_FIELD(Camera, cullingMask), CROWDBUS_FIELD(Camera, overlay))

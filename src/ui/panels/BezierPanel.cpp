@@ -27,8 +27,9 @@ void BezierPanel::Awake() {
     });
 }
 
-void BezierPanel::ShowBezier(const std::string& name, engine::Vector2 anchorPos, engine::ui::RectTransform* targetTrans,
-                             int count, int type, std::function<void()> onComplete, float duration) {
+void BezierPanel::ShowBezier(const std::string& name, engine::Vector2 anchorPos,
+                             engine::ui::RectTransform* targetTrans, int count, int type,
+                             std::function<void()> onComplete, float duration) {
     engine::ui::RectTransform* temp = TempRect.Get();
     if (temp == nullptr || targetTrans == nullptr) {
         // Nowhere to fly from or to: nothing flies, but the caller still hears of the arrival (it
@@ -37,25 +38,30 @@ void BezierPanel::ShowBezier(const std::string& name, engine::Vector2 anchorPos,
         return;
     }
     temp->SetAnchoredPosition(anchorPos);
-    ShowBezier(name, temp->transform().Position(), targetTrans->transform().Position(), count, type, std::move(onComplete),
-               duration);
+    ShowBezier(name, temp->transform().Position(), targetTrans->transform().Position(), count, type,
+               std::move(onComplete), duration);
 }
 
-void BezierPanel::ShowBezier(const std::string& name, const engine::Vector3& start, const engine::Vector3& end, int count,
-                             int type, std::function<void()> onComplete, float duration) {
+void BezierPanel::ShowBezier(const std::string& name, const engine::Vector3& start,
+                             const engine::Vector3& end, int count, int type,
+                             std::function<void()> onComplete, float duration) {
     tweens.clear();
+    // Built in storage the panel keeps, as every burst would otherwise build it once per icon.
+    m_IconPath.assign(Path);
+    m_IconPath.append(name);
     const int n = std::clamp(count, 1, 20);
     engine::ui::RectTransform* temp = TempRect.Get();
     engine::Transform* parent = temp != nullptr ? &temp->transform() : nullptr;
     for (int i = 0; i < n; ++i) {
-        BezierTween* icon = MOLVE::Manager::ObjectPool::Instance()->Instantiate<BezierTween>(std::string(Path) + name, parent);
+        BezierTween* icon =
+            MOLVE::Manager::ObjectPool::Instance()->Instantiate<BezierTween>(m_IconPath, parent);
         if (icon == nullptr) continue;
         icon->transform().SetLocalPosition({0, 0, 0});
         icon->transform().SetLocalRotation(engine::Quat::Identity());
         tweens.emplace_back(icon);
     }
     // One arrival action shared by the whole burst.
-    auto arrival = std::make_shared<std::function<void()>>(std::move(onComplete));
+    auto arrival = std::make_shared<const std::function<void()>>(std::move(onComplete));
     if (tweens.empty()) {
         // No icon could be made (the pool already said why): the caller still hears of the arrival,
         // or the money would never be credited.
@@ -65,11 +71,7 @@ void BezierPanel::ShowBezier(const std::string& name, const engine::Vector3& sta
     for (std::size_t i = 0; i < tweens.size(); ++i) {
         BezierTween* icon = tweens[i].Get();
         if (icon == nullptr) continue;
-        icon->Move(static_cast<int>(i), start, GetBezierPosByType(type), end, -1,
-                   [arrival] {
-                       if (*arrival) (*arrival)();
-                   },
-                   duration);
+        icon->Move(static_cast<int>(i), start, GetBezierPosByType(type), end, -1, arrival, duration);
     }
 }
 
@@ -78,7 +80,8 @@ bool BezierPanel::AnyInFlight() const {
     if (temp == nullptr) return false;
     for (const auto& child : temp->gameObject().Children()) {
         if (!child->ActiveSelf()) continue;
-        if (const auto* icon = child->GetComponent<BezierTween>(); icon != nullptr && icon->Flying()) return true;
+        if (const auto* icon = child->GetComponent<BezierTween>(); icon != nullptr && icon->Flying())
+            return true;
     }
     return false;
 }
@@ -88,7 +91,9 @@ engine::Vector3 BezierPanel::GetBezierPosByType(int typeIndex) const {
     const engine::Vector3 p = control != nullptr ? control->transform().Position() : engine::Vector3(0, 0, 0);
     const float u = m_CameraSpace ? 1.0f : 100.0f;
     // An integer range written high to low draws b + 1 ... a, as the engine's range does.
-    auto between = [](int a, int b) { return static_cast<float>(a <= b ? engine::Random::Range(a, b) : engine::Random::Range(b + 1, a + 1)); };
+    auto between = [](int a, int b) {
+        return static_cast<float>(a <= b ? engine::Random::Range(a, b) : engine::Random::Range(b + 1, a + 1));
+    };
     float dx = 0, dy = 0;
     switch (typeIndex) {
         case 1:
@@ -111,7 +116,8 @@ engine::Vector3 BezierPanel::GetBezierPosByType(int typeIndex) const {
             dx = between(7, -6);
             dy = between(-8, 0);
             break;
-        default: return p;
+        default:
+            return p;
     }
     return {p.x + u * dx, p.y + u * dy, p.z};
 }

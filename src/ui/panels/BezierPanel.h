@@ -25,10 +25,11 @@ public:
     static constexpr const char* Path = "Prefabs/";
 
     void Awake() override;
-    void ShowBezier(const std::string& name, engine::Vector2 anchorPos, engine::ui::RectTransform* targetTrans, int count,
-                    int type, std::function<void()> onComplete, float duration);
-    void ShowBezier(const std::string& name, const engine::Vector3& start, const engine::Vector3& end, int count, int type,
+    void ShowBezier(const std::string& name, engine::Vector2 anchorPos,
+                    engine::ui::RectTransform* targetTrans, int count, int type,
                     std::function<void()> onComplete, float duration);
+    void ShowBezier(const std::string& name, const engine::Vector3& start, const engine::Vector3& end,
+                    int count, int type, std::function<void()> onComplete, float duration);
     engine::Vector3 GetBezierPosByType(int typeIndex) const;
 
     const std::vector<engine::Ref<BezierTween>>& Tweens() const { return tweens; }
@@ -38,6 +39,7 @@ public:
 private:
     bool m_CameraSpace = false;
     std::vector<engine::Ref<BezierTween>> tweens;
+    std::string m_IconPath;
 };
 
 }  // namespace MOLVE::UIFramework

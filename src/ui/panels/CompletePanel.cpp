@@ -46,9 +46,9 @@ void CompletePanel::Show() {
     UIComponent::Show();
     if (engine::ui::RectTransform* shine = ShinRect.Get()) {
         m_ShineTween.Kill();
-        m_ShineTween = engine::Tween::LocalScale(shine->transform(), 1.0f, 0.5f).SetEase(engine::Ease::OutBack).OnComplete([this] {
-            CountUp();
-        });
+        m_ShineTween = engine::Tween::LocalScale(shine->transform(), 1.0f, 0.5f)
+                           .SetEase(engine::Ease::OutBack)
+                           .OnComplete([this] { CountUp(); });
     } else {
         CountUp();
     }
@@ -62,7 +62,8 @@ void CompletePanel::CountUp() {
     m_CountTween = engine::Tween::Int(rewardCount, target, 0.5f, [this](int value) {
                        VibratorManager::Trigger(engine::HapticTypes::LightImpact);
                        rewardCount = value;
-                       if (engine::ui::Text* text = EarnValue.Get()) text->SetText(EarnText(value));
+                       if (engine::ui::Text* text = EarnValue.Get())
+                           text->SetText(EarnTextBuffer(value).data());
                    }).OnComplete([this] {
         if (engine::ui::Button* button = GetBtn.Get()) button->gameObject().SetActive(true);
     });
@@ -89,7 +90,8 @@ void CompletePanel::OnCompleteLevel() {
         completion();
         return;
     }
-    main->EarnCurrency(rewardCount, origin != nullptr ? origin->anchoredPosition() : engine::Vector2(0, 0), completion);
+    main->EarnCurrency(rewardCount, origin != nullptr ? origin->anchoredPosition() : engine::Vector2(0, 0),
+                       completion);
 }
 
 void CompletePanel::Hide() {
@@ -106,5 +108,5 @@ void CompletePanel::Hide() {
 
 }  // namespace MOLVE::UIFramework
 
-CROWDBUS_REGISTER_PANEL(MOLVE::UIFramework::CompletePanel, 1, MOLVE::UIFramework::WinEnum::Complete, "UI/Complete",
-                        MOLVE::UIFramework::WinType::Normal)
+CROWDBUS_REGISTER_PANEL(MOLVE::UIFramework::CompletePanel, 1, MOLVE::UIFramework::WinEnum::Complete,
+                        "UI/Complete", MOLVE::UIFramework::WinType::Normal)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdio>
 #include <vector>
 
 #include "flow/events/ConnectGameEvent.h"
@@ -40,7 +42,13 @@ public:
 
     // The smallest integer not below multiplier x (20 x level + 100), in single precision.
     static int Reward(float multiplier, int level);
-    static std::string EarnText(int value) { return "+   <sprite=0>" + std::to_string(value); }
+    static std::string EarnText(int value) { return EarnTextBuffer(value).data(); }
+    // The same text on the stack, for the count that changes every frame of its tween.
+    static std::array<char, 32> EarnTextBuffer(int value) {
+        std::array<char, 32> text{};
+        std::snprintf(text.data(), text.size(), "+   <sprite=0>%d", value);
+        return text;
+    }
 
 private:
     void CountUp();

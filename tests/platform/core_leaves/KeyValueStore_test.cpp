@@ -9,11 +9,13 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "TempDir.h"
@@ -269,7 +271,8 @@ TEST_F(KeyValueStoreTest, DamagedFileIsSetAsideWithOneErrorAndStoreStartsEmpty) 
 std::string StoreWithOneBadEntry(const std::string& badEntry) {
     return R"({"format": "crowdbus-kvstore", "version": 1, "values": {)"
            R"("Money": {"type": "int", "value": 120}, "Bad": )" +
-           badEntry + R"(, "Name": {"type": "string", "value": "bus"}, "Volume": {"type": "float", "value": 0.5}}})";
+           badEntry +
+           R"(, "Name": {"type": "string", "value": "bus"}, "Volume": {"type": "float", "value": 0.5}}})";
 }
 
 TEST_F(KeyValueStoreTest, ADamagedEntryIsDroppedWithOneErrorAndTheOthersAreKept) {
@@ -665,6 +668,112 @@ TEST_F(KeyValueStoreTest, FrameLoopReadsAndNumberWritesDoNotAllocate) {
     EXPECT_EQ(after - before, 0u);
     EXPECT_GT(sum, 0);
     EXPECT_TRUE(store.IsDirty());
+}
+
+// What the store wrote through the json library's tree before it rendered its own text; the file
+// must stay the same byte for byte, or every player's stored file would change on its next write.
+std::string LibraryText(const nlohmann::json& values) {
+    const nlohmann::json root = {{"format", "crowdbus-kvstore"}, {"version", 1}, {"values", values}};
+    return root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+TEST_F(KeyValueStoreTest, WrittenTextIsTheJsonLibrarysOwnByteForByte) {
+    using nlohmann::json;
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<void(KeyValueStore&)> set;
+        json expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty", [](KeyValueStore&) {}, json::object()},
+        {"ints",
+         [](KeyValueStore& s) {
+             s.SetInt("Money", 0);
+             s.SetInt("Min", std::numeric_limits<std::int32_t>::min());
+             s.SetInt("Max", std::numeric_limits<std::int32_t>::max());
+         },
+         {{"Money", {{"type", "int"}, {"value", 0}}},
+          {"Min", {{"type", "int"}, {"value", std::numeric_limits<std::int32_t>::min()}}},
+          {"Max", {{"type", "int"}, {"value", std::numeric_limits<std::int32_t>::max()}}}}},
+        {"floats",
+         [&](KeyValueStore& s) {
+             s.SetFloat("a", 0.1f);
+             s.SetFloat("b", -0.0f);
+             s.SetFloat("c", 1e30f);
+             s.SetFloat("d", tiny);
+             s.SetFloat("e", 3.0f);
+             s.SetFloat("f", FLT_MAX);
+             s.SetFloat("g", 1e-5f);
+             s.SetFloat("h", nan);
+         },
+         {{"a", {{"type", "float"}, {"value", static_cast<double>(0.1f)}}},
+          {"b", {{"type", "float"}, {"value", -0.0}}},
+          {"c", {{"type", "float"}, {"value", static_cast<double>(1e30f)}}},
+          {"d", {{"type", "float"}, {"value", static_cast<double>(tiny)}}},
+          {"e", {{"type", "float"}, {"value", 3.0}}},
+          {"f", {{"type", "float"}, {"value", static_cast<double>(FLT_MAX)}}},
+          {"g", {{"type", "float"}, {"value", static_cast<double>(1e-5f)}}},
+          {"h", {{"type", "float"}, {"value", "0x7fc00000"}}}}},
+        {"escaped text",
+         [](KeyValueStore& s) {
+             s.SetString("quote\"key", "a\"b\\c/d");
+             s.SetString("controls", std::string("\b\f\n\r\t\x01\x1f\x7f", 8) + std::string(1, '\0'));
+             s.SetString("utf8", "gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\x9a\x8c");
+             s.SetString("", "");
+         },
+         {{"quote\"key", {{"type", "string"}, {"value", "a\"b\\c/d"}}},
+          {"controls",
+           {{"type", "string"}, {"value", std::string("\b\f\n\r\t\x01\x1f\x7f", 8) + std::string(1, '\0')}}},
+          {"utf8", {{"type", "string"}, {"value", "gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\x9a\x8c"}}},
+          {"", {{"type", "string"}, {"value", ""}}}}},
+        {"text that is not UTF-8",
+         [](KeyValueStore& s) {
+             s.SetInt("Level", 4);
+             s.SetString("Name", "bad \xff\xfe end");
+         },
+         {{"Level", {{"type", "int"}, {"value", 4}}},
+          {"Name", {{"type", "string"}, {"value", "bad \xff\xfe end"}}}}},
+    };
+    Log::SetConsoleEnabled(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(StorePath());
+        KeyValueStore store;
+        ASSERT_TRUE(store.Open(StorePath()));
+        c.set(store);
+        ASSERT_TRUE(store.Save());
+        EXPECT_EQ(ReadWholeFile(StorePath()), LibraryText(c.expected));
+        ASSERT_TRUE(store.Close());
+    }
+    Log::SetConsoleEnabled(true);
+}
+
+TEST_F(KeyValueStoreTest, WritingAChangedNumberTakesNoHeapBlock) {
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(StorePath()));
+    store.SetInt("Money", 1);
+    store.SetInt("Level", 3);
+    store.SetFloat("MasterVolume", 0.5f);
+    store.SetString("AudioSettings", "a fairly long string value that does not fit inline");
+    ASSERT_TRUE(store.FlushIfDirty());
+
+    const std::size_t before = leaves_test::AllocationCount();
+    for (int change = 0; change < 20; ++change) {
+        // The text grows by a digit now and then; its storage was sized by the first write.
+        store.SetInt("Money", 1000000 + change * 7);
+        store.SetFloat("MasterVolume", 0.5f + static_cast<float>(change) * 0.01f);
+        ASSERT_TRUE(store.FlushIfDirty());
+    }
+    const std::size_t after = leaves_test::AllocationCount();
+    EXPECT_EQ(after - before, 0u);
+
+    KeyValueStore reread;
+    ASSERT_TRUE(reread.Open(StorePath()));
+    EXPECT_EQ(reread.GetInt("Money"), 1000000 + 19 * 7);
+    EXPECT_EQ(reread.GetFloat("MasterVolume"), 0.5f + 19.0f * 0.01f);
+    EXPECT_EQ(reread.GetString("AudioSettings"), "a fairly long string value that does not fit inline");
 }
 
 TEST_F(KeyValueStoreTest, DeviceIsOneProcessWideStore) {

@@ -32,6 +32,31 @@ TEST_F(CameraTest, MainIsTheEnabledCameraTaggedMainCamera) {
     EXPECT_EQ(engine::Camera::main(), nullptr);
 }
 
+// Found by walking the scenes: inactive objects, disabled cameras and other tags are passed over
+// wherever they stand in the hierarchy, and the first match in hierarchy order wins.
+TEST_F(CameraTest, MainSkipsInactiveDisabledAndUntaggedCamerasInHierarchyOrder) {
+    camera->SetEnabled(false);
+    engine::GameObject* hiddenParent = engine::GameObject::Create("Hidden");
+    engine::GameObject* hidden = engine::GameObject::Create("Hidden Camera");
+    hidden->SetTag("MainCamera");
+    hidden->transform().SetParent(&hiddenParent->transform(), false);
+    hidden->AddComponent<engine::Camera>();
+    hiddenParent->SetActive(false);
+    engine::GameObject* rig = engine::GameObject::Create("Rig");
+    rig->AddComponent<engine::Camera>();  // untagged, ahead of the tagged ones below
+    engine::GameObject* first = engine::GameObject::Create("First");
+    first->SetTag("MainCamera");
+    first->transform().SetParent(&rig->transform(), false);
+    engine::Camera* expected = first->AddComponent<engine::Camera>();
+    engine::GameObject* second = engine::GameObject::Create("Second");
+    second->SetTag("MainCamera");
+    second->transform().SetParent(&rig->transform(), false);
+    second->AddComponent<engine::Camera>();
+    EXPECT_EQ(engine::Camera::main(), expected);
+    hiddenParent->SetActive(true);
+    EXPECT_EQ(engine::Camera::main(), hidden->GetComponent<engine::Camera>());
+}
+
 TEST_F(CameraTest, PointAheadProjectsToTheScreenCentreWithItsDistance) {
     const Vector3 screen = camera->WorldToScreenPoint({0, 5, 10});
     EXPECT_NEAR(screen.x, 540.0f, 0.01f);
