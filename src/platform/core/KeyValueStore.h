@@ -71,6 +71,9 @@ public:
     bool FlushIfDirty();
     // Changes not yet on disk.
     bool IsDirty() const { return m_Dirty; }
+    // Successful writes of the file so far; a caller that mirrors the file elsewhere (the browser's
+    // storage) copies it when this moves.
+    std::uint64_t Writes() const { return m_Writes; }
 
 private:
     using Value = std::variant<std::int32_t, float, std::string>;
@@ -97,6 +100,7 @@ private:
     // Repeated identical write failures are logged once, not every frame.
     std::string m_LastWriteError;
     int m_FailedWrites = 0;
+    std::uint64_t m_Writes = 0;
 };
 
 }  // namespace engine

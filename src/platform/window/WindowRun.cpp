@@ -8,6 +8,7 @@
 
 #include "platform/app/Options.h"
 #include "platform/audio/AudioBackend.h"
+#include "platform/core/KeyValueStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
@@ -80,6 +81,9 @@ void WindowRun::Attach(World& world) {
     UpdateSizes();  // the screen is the world's; it hears the window's size once it runs in one
     world.SetRenderer(&m_Renderer);
     world.SetInputSource(m_InputOverride != nullptr ? m_InputOverride : static_cast<InputSource*>(&m_Input));
+#ifdef __EMSCRIPTEN__
+    Haptics::SetCurrent(&m_WebHaptics);
+#endif
 }
 
 void WindowRun::UpdateSizes() {
@@ -125,6 +129,18 @@ bool WindowRun::PumpEvents(World& world) {
                         if (m_Minimised) world.NotifyApplicationPause(false);
                         m_Minimised = false;
                         break;
+#ifdef __EMSCRIPTEN__
+                    // A browser tab that is hidden is the app sent to the background.
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        m_Input.ReleaseAll();
+                        m_Minimised = true;
+                        world.NotifyApplicationPause(true);
+                        break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                        if (m_Minimised) world.NotifyApplicationPause(false);
+                        m_Minimised = false;
+                        break;
+#endif
                     default: break;
                 }
                 break;
@@ -140,7 +156,13 @@ int WindowRun::Run(World& world) {
     Attach(world);
     using Clock = std::chrono::steady_clock;
     // Offscreen runs (screenshots, benchmarks) step fixed frames, so they are reproducible.
-    const bool fixedStep = m_Settings.offscreen || !m_Settings.screenshot.empty();
+    bool fixedStep = m_Settings.offscreen || !m_Settings.screenshot.empty();
+#ifdef __EMSCRIPTEN__
+    // So is the page's demo (?autoplay=): its lines then depend on the seed alone.
+    fixedStep = fixedStep || m_InputOverride != nullptr;
+    if (web::OverlayRequested()) DebugOverlay::SetVisible(true);
+    std::uint64_t savedWrites = KeyValueStore::Device().Writes();
+#endif
     Clock::time_point last = Clock::now();
     float frameMs = 0;
     while (m_Settings.frames < 0 || m_FramesRun < m_Settings.frames) {
@@ -161,6 +183,14 @@ int WindowRun::Run(World& world) {
         glViewport(0, 0, dw, dh);
         m_Overlay.Draw(frameMs, stats.drawCalls, stats.uiDrawCalls, stats.triangles);
         m_Window.Swap();
+#ifdef __EMSCRIPTEN__
+        if (m_FramesRun == 1) web::FirstFrameShown();
+        if (KeyValueStore::Device().Writes() != savedWrites) {
+            savedWrites = KeyValueStore::Device().Writes();
+            web::SavesChanged();
+        }
+        web::WaitForNextFrame();
+#endif
     }
     int code = 0;
     if (!m_Settings.screenshot.empty()) {
