@@ -8,8 +8,8 @@ endif()
 set(web_lib ${CROWDBUS_WEB_PREFIX}/lib)
 set(web_inc ${CROWDBUS_WEB_PREFIX}/include)
 
-# Emscripten's C++ library lacks std::bit_cast and has coroutines only as std::experimental;
-# web/include gives the standard names.
+# Emscripten's C++ library lacks std::bit_cast and floating-point charconv, and has coroutines only
+# as std::experimental; web/include gives the standard names.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/include)
 # C++ exceptions are caught (the store and the content readers recover from bad files with them).
 add_compile_options(-fexceptions)
@@ -59,23 +59,30 @@ crowdbus_web_library(PkgConfig::EGL)
 crowdbus_web_library(PkgConfig::IMGUI INCLUDES ${web_inc}/imgui LIBS ${web_lib}/libimgui.a ${web_lib}/libstb.a)
 
 # The page: crowdbus.js, crowdbus.wasm and crowdbus.data (the assets) beside web/'s files.
+set(CROWDBUS_WEB_FONTS /usr/share/fonts/truetype/dejavu)
 function(crowdbus_web_page target)
   set(site ${CMAKE_BINARY_DIR}/site)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${assets})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${assets} ${CMAKE_SOURCE_DIR}/web/library.js)
   target_link_options(${target} PRIVATE
-    --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    # The interface's fonts, where the game finds Debian's on the desktop.
+    "SHELL:--preload-file ${CROWDBUS_WEB_FONTS}/DejaVuSans.ttf@${CROWDBUS_WEB_FONTS}/DejaVuSans.ttf"
+    "SHELL:--preload-file ${CROWDBUS_WEB_FONTS}/DejaVuSans-Bold.ttf@${CROWDBUS_WEB_FONTS}/DejaVuSans-Bold.ttf"
     -lidbfs.js
+    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library.js"
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=67108864
     -sEXIT_RUNTIME=1
-    # One frame of the loop waits for the browser's next animation frame; only the functions on
-    # that path are rewritten to wait, the rest of the game runs as written.
+    # One frame of the loop waits for the browser's next animation frame, as the desktop's waits
+    # for the display; Asyncify rewrites the functions on that path so main need not change.
     -sASYNCIFY=1
-    -sASYNCIFY_IGNORE_INDIRECT=1
-    -sASYNCIFY_IMPORTS=['crowdbus_wait_frame']
+    -sASYNCIFY_IMPORTS=['__asyncjs__crowdbus_wait_frame']
+    # SDL2's browser audio and video call these helpers of Emscripten's.
+    # (listed in a file: a "$" does not pass through the build tool and the shell unharmed).
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-helpers.json
     -sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency'])
   file(GLOB pagefiles CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/site/*)
   add_custom_target(crowdbus_web ALL

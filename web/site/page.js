@@ -30,13 +30,13 @@
   Object.defineProperty(window, "devicePixelRatio", { get: function () { return ratio; } });
 
   // Portrait: the whole viewport on a phone, a 9:16 column in the middle of a landscape screen.
+  // Only the CSS size is set: SDL takes a canvas whose CSS size differs from its pixel size as
+  // sized by the page, and gives it CSS size × pixel ratio pixels, on every resize too.
   function fit() {
     var w = window.innerWidth, h = window.innerHeight;
     if (w / h > 9 / 16) w = Math.round(h * 9 / 16);
     canvas.style.width = w + "px";
     canvas.style.height = h + "px";
-    canvas.width = Math.round(w * ratio);
-    canvas.height = Math.round(h * ratio);
   }
   fit();
   window.addEventListener("resize", fit);

@@ -14,8 +14,17 @@ EM_JS(void, crowdbus_saves_changed, (), {
     if (Module.crowdbusSavesChanged) Module.crowdbusSavesChanged();
 });
 // Resolves on the next animation frame, or when the tab is hidden or shown (animation frames stop
-// while it is hidden), or after a tenth of a second when it already is.
+// while it is hidden), or after a tenth of a second when it already is. While main waits the
+// runtime is kept alive; when main at last returns (after a wait), its code ends the program as a
+// return from main does.
 EM_ASYNC_JS(void, crowdbus_wait_frame, (), {
+    if (!Asyncify.asyncPromiseHandlers) {
+        Asyncify.asyncPromiseHandlers = {
+            resolve: function(code) { exit(code); },
+            reject: function(error) { throw error; }
+        };
+    }
+    runtimeKeepalivePush();
     await new Promise(function(resolve) {
         if (document.hidden) { setTimeout(resolve, 100); return; }
         var done = false;
@@ -28,6 +37,7 @@ EM_ASYNC_JS(void, crowdbus_wait_frame, (), {
         document.addEventListener("visibilitychange", finish);
         requestAnimationFrame(finish);
     });
+    runtimeKeepalivePop();
 });
 EM_JS(void, crowdbus_vibrate, (int first, int gap, int second), {
     if (!navigator.vibrate) return;

@@ -26,6 +26,9 @@ bool EnvSet(const char* name) {
 
 DisplayChoice WindowRun::Choose(bool headless, bool screenshot) {
     if (headless) return {DisplayMode::Headless, "--headless"};
+#ifdef __EMSCRIPTEN__
+    return {DisplayMode::Window, "the page's canvas"};
+#endif
     if (EnvSet("SDL_VIDEODRIVER")) {
         const std::string driver = std::getenv("SDL_VIDEODRIVER");
         return {driver == "offscreen" ? DisplayMode::Offscreen : DisplayMode::Window, "SDL_VIDEODRIVER=" + driver};
@@ -53,6 +56,10 @@ std::unique_ptr<WindowRun> WindowRun::Open(const Settings& settings) {
     if (settings.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Touches come as touch events; SDL's imitation mouse clicks would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+#ifdef __EMSCRIPTEN__
+    // The frame loop gives the browser control itself, once a frame (web::WaitForNextFrame).
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
     std::unique_ptr<WindowRun> run(new WindowRun());
     run->m_Settings = settings;
     WindowConfig config;
