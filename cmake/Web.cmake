@@ -64,7 +64,8 @@ function(crowdbus_web_page target)
   set(site ${CMAKE_BINARY_DIR}/site)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${site})
   file(GLOB_RECURSE assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${assets} ${CMAKE_SOURCE_DIR}/web/library.js)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${assets} ${CMAKE_SOURCE_DIR}/web/library.js
+    ${CMAKE_SOURCE_DIR}/web/asyncify-only.txt ${CMAKE_SOURCE_DIR}/web/sdl-helpers.json)
   target_link_options(${target} PRIVATE
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     # The interface's fonts, where the game finds Debian's on the desktop.
@@ -77,11 +78,16 @@ function(crowdbus_web_page target)
     -sINITIAL_MEMORY=67108864
     -sEXIT_RUNTIME=1
     # One frame of the loop waits for the browser's next animation frame, as the desktop's waits
-    # for the display; Asyncify rewrites the functions on that path so main need not change.
+    # for the display; Asyncify rewrites only the functions on that path (web/asyncify-only.txt:
+    # main, the loop, the wait, and the table calls through which main's exception-safe call to
+    # the loop passes), so main need not change and the rest of the code stays as compiled.
     -sASYNCIFY=1
-    -sASYNCIFY_IMPORTS=['__asyncjs__crowdbus_wait_frame']
+    -Os
+    -sASYNCIFY_IMPORTS=['__asyncjs__crowdbus_wait_frame','invoke_*']
+    # (A file, as no "$" or "&" survives the build tool and the shell.)
+    "-sASYNCIFY_ONLY=@${CMAKE_SOURCE_DIR}/web/asyncify-only.txt"
     # SDL2's browser audio and video call these helpers of Emscripten's.
-    # (listed in a file: a "$" does not pass through the build tool and the shell unharmed).
+    # (Listed in a file for the same reason.)
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-helpers.json
     -sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency'])
   file(GLOB pagefiles CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/site/*)
