@@ -38,13 +38,13 @@ struct LoadedBus {
     PlayerController* player = nullptr;
 
     explicit LoadedBus(int load) {
-        const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
-        engine::Paths::SetAssetsDirectory((root / "assets").string());
+        engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         const std::filesystem::path data = std::filesystem::temp_directory_path() / "crowdbus-bus-bench";
         std::filesystem::create_directories(data);
         engine::Paths::SetDataDirectory(data.string());
-        engine::Random::InitState(1234u);
+        // The generator is the world's: seeded once the world exists.
         world = std::make_unique<engine::World>();
+        engine::Random::InitState(1234u);
         MOLVE::Manager::UpdateManager::Instance();
         auto* upgrades = MOLVE::Manager::UpgradeManager::Instance();
         upgrades->Get(MOLVE::Manager::UpgradeType::Width)->Setvalue(1.0f);

@@ -98,14 +98,16 @@ struct LevelRun {
     std::unique_ptr<engine::World> world;
     PlayerController* bus = nullptr;
 
-    LevelRun(int level, float busSize) {
-        const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
-        engine::Paths::SetAssetsDirectory((root / "assets").string());
+    // With `lengthFactor` above 1 the level's file is played that many times over end to end, on
+    // a road that long.
+    LevelRun(int level, float busSize, int lengthFactor = 1) {
+        engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         const std::filesystem::path data = std::filesystem::temp_directory_path() / "crowdbus-gameplay-bench";
         std::filesystem::create_directories(data);
         engine::Paths::SetDataDirectory(data.string());
-        engine::Random::InitState(static_cast<unsigned>(1000 + level));
+        // The generator is the world's: seeded once the world exists.
         world = std::make_unique<engine::World>();
+        engine::Random::InitState(static_cast<unsigned>(1000 + level));
         MOLVE::Manager::UpdateManager::Instance();
         auto* upgrades = MOLVE::Manager::UpgradeManager::Instance();
         upgrades->Get(MOLVE::Manager::UpgradeType::Width)->Setvalue(busSize);
@@ -113,12 +115,23 @@ struct LevelRun {
         auto* definition = engine::Resources::Load<Korvane::Runner::LevelDefinition>(LevelPath(level));
         engine::GameObject* busTemplate = engine::Resources::LoadTemplate("Prefabs/Bus");
         if (definition == nullptr || busTemplate == nullptr) return;
+        if (lengthFactor > 1) Stretch(*definition, lengthFactor);
         bus = engine::Instantiate(*busTemplate)->GetComponent<PlayerController>();
         auto* manager = engine::GameObject::Create("GameManager")->AddComponent<Korvane::Runner::GameManager>();
         manager->m_WinEvent = engine::Resources::Load<Korvane::Core::AbstractGameEvent>("Events/Win");
         world->Step();
         manager->LoadLevel(definition);
         world->Step();
+    }
+
+    static void Stretch(Korvane::Runner::LevelDefinition& definition, int factor) {
+        const std::vector<Korvane::Runner::LevelDefinition::SpawnableObject> once = definition.Spawnables;
+        for (int k = 1; k < factor; ++k)
+            for (Korvane::Runner::LevelDefinition::SpawnableObject entry : once) {
+                entry.Position.z += static_cast<float>(k) * definition.LevelLength;
+                definition.Spawnables.push_back(entry);
+            }
+        definition.LevelLength *= static_cast<float>(factor);
     }
 
     bool Won() const { return bus->EndForward() && bus->Container()->PassengerCount() == 0; }
@@ -198,6 +211,50 @@ void BM_PlayLevel(benchmark::State& state) {
     state.counters["won"] = won ? 1 : 0;
 }
 BENCHMARK(BM_PlayLevel)->DenseRange(1, kLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Level N and the same level four times as long: wall time, overlapping pairs and bodies per game
+// second for each. A cost that follows what is near the bus gives a ratio near 1.
+void BM_LongLevel(benchmark::State& state) {
+    engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+    const int level = static_cast<int>(state.range(0));
+    struct Figures {
+        double msPerSecond = 0, pairs = 0, bodies = 0, gameSeconds = 0;
+        bool won = false;
+    };
+    const auto play = [level](int factor) {
+        Figures f;
+        LevelRun run(level, 0.0f, factor);
+        if (run.bus == nullptr) return f;
+        auto& physics = engine::PhysicsSystem::Current();
+        double wall = 0, pairs = 0;
+        const int frames = run.Play([&](double ms) {
+            wall += ms;
+            pairs += static_cast<double>(physics.OverlappingPairCount());
+        });
+        f.gameSeconds = static_cast<double>(frames) * kFrame;
+        f.msPerSecond = f.gameSeconds > 0 ? wall / f.gameSeconds : 0;
+        f.pairs = frames > 0 ? pairs / frames : 0;
+        f.bodies = static_cast<double>(physics.BodyCount());
+        f.won = run.Won();
+        return f;
+    };
+    Figures one, four;
+    for (auto _ : state) {
+        one = play(1);
+        four = play(4);
+    }
+    state.counters["ms_per_s_1x"] = one.msPerSecond;
+    state.counters["ms_per_s_4x"] = four.msPerSecond;
+    state.counters["cost_ratio"] = one.msPerSecond > 0 ? four.msPerSecond / one.msPerSecond : 0;
+    state.counters["pairs_1x"] = one.pairs;
+    state.counters["pairs_4x"] = four.pairs;
+    state.counters["bodies_1x"] = one.bodies;
+    state.counters["bodies_4x"] = four.bodies;
+    state.counters["game_s_1x"] = one.gameSeconds;
+    state.counters["game_s_4x"] = four.gameSeconds;
+    state.counters["won"] = one.won && four.won ? 1 : 0;
+}
+BENCHMARK(BM_LongLevel)->Arg(1)->Arg(5)->Arg(11)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PlayAllLevels(benchmark::State& state) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);

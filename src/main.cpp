@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -5,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCount.h"
 #include "debug/autoplay/AutoPlayer.h"
 #include "flow/boot/RegisterAllTypes.h"
 #include "flow/boot/SequenceManager.h"
@@ -12,7 +14,9 @@
 #include "economy/MoneyManager.h"
 #include "flow/game/LevelManager.h"
 #include "platform/debug/DebugOverlay.h"
+#include "runner/GameManager.h"
 #include "runner/PlayerController.h"
+#include "platform/app/FrameStats.h"
 #include "platform/app/Options.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/KeyValueStore.h"
@@ -49,6 +53,123 @@ int CountObjects(const engine::GameObject& object) {
     for (const auto& child : object.Children()) n += CountObjects(*child);
     return n;
 }
+
+// --bench: what each level of the shipped game costs, from its upgrade row to its collected reward,
+// measured around each world step (the bot's own work is left out). Storage for the rows and the
+// frame times is reserved before the first level, so measuring allocates nothing.
+class LevelBench {
+public:
+    // Frames after a level's start that count as warm-up for the allocation figure.
+    static constexpr std::int64_t kWarmUpFrames = 60;
+
+    explicit LevelBench(int levels) : m_Frames(60 * 600 + 600) {
+        m_Rows.reserve(static_cast<std::size_t>(levels));
+    }
+
+    // Around every world step; `inLevel` and `level` are the bot's view before the step.
+    void BeforeStep(bool inLevel, long long level) {
+        if (inLevel && !m_InLevel) Begin(level);
+        if (!inLevel && m_InLevel) End();
+        m_InLevel = inLevel;
+        m_StepAllocations = crowdbus::AllocationCount();
+        m_StepStart = std::chrono::steady_clock::now();
+    }
+    void AfterStep() {
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_InLevel) return;
+        const std::uint64_t allocations = crowdbus::AllocationCount() - m_StepAllocations;
+        m_Frames.Add(std::chrono::duration<double, std::milli>(now - m_StepStart).count());
+        if (m_LevelFrames >= kWarmUpFrames) {
+            m_Row.steadyAllocations += allocations;
+            if (allocations > 0) ++m_Row.allocatingFrames;
+        }
+        ++m_LevelFrames;
+    }
+    void Finish() {
+        if (m_InLevel) End();
+        m_InLevel = false;
+    }
+
+    void Print(std::FILE* out) {
+        std::fprintf(out, "\nbench: %s\n",
+                     m_Instructions.Available()
+                         ? "instructions per game second from the performance counters"
+                         : "the kernel allows no performance counters here: Mi/s is n/a, "
+                           "ms/s (wall per game second) stands in for it");
+        std::fprintf(out, "%-6s %8s %9s %9s %9s %9s %10s %9s %9s %9s %8s\n", "level", "game s", "realtime",
+                     "worst ms", "p99 ms", "median", "allocs/fr", "alloc fr", "Mi/s", "ms/s", "build ms");
+        std::vector<double> factors;
+        for (const Row& row : m_Rows) {
+            const double steadyFrames =
+                static_cast<double>(std::max<std::int64_t>(1, row.frames - kWarmUpFrames));
+            char mips[32] = "n/a";
+            if (m_Instructions.Available())
+                std::snprintf(mips, sizeof mips, "%.1f",
+                              static_cast<double>(row.instructions) / 1e6 / row.gameSeconds);
+            std::fprintf(out, "%-6lld %8.1f %8.0fx %9.3f %9.3f %9.3f %10.2f %9lld %9s %9.2f %8.2f\n",
+                         row.level, row.gameSeconds, row.realtime, row.worstMs, row.p99Ms, row.medianMs,
+                         static_cast<double>(row.steadyAllocations) / steadyFrames,
+                         static_cast<long long>(row.allocatingFrames), mips, row.wallMs / row.gameSeconds,
+                         row.buildMs);
+            factors.push_back(row.realtime);
+        }
+        if (!factors.empty()) {
+            std::sort(factors.begin(), factors.end());
+            const std::size_t n = factors.size();
+            const double median = n % 2 == 1 ? factors[n / 2] : (factors[n / 2 - 1] + factors[n / 2]) / 2;
+            std::fprintf(out,
+                         "bench: median realtime %.0fx over %zu levels (slowest %.0fx), peak RSS %ld kB\n",
+                         median, n, factors.front(), engine::PeakResidentKb());
+        }
+        std::fflush(out);
+    }
+
+private:
+    struct Row {
+        long long level = 0;
+        std::int64_t frames = 0;
+        double gameSeconds = 0;
+        double wallMs = 0;
+        double realtime = 0;
+        double worstMs = 0;
+        double p99Ms = 0;
+        double medianMs = 0;
+        std::uint64_t steadyAllocations = 0;
+        std::int64_t allocatingFrames = 0;
+        std::uint64_t instructions = 0;
+        double buildMs = 0;
+    };
+
+    void Begin(long long level) {
+        m_Row = Row{};
+        m_Row.level = level;
+        if (const auto* game = Korvane::Runner::GameManager::Instance()) m_Row.buildMs = game->LastBuildMs();
+        m_Frames.Clear();
+        m_LevelFrames = 0;
+        m_StartInstructions = m_Instructions.Read();
+    }
+    void End() {
+        m_Row.instructions = m_Instructions.Read() - m_StartInstructions;
+        m_Row.frames = m_LevelFrames;
+        m_Row.gameSeconds = static_cast<double>(m_LevelFrames) / 60.0;
+        m_Row.wallMs = m_Frames.TotalMs();
+        m_Row.realtime = m_Row.wallMs > 0 ? m_Row.gameSeconds * 1000.0 / m_Row.wallMs : 0;
+        m_Row.worstMs = m_Frames.WorstMs();
+        m_Row.p99Ms = m_Frames.Percentile(0.99);
+        m_Row.medianMs = m_Frames.Percentile(0.5);
+        m_Rows.push_back(m_Row);
+    }
+
+    engine::FrameStats m_Frames;
+    engine::InstructionCounter m_Instructions;
+    std::vector<Row> m_Rows;
+    Row m_Row;
+    bool m_InLevel = false;
+    std::int64_t m_LevelFrames = 0;
+    std::uint64_t m_StartInstructions = 0;
+    std::uint64_t m_StepAllocations = 0;
+    std::chrono::steady_clock::time_point m_StepStart;
+};
 
 }  // namespace
 
@@ -95,7 +216,8 @@ int main(int argc, char** argv) {
 
     // The demo plays three levels unless told otherwise; ten minutes of game time per level is a
     // generous bound, so a stuck bot still ends.
-    const int levelsToPlay = options.autoplay ? (options.levels > 0 ? options.levels : 3) : 0;
+    const int defaultLevels = options.bench ? 20 : 3;
+    const int levelsToPlay = options.autoplay ? (options.levels > 0 ? options.levels : defaultLevels) : 0;
     std::int64_t frames = options.frames >= 0 ? options.frames
                           : options.autoplay ? static_cast<std::int64_t>(levelsToPlay) * 60 * 600 + 600
                                              : 600;
@@ -178,11 +300,19 @@ int main(int argc, char** argv) {
 #endif
         {
             std::int64_t run = 0;
+            std::unique_ptr<LevelBench> bench;
+            if (options.bench) bench = std::make_unique<LevelBench>(levelsToPlay);
             while (run < frames && beforeStep()) {
+                if (bench != nullptr) bench->BeforeStep(bot.InLevel(), bot.LevelNumber());
                 world.Step();
+                if (bench != nullptr) bench->AfterStep();
                 ++run;
             }
             frames = run;
+            if (bench != nullptr) {
+                bench->Finish();
+                bench->Print(stdout);
+            }
         }
         if (options.autoplay && bot.LevelsCollected() < levelsToPlay) {
             engine::Log::Error("Autoplay collected " + std::to_string(bot.LevelsCollected()) + " of " +

@@ -300,6 +300,33 @@ def draw_close(c):
     c.fill(cross, WHITE)
 
 
+def draw_levels_button(c):
+    """Three numbered rows, the look of the level list it opens."""
+    s = c.width
+    round_button_base(c, s)
+    h = s / 2
+    for row in (-1, 0, 1):
+        y = h + row * s * 0.15
+        c.fill(circle(h - s * 0.15, y + 2, s * 0.045), TEAL_DARK)
+        c.fill(circle(h - s * 0.15, y, s * 0.045), WHITE)
+        c.fill(capsule(h - s * 0.04, y + 2, h + s * 0.2, y + 2, s * 0.035), TEAL_DARK)
+        c.fill(capsule(h - s * 0.04, y, h + s * 0.2, y, s * 0.035), WHITE)
+
+
+def draw_lock(c):
+    """A padlock in navy ink, drawn over a locked level."""
+    s = c.width
+    h = s / 2
+    shackle = intersect(ring(h, s * 0.4, s * 0.2, s * 0.055), half_plane(0, 1, s * 0.5))
+    legs = union(rbox(h - s * 0.2, s * 0.47, s * 0.055, s * 0.08), rbox(h + s * 0.2, s * 0.47, s * 0.055, s * 0.08))
+    body = rbox(h, s * 0.66, s * 0.3, s * 0.22, s * 0.07)
+    lock = union(shackle, legs, body)
+    c.fill(grow(lock, s * 0.035), WHITE)
+    c.fill(lock, NAVY)
+    keyhole = union(circle(h, s * 0.62, s * 0.06), rbox(h, s * 0.7, s * 0.025, s * 0.07))
+    c.fill(keyhole, WHITE)
+
+
 def draw_round_rect(c):
     """White, so images tint it; the lower lip is a shade darker to read as a raised key."""
     w, hgt = c.width, c.height
@@ -440,6 +467,34 @@ def draw_sad_face(c):
     c.fill(rbox(92 * u, 72 * u, 5 * u, 8 * u, 5 * u), (110, 190, 255))
 
 
+def hand_shape(u, pressed):
+    """A pointing hand, fingertip at the top-left; pressed, the finger bends and the palm drops."""
+    drop = 8 * u if pressed else 0
+    finger = capsule(40 * u, 22 * u + drop * 0.6, 40 * u, 70 * u, 11 * u)
+    palm = rbox(62 * u, 90 * u, 30 * u, 26 * u, 14 * u)
+    knuckles = union(capsule(60 * u, 66 * u, 60 * u, 78 * u, 9 * u), capsule(78 * u, 70 * u, 78 * u, 80 * u, 9 * u),
+                     capsule(94 * u, 76 * u, 94 * u, 86 * u, 8 * u))
+    thumb = capsule(34 * u, 84 * u, 22 * u, 70 * u, 9 * u)
+    return union(finger, palm, knuckles, thumb)
+
+
+def draw_hand(c, pressed):
+    u = c.width / 128
+    shape = hand_shape(u, pressed)
+    c.fill(grow(shape, 4 * u), NAVY)
+    c.fill(shape, shade((255, 236, 214), (246, 204, 170), 10 * u, 118 * u))
+    if pressed:
+        c.fill(ring(40 * u, 22 * u, 18 * u, 3 * u), WHITE)
+
+
+def draw_hand_up(c):
+    draw_hand(c, False)
+
+
+def draw_hand_down(c):
+    draw_hand(c, True)
+
+
 # name -> (drawer, width, height, nine-slice border [left, bottom, right, top])
 ICONS = {
     "Coin": (draw_coin, 128, 128, None),
@@ -449,6 +504,8 @@ ICONS = {
     "CrossOut": (draw_cross_out, 128, 128, None),
     "Close": (draw_close, 96, 96, None),
     "RoundRect": (draw_round_rect, 96, 96, [36, 40, 36, 36]),
+    "LevelsButton": (draw_levels_button, 128, 128, None),
+    "Lock": (draw_lock, 96, 96, None),
     "Bar": (draw_pill, 704, 40, [20, 20, 20, 20]),
     "Shine": (draw_shine, 256, 256, None),
     "TapRing": (draw_tap_ring, 128, 128, None),
@@ -458,6 +515,8 @@ ICONS = {
     "UpgradeLength": (draw_length, 260, 200, None),
     "UpgradeWidth": (draw_width, 260, 200, None),
     "UpgradeIncome": (draw_income, 260, 200, None),
+    "HandUp": (draw_hand_up, 128, 128, None),
+    "HandDown": (draw_hand_down, 128, 128, None),
 }
 
 # Upgrade pictures are found by the upgrade's id under this resource folder.

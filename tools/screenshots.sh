@@ -21,14 +21,17 @@ mkdir -p "$out"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 
-shot() {  # name frames [level]: a level other than the first is started from a store holding it
+shot() {  # name frames [level] [tutorial step] [money] [bot]: started from a store holding these; bot "no" leaves the screen untouched
     local dir="$data/$1"
     mkdir -p "$dir"
-    if [[ -n "${3:-}" ]]; then
-        printf '{"format": "crowdbus-kvstore", "version": 1, "values": {"Level": {"type": "int", "value": %d}}}\n' \
-            "$(($3 - 1))" >"$dir/prefs.json"
-    fi
-    SDL_VIDEODRIVER=offscreen "$game" --assets "$root/assets" --data-dir "$dir" --seed 1 --autoplay \
+    # The tutorial counts as done unless a shot asks for one of its steps.
+    printf '{"format": "crowdbus-kvstore", "version": 1, "values": {"Level": {"type": "int", "value": %d}, %s}}\n' \
+        "$((${3:-1} - 1))" \
+        "\"GuideIndexKey\": {\"type\": \"int\", \"value\": ${4:-4}}, \"Money\": {\"type\": \"int\", \"value\": ${5:-0}}" \
+        >"$dir/prefs.json"
+    local bot=--autoplay
+    [[ "${6:-}" == no ]] && bot=
+    SDL_VIDEODRIVER=offscreen "$game" --assets "$root/assets" --data-dir "$dir" --seed 1 $bot \
         --window 540x960 --frames "$2" --screenshot "$out/$1.png" >"$dir/out.txt" 2>&1 || {
         # The bot has not finished its levels in so few frames; only a missing picture is an error.
         [[ -s "$out/$1.png" ]] || { cat "$dir/out.txt" >&2; echo "screenshots: $1 failed" >&2; exit 1; }
@@ -44,6 +47,9 @@ shot end-row "${FRAME_END:-1540}" & pids+=($!)
 shot complete-panel "${FRAME_COMPLETE:-1622}" & pids+=($!)
 shot mulgate-times "${FRAME_TIMES:-625}" 3 & pids+=($!)
 shot mulgate-divide "${FRAME_DIVIDE:-1110}" 3 & pids+=($!)
+# The tutorial: the arrows towards the first crowd, and the spotlight on the first upgrade one can afford.
+shot tutorial-arrow "${FRAME_ARROW:-200}" 1 1 & pids+=($!)
+shot tutorial-spotlight "${FRAME_SPOTLIGHT:-240}" 2 2 300 no & pids+=($!)
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 exit "$status"

@@ -84,7 +84,7 @@ void Passenger::SetScaleDestination(engine::Transform& parent, engine::Vector3 l
                      }));
 }
 
-void Passenger::SetDestination(const std::vector<engine::Vector3>& localPositions, bool atLevelEnd) {
+void Passenger::SetDestination(std::span<const engine::Vector3> localPositions, bool atLevelEnd) {
     moveTween.Kill();
     if (localPositions.empty()) return;
     engine::Transform& self = transform();
@@ -95,16 +95,16 @@ void Passenger::SetDestination(const std::vector<engine::Vector3>& localPosition
             distance += glm::length(localPositions[i] - localPositions[i - 1]);
         duration = distance / WalkSpeed;
     }
-    SetMoveTween(engine::Tween::LocalPath(self, std::span<const engine::Vector3>(localPositions), duration,
-                                          engine::PathType::Linear, kPathResolution)
-                     .SetLookAhead(kLookAhead)
-                     .OnUpdate([t = engine::Ref<engine::Transform>(&self)] {
-                         engine::Transform* walker = t.Get();
-                         if (walker == nullptr) return;
-                         // Only the heading about the vertical axis; walkers never lean.
-                         const float yaw = walker->EulerAngles().y;
-                         walker->SetRotation(engine::Quat::Euler(0.0f, yaw, 0.0f));
-                     }));
+    SetMoveTween(
+        engine::Tween::LocalPath(self, localPositions, duration, engine::PathType::Linear, kPathResolution)
+            .SetLookAhead(kLookAhead)
+            .OnUpdate([t = engine::Ref<engine::Transform>(&self)] {
+                engine::Transform* walker = t.Get();
+                if (walker == nullptr) return;
+                // Only the heading about the vertical axis; walkers never lean.
+                const float yaw = walker->EulerAngles().y;
+                walker->SetRotation(engine::Quat::Euler(0.0f, yaw, 0.0f));
+            }));
 }
 
 void Passenger::AddOnReachAction(std::function<void()> handler) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "framework/pool/IPool.h"
@@ -23,7 +24,10 @@ public:
     bool busWaying = false;
 
     // Walks along local-space points: at 5 units a second, or in one second at the level end.
-    void SetDestination(const std::vector<engine::Vector3>& localPositions, bool atLevelEnd);
+    void SetDestination(std::span<const engine::Vector3> localPositions, bool atLevelEnd);
+    void SetDestination(const std::vector<engine::Vector3>& localPositions, bool atLevelEnd) {
+        SetDestination(std::span<const engine::Vector3>(localPositions), atLevelEnd);
+    }
     // Appears at a local position under a new parent, growing from nothing; endAction runs at once.
     void SetScaleDestination(engine::Transform& parent, engine::Vector3 localPosition,
                              const std::function<void()>& endAction);

@@ -88,7 +88,9 @@ void PassengerContainer::AddPassenger(Passenger& p) {
     PlayHandOutFeedback();
     busWayingPassengers.emplace_back(&p);
     p.gameObject().SetLayer(Layer::OnBus);
-    p.SetScaleDestination(transform(), OffsetPosition(), [this, ref = engine::Ref<Passenger>(&p)] {
+    // Two pointers fit std::function's own storage; the action runs before SetScaleDestination returns.
+    p.SetScaleDestination(transform(), OffsetPosition(), [this, boarding = &p] {
+        const engine::Ref<Passenger> ref(boarding);
         const auto it = std::find(busWayingPassengers.begin(), busWayingPassengers.end(), ref);
         if (it != busWayingPassengers.end()) busWayingPassengers.erase(it);
         if (ref.Get() == nullptr) return;
@@ -151,10 +153,14 @@ engine::Color PassengerContainer::CountColor(std::int32_t shown) const {
     return engine::Color::FromHex(hex, engine::Color::white, &ok);
 }
 
-std::string PassengerContainer::CountText(std::int32_t shown) const {
-    char buffer[64];
+void PassengerContainer::FormatCount(std::int32_t shown, char (&buffer)[64]) const {
     std::snprintf(buffer, sizeof buffer, "<color=#%s>%d</color> / %d", HexOf(shown, m_MaxRoomCount, Capacity()),
                   static_cast<int>(shown), static_cast<int>(m_MaxRoomCount));
+}
+
+std::string PassengerContainer::CountText(std::int32_t shown) const {
+    char buffer[64];
+    FormatCount(shown, buffer);
     return buffer;
 }
 
@@ -171,7 +177,9 @@ void PassengerContainer::GameUpdate() {
             m_LastShown = shown;
             m_LastMax = m_MaxRoomCount;
             m_LastAdd = m_AddCount;
-            label->SetText(CountText(shown));
+            char text[64];
+            FormatCount(shown, text);
+            label->SetText(text);
         }
     }
     if (!m_Sized) return;

@@ -56,6 +56,8 @@ public:
     // The label's colour and text for a shown count.
     engine::Color CountColor(std::int32_t shown) const;
     std::string CountText(std::int32_t shown) const;
+    // CountText into a buffer of the caller's, for the label's per-change update.
+    void FormatCount(std::int32_t shown, char (&buffer)[64]) const;
     // Label and keep-inside pass, run every frame by the dispatcher while enabled.
     void GameUpdate() override;
 

@@ -1,6 +1,7 @@
 #include "runner/GameManager.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "framework/pool/ObjectPool.h"
 #include "framework/utils/Extend.h"
@@ -45,6 +46,7 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::LoadLevel(LevelDefinition* levelDefinition) {
+    const auto started = std::chrono::steady_clock::now();
     m_CurrentLevel = levelDefinition;
     // A pool that ran full in the last level may say so again in this one.
     MOLVE::Manager::ObjectPool::Instance()->RearmOverflowNotices();
@@ -53,6 +55,8 @@ void GameManager::LoadLevel(LevelDefinition* levelDefinition) {
     PlaceLevelMarkers(*levelDefinition, m_LevelMarkersGO);
     ResetLevel();
     m_IsPlaying = true;
+    m_LastBuildMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
 void GameManager::StartGame() {

@@ -20,6 +20,8 @@ public:
     bool IsPlaying() const { return m_IsPlaying; }
 
     void LoadLevel(LevelDefinition* levelDefinition);
+    // Wall time the last LoadLevel took to build the level's objects, terrain and markers.
+    double LastBuildMs() const { return m_LastBuildMs; }
     void StartGame();
     void ResetLevel();
     void UnloadCurrentLevel();
@@ -51,6 +53,7 @@ private:
     static inline engine::Ref<GameManager> s_Instance;
     engine::Ref<LevelDefinition> m_CurrentLevel;
     bool m_IsPlaying = false;
+    double m_LastBuildMs = 0;
     engine::Ref<engine::GameObject> m_CurrentLevelGO;
     engine::Ref<engine::GameObject> m_CurrentTerrainGO;
     engine::Ref<engine::GameObject> m_LevelMarkersGO;

@@ -15,7 +15,7 @@ TEST(PanelRegistry, CreationOrderIsTheRegistrysOrder) {
     std::vector<std::string> names;
     for (const PanelRegistration& r : PanelRegistry::All()) names.push_back(r.className);
     EXPECT_EQ(names, (std::vector<std::string>{"BezierPanel", "CompletePanel", "FailPanel", "MainPanel", "SettingPanel",
-                                               "SpecialPanel", "UpgradePanel"}));
+                                               "SpecialPanel", "UpgradePanel", "GuidePanel"}));
     for (const PanelRegistration& r : PanelRegistry::All()) EXPECT_EQ(r.attribute.Data().name, r.className);
 }
 

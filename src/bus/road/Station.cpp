@@ -1,6 +1,7 @@
 #include "bus/road/Station.h"
 
 #include <algorithm>
+#include <array>
 
 #include "bus/CarBehaviour.h"
 #include "bus/CarDeformer.h"
@@ -119,8 +120,8 @@ void Station::Alight(std::int32_t remaining) {
     passenger->transform().SetParent(&transform(), true);
 
     const engine::Vector3 scatter = engine::Random::InsideUnitSphere();
-    const std::vector<engine::Vector3> path{transform().InverseTransformPoint(down),
-                                            engine::Vector3(scatter.x * 3.0f, 0.0f, scatter.z * 3.0f)};
+    const std::array<engine::Vector3, 2> path{transform().InverseTransformPoint(down),
+                                              engine::Vector3(scatter.x * 3.0f, 0.0f, scatter.z * 3.0f)};
     passenger->SetDestination(path, bus->EndForward());
     passengers.emplace_back(passenger);
     UpdateText(lastCount + 1);

@@ -9,8 +9,12 @@
 #include "bus/road/Station.h"
 #include "economy/MoneyManager.h"
 #include "economy/UpgradeManager.h"
+#include "economy/UpgradePanel.h"
 #include "flow/boot/SequenceManager.h"
 #include "flow/game/LevelManager.h"
+#include "guide/Guide3DSystem.h"
+#include "guide/GuideManager.h"
+#include "guide/GuidePanel.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
@@ -26,7 +30,6 @@
 #include "runner/Trap.h"
 #include "ui/UIManager.h"
 #include "ui/panels/CompletePanel.h"
-#include "economy/UpgradePanel.h"
 
 namespace Korvane::Gameplay {
 namespace {
@@ -43,7 +46,9 @@ constexpr int kFramesBetweenPurchases = 12;
 // A level that is not won in ten minutes of game time has gone wrong; the bot gives up on it.
 constexpr int kMaxDriveFrames = 60 * 600;
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 engine::Vector2 CentreOf(const engine::ui::RectTransform& rect) {
     const auto corners = rect.WorldCorners();
@@ -68,7 +73,8 @@ float Worth(const engine::GameObject& object, bool hasRoom) {
     }
     if (const auto* gate = object.GetComponent<MOLVE::Game::Gate>()) {
         if (gate->apply) return 0;
-        return gate->value > 0 ? 2.0f * static_cast<float>(gate->value) : 3.0f * static_cast<float>(gate->value) - 2.0f;
+        return gate->value > 0 ? 2.0f * static_cast<float>(gate->value)
+                               : 3.0f * static_cast<float>(gate->value) - 2.0f;
     }
     if (object.GetComponent<MOLVE::Game::Trap>() != nullptr) return -14.0f;
     if (object.GetComponent<PassengerGroup>() != nullptr) {
@@ -86,11 +92,59 @@ float Worth(const engine::GameObject& object, bool hasRoom) {
 AutoPlayer::AutoPlayer(engine::ScriptedInput& input, std::FILE* out, std::FILE* timing)
     : m_Input(input), m_Out(out), m_Timing(timing) {}
 
-std::int64_t AutoPlayer::NextFrame() const { return engine::Time::frameCount() + 1; }
+std::int64_t AutoPlayer::NextFrame() const {
+    return engine::Time::frameCount() + 1;
+}
+
+void AutoPlayer::WatchGuide() {
+    if (m_GuideWatched) return;
+    auto* guide = engine::FindObjectOfType<MOLVE::Manager::GuideManager>();
+    if (guide == nullptr) return;
+    m_GuideWatched = true;
+    m_Guide = guide;
+    guide->RegistOnStepCompleteAction([this](std::int32_t step) { m_GuideSteps.push_back(step); });
+    guide->RegistOnGuideFinishAction([this] { m_GuideFinished = true; });
+}
+
+int AutoPlayer::UpgradeLevelSum() {
+    return UpgradeLevel(MOLVE::Manager::UpgradeType::Length) +
+           UpgradeLevel(MOLVE::Manager::UpgradeType::Width) +
+           UpgradeLevel(MOLVE::Manager::UpgradeType::Income);
+}
+
+bool AutoPlayer::FollowGuide() {
+    // A tutorial target that was an upgrade button: its purchase counts as the bot's.
+    if (m_LevelsAtGuideTap >= 0 && UpgradeLevelSum() > m_LevelsAtGuideTap) {
+        const int bought = UpgradeLevelSum() - m_LevelsAtGuideTap;
+        m_UpgradesBought += bought;
+        m_UpgradesBoughtTotal += bought;
+        m_LevelsAtGuideTap = -1;
+    }
+    auto* guide = m_Guide.Get();
+    const MOLVE::Manager::GuideInfo* info = guide != nullptr ? guide->CurrentInfo() : nullptr;
+    if (info == nullptr || guide->State() != MOLVE::Manager::GuideManager::StepState::Running ||
+        !info->IsUIWorld())
+        return false;
+    auto* panel = UIManager::Instance()->Get<MOLVE::UIFramework::GuidePanel>();
+    if (panel == nullptr || !panel->Running()) return false;
+    // A step that darkens the screen takes taps on its target only; one that does not takes any tap,
+    // which the bot's own next touch gives it.
+    if (!info->isShowBg) return false;
+    const std::int64_t frame = NextFrame();
+    if (frame >= m_GuideTapFrame) {
+        if (m_LevelsAtGuideTap < 0) m_LevelsAtGuideTap = UpgradeLevelSum();
+        const engine::Rect area = panel->TapArea();
+        TapAt({area.x + area.width * 0.5f, area.y + area.height * 0.5f});
+        // The step ends a frame or two after the tap; a tap that missed is tried again.
+        m_GuideTapFrame = frame + 30;
+    }
+    return true;
+}
 
 void AutoPlayer::Tick() {
     auto* sequence = engine::FindObjectOfType<SequenceManager>();
     if (sequence == nullptr) return;
+    WatchGuide();
     const std::string state = sequence->CurrentStateName();
     if (state != m_LastState) {
         m_LastState = state;
@@ -99,17 +153,26 @@ void AutoPlayer::Tick() {
             ReleaseDriveFinger();
             m_Phase = Phase::Collecting;
             m_PhaseStartFrame = NextFrame();
-            if (auto* panel = UIManager::Instance()->Get<MOLVE::UIFramework::CompletePanel>()) m_Multiplier = panel->mulValue;
+            if (auto* panel = UIManager::Instance()->Get<MOLVE::UIFramework::CompletePanel>())
+                m_Multiplier = panel->mulValue;
             if (const PlayerController* bus = PlayerController::Instance())
                 if (const auto* container = bus->Container()) m_Boarded = container->BoardedCount();
             CountDeliveries();
         }
     }
+    if (FollowGuide()) return;
     switch (m_Phase) {
-        case Phase::Waiting: break;
-        case Phase::Shopping: Shop(); break;
-        case Phase::Driving: Drive(); break;
-        case Phase::Collecting: Collect(); break;
+        case Phase::Waiting:
+            break;
+        case Phase::Shopping:
+            Shop();
+            break;
+        case Phase::Driving:
+            Drive();
+            break;
+        case Phase::Collecting:
+            Collect();
+            break;
     }
 }
 
@@ -219,6 +282,18 @@ float AutoPlayer::ChooseLane(const engine::Vector3& busPosition, float maxX) {
         // Near things matter more: a decision far ahead can still change.
         targets[count++] = {p.x, worth * (1.0f - 0.6f * dz / kLookAhead)};
     };
+    // A tutorial step that asks the bus to reach something outweighs everything else.
+    if (const auto* guide = m_Guide.Get()) {
+        const MOLVE::Manager::GuideInfo* info = guide->CurrentInfo();
+        const auto* system =
+            info != nullptr && !info->IsUIWorld() ? MOLVE::Manager::Guide3DSystem::Instance() : nullptr;
+        if (const engine::Transform* target =
+                system != nullptr && system->Running() ? system->target.Get() : nullptr) {
+            const float dz = target->Position().z - busPosition.z;
+            if (dz >= 0.5f && dz <= kLookAhead && count < 64)
+                targets[count++] = {target->Position().x, 60.0f};
+        }
+    }
     // What the level placed, as the level manager lists it, instead of searching every scene at
     // every look-ahead.
     if (const auto* level = Korvane::Runner::LevelManager::Instance())
@@ -317,18 +392,28 @@ void AutoPlayer::Report() {
     const int money = MOLVE::Manager::MoneyManager::Instance()->Currency();
     const double seconds = static_cast<double>(engine::Time::frameCount() - m_DriveStartFrame) / 60.0;
     char line[320];
-    std::snprintf(line, sizeof line,
-                  "level %lld: boarded %d, delivered %d, stations %d, peak aboard %d, multiplier x%.1f, reward %d, "
-                  "money %+lld -> %d, %.1f s, upgrades bought %d (Length %d, Width %d, Income %d)",
-                  // Wide: the stored level and balance may sit at the int limits.
-                  m_Level + 1LL, m_Boarded, m_Delivered, m_StationsVisited, m_PeakAboard,
-                  static_cast<double>(m_Multiplier), m_Reward, static_cast<long long>(money) - m_MoneyAtStart, money,
-                  seconds, m_UpgradesBought,
-                  UpgradeLevel(MOLVE::Manager::UpgradeType::Length), UpgradeLevel(MOLVE::Manager::UpgradeType::Width),
-                  UpgradeLevel(MOLVE::Manager::UpgradeType::Income));
+    std::snprintf(
+        line, sizeof line,
+        "level %lld: boarded %d, delivered %d, stations %d, peak aboard %d, multiplier x%.1f, reward %d, "
+        "money %+lld -> %d, %.1f s, upgrades bought %d (Length %d, Width %d, Income %d)",
+        // Wide: the stored level and balance may sit at the int limits.
+        m_Level + 1LL, m_Boarded, m_Delivered, m_StationsVisited, m_PeakAboard,
+        static_cast<double>(m_Multiplier), m_Reward, static_cast<long long>(money) - m_MoneyAtStart, money,
+        seconds, m_UpgradesBought, UpgradeLevel(MOLVE::Manager::UpgradeType::Length),
+        UpgradeLevel(MOLVE::Manager::UpgradeType::Width), UpgradeLevel(MOLVE::Manager::UpgradeType::Income));
     m_LastLine = line;
+    // Only a run that met the tutorial says so, so a later run's lines read as before.
+    if (!m_GuideSteps.empty()) {
+        m_LastLine += ", tutorial steps completed:";
+        for (const int step : m_GuideSteps) m_LastLine += " " + std::to_string(step);
+        m_GuideSteps.clear();
+    }
+    if (m_GuideFinished) {
+        m_LastLine += ", tutorial finished";
+        m_GuideFinished = false;
+    }
     if (m_Out != nullptr) {
-        std::fprintf(m_Out, "%s\n", line);
+        std::fprintf(m_Out, "%s\n", m_LastLine.c_str());
         std::fflush(m_Out);
     }
     if (m_Timing != nullptr) {

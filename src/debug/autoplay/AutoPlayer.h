@@ -7,10 +7,15 @@
 #include <vector>
 
 #include "platform/core/MathUtil.h"
+#include "platform/core/Object.h"
 
 namespace engine {
 class ScriptedInput;
 }  // namespace engine
+
+namespace MOLVE::Manager {
+class GuideManager;
+}
 
 namespace Korvane::Runner {
 class Spawnable;
@@ -33,6 +38,10 @@ public:
     void Tick();
 
     int LevelsCollected() const { return m_LevelsCollected; }
+    // True from the start of a level (its upgrade row) until its line is reported.
+    bool InLevel() const { return m_Phase != Phase::Waiting; }
+    // The level being played, counted from 1.
+    long long LevelNumber() const { return m_Level + 1LL; }
     int UpgradesBought() const { return m_UpgradesBoughtTotal; }
     // The last per-level line, for tests.
     const std::string& LastLine() const { return m_LastLine; }
@@ -52,6 +61,10 @@ private:
     std::int64_t NextFrame() const;
     void Report();
     void CountDeliveries();
+    // Taps what a shown tutorial step asks for; true while such a step holds the screen.
+    bool FollowGuide();
+    static int UpgradeLevelSum();
+    void WatchGuide();
 
     engine::ScriptedInput& m_Input;
     std::FILE* m_Out;
@@ -83,6 +96,16 @@ private:
     int m_UpgradesBoughtTotal = 0;
     std::string m_LastLine;
     std::vector<Station*> m_Stations;
+
+    // Tutorial steps completed since the last per-level line, by index (the stored progress counts the same
+    // way).
+    std::vector<int> m_GuideSteps;
+    bool m_GuideFinished = false;
+    bool m_GuideWatched = false;
+    engine::Ref<MOLVE::Manager::GuideManager> m_Guide;
+    std::int64_t m_GuideTapFrame = 0;
+    // The upgrade levels' sum when the bot tapped a tutorial target, until the purchase shows.
+    int m_LevelsAtGuideTap = -1;
 };
 
 }  // namespace Korvane::Gameplay

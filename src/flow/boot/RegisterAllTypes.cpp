@@ -8,6 +8,7 @@
 #include "flow/boot/RegisterTypes.h"
 #include "framework/update/RegisterTypes.h"
 #include "fx/RegisterTypes.h"
+#include "guide/RegisterTypes.h"
 #include "platform/audio/RegisterTypes.h"
 #include "platform/core/RegisterTypes.h"
 #include "platform/core/TypeRegistry.h"
@@ -39,6 +40,7 @@ void RegisterAllTypes(void (*backends)(engine::TypeRegistry&)) {
     crowdbus::camera::RegisterTypes(registry);
     crowdbus::ui::panels::RegisterTypes(registry);
     crowdbus::bus::road::RegisterTypes(registry);
+    crowdbus::guide::RegisterTypes(registry);
     crowdbus::flow::RegisterTypes(registry);
     if (backends != nullptr) backends(registry);
     registry.MarkFilled();

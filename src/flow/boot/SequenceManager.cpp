@@ -160,6 +160,7 @@ void SequenceManager::CreateLevelSequences() {
     }
     if (m_LevelStates.empty())
         engine::Log::Error("SequenceManager: there are no level entries; the game stays in the main menu");
+    MOLVE::Manager::LevelManager::Instance()->SetLevelCount(static_cast<std::int32_t>(m_LevelStates.size()));
     auto* unload = Make<Korvane::Core::UnloadLastSceneState>(m_SceneController.get());
     unload->SetName("Unload");
     if (last != nullptr) last->AddLink(std::make_shared<EventLink>(m_ContinueEvent.Get(), unload));
@@ -202,6 +203,21 @@ void SequenceManager::SetStartingLevel(int index) {
     // done; kept, it would fire at the next visit to the menu, before that visit's relink.
     m_PendingStart = IsAtEntry(index) ? -1 : index;
     if (Korvane::Core::AbstractGameEvent* e = m_ContinueEvent.Get()) e->Raise();
+    LeavePlayFor(index);
+}
+
+// A level being played hears no continue (only its win leads on), so a start asked for meanwhile
+// (a level chosen from the level list) takes the machine straight to the chosen entry's load.
+void SequenceManager::LeavePlayFor(int index) {
+    // Already loading or playing it (the finished level's collect may have got there first).
+    if (index < 0 || m_LevelStates.empty() || IsAtEntry(index)) return;
+    IState* current = m_StateMachine.CurrentState();
+    if (current == nullptr || std::find(m_PlayStates.begin(), m_PlayStates.end(), current) == m_PlayStates.end()) return;
+    IState* load = m_LevelStates[static_cast<std::size_t>(index) % m_LevelStates.size()];
+    current->DisableLinks();
+    m_StateMachine.SetCurrentState(load);
+    load->EnableLinks();
+    m_PendingStart = -1;
 }
 
 void SequenceManager::LinkMainMenuTo(int index) {

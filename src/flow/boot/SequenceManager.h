@@ -65,6 +65,7 @@ private:
     template <typename S, typename... Args>
     S* Make(Args&&... args);
     void LinkMainMenuTo(int index);
+    void LeavePlayFor(int index);
     // True while the machine loads or plays entry `index` mod the entry count.
     bool IsAtEntry(int index) const;
     void ShowCompleteWhenLanded();

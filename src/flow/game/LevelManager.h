@@ -21,6 +21,12 @@ public:
     void LastLevel() {
         if (level != 0) SetLevel(level - 1);
     }
+    // Plays the level with this number next (a negative one as 0), through the same change as
+    // finishing a level: the handlers start it and the number is stored.
+    void SelectLevel(std::int32_t value) { SetLevel(value < 0 ? 0 : value); }
+    // How many level entries the sequence has (the number picks one by remainder); 0 until told.
+    std::int32_t LevelCount() const { return levelCount; }
+    void SetLevelCount(std::int32_t count) { levelCount = count < 0 ? 0 : count; }
 
 private:
     friend class Singleton<LevelManager>;
@@ -28,6 +34,7 @@ private:
     void SetLevel(std::int32_t value);
 
     std::int32_t level = 0;
+    std::int32_t levelCount = 0;
     engine::Delegate<std::int32_t> onLevelChange;
 };
 

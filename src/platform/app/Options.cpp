@@ -37,6 +37,8 @@ std::string UsageText() {
            "  --assets DIR      where the game's content is (default: the built-in assets folder)\n"
            "  --autoplay        a bot plays the game (with --headless: the demo)\n"
            "  --levels N        with --autoplay: stop after N levels won and collected\n"
+           "  --bench           headless autoplay (20 levels unless --levels) that prints each\n"
+           "                    level's real-time factor, frame times, allocations and build time\n"
            "  --window WxH      window size in screen points (default 540x960)\n"
            "  --screenshot FILE render --frames N frames (default 60), write the last as a PNG and\n"
            "                    exit; without a display it renders offscreen\n"
@@ -68,7 +70,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return true;
         };
         const bool isFlag = arg == "--help" || arg == "-h" || arg == "--version" || arg == "--headless" ||
-                            arg == "--autoplay";
+                            arg == "--autoplay" || arg == "--bench";
         if (isFlag && attached) {
             result.error = "option " + arg + " takes no value";
             return result;
@@ -94,6 +96,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             }
         } else if (arg == "--autoplay") {
             o.autoplay = true;
+        } else if (arg == "--bench") {
+            o.bench = true;
+            o.autoplay = true;
+            o.headless = true;
         } else if (arg == "--levels") {
             if (!value(text)) return result;
             if (!ParseNumber(text, o.levels) || o.levels < 1) {
@@ -131,7 +137,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         }
     }
     if (!o.screenshot.empty() && o.headless) {
-        result.error = "--screenshot renders frames and cannot be used with --headless";
+        result.error = o.bench ? "--screenshot renders frames and cannot be used with --bench"
+                               : "--screenshot renders frames and cannot be used with --headless";
         return result;
     }
     return result;

@@ -19,10 +19,11 @@ struct Options {
     std::string assetsDir;
     bool autoplay = false;  // a bot plays through the real panels and buttons
     int levels = -1;        // with --autoplay: stop after this many levels won and collected
+    bool bench = false;     // --bench: headless autoplay that prints a table of per-level costs
     int windowWidth = 540;  // --window WxH, in screen points (portrait phone by default)
     int windowHeight = 960;
     bool windowSizeGiven = false;  // --window was on the command line
-    std::string screenshot;  // --screenshot FILE: render, write the last frame as a PNG, exit
+    std::string screenshot;        // --screenshot FILE: render, write the last frame as a PNG, exit
 };
 
 struct ParseResult {

@@ -58,6 +58,8 @@ public:
     virtual void OnTriggerExit(Collider& /*other*/) {}
     // False once the default OnTriggerStay has run: the type does not handle persisting contacts.
     bool HandlesTriggerStay() const { return (m_IdlePhases & (1u << kStayIdle)) == 0; }
+    // The object moved to another parent or to another place among its siblings.
+    virtual void OnPlaceInHierarchyChanged() {}
     // Application notices (focus lost/regained, paused/resumed).
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}

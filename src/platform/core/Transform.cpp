@@ -6,6 +6,18 @@
 
 namespace engine {
 
+namespace {
+
+// By index: a listener may add components.
+void NotifyPlaceChanged(GameObject& object) {
+    const auto& components = object.Components();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (components[i]->IsAlive()) components[i]->OnPlaceInHierarchyChanged();
+    }
+}
+
+}  // namespace
+
 void Transform::MarkWorldDirty() {
     // A dirty transform's children are dirty too (computing a child cleans its parents first).
     if (m_WorldDirty) return;
@@ -149,6 +161,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const bool isActive = self.ActiveInHierarchy();
     if (!wasActive && isActive) world.OnHierarchyActivated(self);
     if (wasActive && !isActive) world.OnHierarchyDeactivated(self);
+    NotifyPlaceChanged(self);
 }
 
 int Transform::ChildCount() const { return static_cast<int>(gameObject().m_Children.size()); }
@@ -207,6 +220,7 @@ void Transform::SetSiblingIndex(int index) {
     list->erase(list->begin() + from);
     const int to = std::clamp(index, 0, static_cast<int>(list->size()));
     list->insert(list->begin() + to, std::move(owned));
+    if (to != from) NotifyPlaceChanged(self);
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }

@@ -86,6 +86,27 @@ public:
         if (body0->getUserIndex() == kUnsimulatedSolid && body1->getUserIndex() == kUnsimulatedSolid) return false;
         return btCollisionDispatcher::needsCollision(body0, body1);
     }
+
+    // The library's pass over the pair cache, with the pairs that would be turned away at once
+    // (two sleepers, two solids nothing simulates) skipped in the loop itself instead of through
+    // two virtual calls each. Most pairs of a level are such pairs: the waiting crowds and
+    // everything resting on the road. Same pairs, same order, same near callback for the rest.
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairCache, const btDispatcherInfo& info,
+                                   btDispatcher*) override {
+        btBroadphasePairArray& pairs = pairCache->getOverlappingPairArray();
+        const btNearCallback near = getNearCallback();
+        for (int i = 0; i < pairs.size(); ++i) {
+            btBroadphasePair& pair = pairs[i];
+            const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            if (a != nullptr && b != nullptr) {
+                if (!a->isActive() && !b->isActive()) continue;
+                if (a->getUserIndex() == kUnsimulatedSolid && b->getUserIndex() == kUnsimulatedSolid)
+                    continue;
+            }
+            near(pair, *this, info);
+        }
+    }
 };
 
 }  // namespace
@@ -377,6 +398,10 @@ std::size_t PhysicsSystem::AwakeBodyCount() const {
     return static_cast<std::size_t>(std::count_if(bodies.begin(), bodies.end(), [](const BodyEntry* e) {
         return e->dynamic && InWorld(e->body.get()) && e->body->isActive();
     }));
+}
+
+std::size_t PhysicsSystem::OverlappingPairCount() const {
+    return static_cast<std::size_t>(m_World->getPairCache()->getNumOverlappingPairs());
 }
 
 }  // namespace engine

@@ -93,6 +93,8 @@ public:
     // Whether the collider's volume takes part in the simulation (registered and with a shape).
     bool IsSimulated(const Collider& collider) const;
     std::size_t AwakeBodyCount() const;
+    // Pairs of volumes whose bounds overlap, as the broadphase holds them now.
+    std::size_t OverlappingPairCount() const;
     // Blocks the physics library has taken from the heap in this process (it does not use
     // operator new), for allocation budgets.
     static std::size_t LibraryAllocationCount();

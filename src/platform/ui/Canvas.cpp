@@ -7,19 +7,22 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
 #include "platform/ui/ContentEnums.h"
+#include "platform/ui/InterfaceState.h"
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/core/World.h"
 
 namespace engine::ui {
 
-namespace {
-struct EnabledCanvass {
-    std::vector<Ref<Canvas>> list;
-};
-}  // namespace
+using EnabledCanvases = EnabledComponents<Canvas>;
 
-std::vector<Ref<Canvas>>& Canvas::EnabledList() { return World::Get().Service<EnabledCanvass>().list; }
+InterfaceState& Canvas::State() const {
+    if (m_State == nullptr) m_State = &InterfaceState::Current();
+    return *m_State;
+}
+
+void Canvas::Changed() const {
+    State().LayoutChanged();
+}
 
 float Canvas::matchWidthOrHeight() const {
     return std::isnan(m_MatchWidthOrHeight) ? 0.0f : Mathf::Clamp01(m_MatchWidthOrHeight);
@@ -61,8 +64,13 @@ Vector2 Canvas::CanvasSize() const {
 }
 
 bool Canvas::isRootCanvas() const {
-    const GameObject* parent = gameObject().Parent();
-    return parent == nullptr || parent->GetComponentInParent<Canvas>(true) == nullptr;
+    const std::uint64_t version = State().LayoutVersion();
+    if (m_RootVersion != version) {
+        const GameObject* parent = gameObject().Parent();
+        m_IsRoot = parent == nullptr || parent->GetComponentInParent<Canvas>(true) == nullptr;
+        m_RootVersion = version;
+    }
+    return m_IsRoot;
 }
 
 Canvas* Canvas::rootCanvas() {
@@ -97,6 +105,7 @@ void Canvas::ApplyRootTransform() {
 }
 
 void Canvas::UpdateCanvas() {
+    ++State().rebuilds;
     RectTransform& rect = rectTransform();
     LayoutRebuilder::Rebuild(rect);
     rect.SyncSubtree();
@@ -104,33 +113,44 @@ void Canvas::UpdateCanvas() {
 
 void Canvas::ForceUpdateCanvases() {
     // By index: a canvas is never enabled or disabled by layout, but stale entries are skipped.
-    for (std::size_t i = 0; i < EnabledList().size(); ++i) {
-        Canvas* c = EnabledList()[i].Get();
+    const std::vector<Ref<Canvas>>& list = EnabledCanvases::List();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Canvas* c = list[i].Get();
         if (c != nullptr && c->isRootCanvas()) c->UpdateCanvas();
     }
 }
 
 void Canvas::GetEnabledCanvases(std::vector<Canvas*>& out) {
     out.clear();
-    std::erase_if(EnabledList(), [](const Ref<Canvas>& c) { return c.Get() == nullptr; });
-    for (const Ref<Canvas>& c : EnabledList()) out.push_back(c.Get());
+    std::vector<Ref<Canvas>>& list = EnabledCanvases::List();
+    std::erase_if(list, [](const Ref<Canvas>& c) { return c.Get() == nullptr; });
+    for (const Ref<Canvas>& c : list) out.push_back(c.Get());
 }
 
 void Canvas::Awake() {
     RectTransform::Require(gameObject());
+    // A canvas, even a disabled one, decides which canvas below or above is a root.
+    Changed();
 }
 
 void Canvas::OnEnable() {
-    std::erase_if(EnabledList(), [](const Ref<Canvas>& c) { return c.Get() == nullptr; });
-    EnabledList().emplace_back(this);
+    EnabledCanvases::Add(*this);
+    Changed();
 }
 
 void Canvas::OnDisable() {
-    std::erase_if(EnabledList(), [this](const Ref<Canvas>& c) { return c.Get() == nullptr || c.Get() == this; });
+    EnabledCanvases::Remove(*this);
+    Changed();
 }
 
 void Canvas::LateUpdate() {
-    if (isRootCanvas()) UpdateCanvas();
+    if (!isRootCanvas()) return;
+    // Laid out at the version seen before the pass: a pass that changed something runs again next
+    // frame, so a layout settles over frames as it did when it ran every frame.
+    const std::uint64_t version = State().LayoutVersion();
+    if (version == m_BuiltVersion) return;
+    UpdateCanvas();
+    m_BuiltVersion = version;
 }
 
 FieldList Canvas::ContentFields() {

@@ -8,12 +8,14 @@
 // Coordinates are screen pixels with y up from the bottom (as engine::Input reports pointers);
 // see RectTransform.h.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/ui/InterfaceState.h"
 
 namespace engine::ui {
 
@@ -32,22 +34,22 @@ public:
 
     // Higher orders draw on top (and are hit first); equal orders keep the order canvases were enabled.
     int sortingOrder() const { return m_SortingOrder; }
-    void SetSortingOrder(int order) { m_SortingOrder = order; }
+    void SetSortingOrder(int order) { SetLayoutField(m_SortingOrder, order); }
     // A nested canvas with this set draws in its own place in the sorting order.
     bool overrideSorting() const { return m_OverrideSorting; }
-    void SetOverrideSorting(bool value) { m_OverrideSorting = value; }
+    void SetOverrideSorting(bool value) { SetLayoutField(m_OverrideSorting, value); }
 
     ScaleMode uiScaleMode() const { return m_ScaleMode; }
-    void SetUiScaleMode(ScaleMode mode) { m_ScaleMode = mode; }
+    void SetUiScaleMode(ScaleMode mode) { SetLayoutField(m_ScaleMode, mode); }
     Vector2 referenceResolution() const { return m_ReferenceResolution; }
-    void SetReferenceResolution(Vector2 resolution) { m_ReferenceResolution = resolution; }
+    void SetReferenceResolution(Vector2 resolution) { SetLayoutField(m_ReferenceResolution, resolution); }
     ScreenMatchMode screenMatchMode() const { return m_ScreenMatchMode; }
-    void SetScreenMatchMode(ScreenMatchMode mode) { m_ScreenMatchMode = mode; }
+    void SetScreenMatchMode(ScreenMatchMode mode) { SetLayoutField(m_ScreenMatchMode, mode); }
     // 0 matches the width, 1 the height, in between a logarithmic blend.
     float matchWidthOrHeight() const;
-    void SetMatchWidthOrHeight(float value) { m_MatchWidthOrHeight = value; }
+    void SetMatchWidthOrHeight(float value) { SetLayoutField(m_MatchWidthOrHeight, value); }
     // The factor used in ConstantPixelSize mode.
-    void SetConstantScaleFactor(float value) { m_ConstantScaleFactor = value; }
+    void SetConstantScaleFactor(float value) { SetLayoutField(m_ConstantScaleFactor, value); }
 
     // Pixels per canvas unit, from engine::Screen's current size (1 for a nested canvas's own use).
     float scaleFactor() const;
@@ -58,8 +60,8 @@ public:
     Canvas* rootCanvas();
     RectTransform& rectTransform() const;
 
-    // Runs layout and brings every interface Transform up to date now (normally once per frame, in
-    // each root canvas's LateUpdate).
+    // Runs layout and brings every interface Transform up to date now (normally in each root
+    // canvas's LateUpdate, in the frames after something in the interface changed).
     static void ForceUpdateCanvases();
     // Every enabled canvas, in enable order.
     static void GetEnabledCanvases(std::vector<Canvas*>& out);
@@ -77,6 +79,8 @@ private:
     friend class RectTransform;
     // Places a root canvas's Transform at the screen centre, scaled by the scale factor.
     void ApplyRootTransform();
+    InterfaceState& State() const;
+    void Changed() const;
 
     int m_SortingOrder = 0;
     bool m_OverrideSorting = false;
@@ -86,8 +90,11 @@ private:
     float m_MatchWidthOrHeight = 0.0f;
     float m_ConstantScaleFactor = 1.0f;
 
-    // The current world's enabled ones, in enable order.
-    static std::vector<Ref<Canvas>>& EnabledList();
+    mutable InterfaceState* m_State = nullptr;
+    mutable std::uint64_t m_RootVersion = 0;
+    mutable bool m_IsRoot = true;
+    // The interface version this canvas last laid out at.
+    std::uint64_t m_BuiltVersion = 0;
 };
 
 }  // namespace engine::ui

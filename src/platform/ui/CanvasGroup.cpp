@@ -5,6 +5,7 @@
 
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/InterfaceState.h"
 
 namespace engine::ui {
 
@@ -17,7 +18,24 @@ float SaneAlpha(float value) {
 }  // namespace
 
 void CanvasGroup::SetAlpha(float value) {
+    // Only drawing reads the alpha, and it reads it every frame: fades change nothing else.
     m_Alpha = SaneAlpha(value);
+}
+
+void CanvasGroup::Changed() {
+    InterfaceState::Current().SceneChanged();
+}
+
+void CanvasGroup::OnEnable() {
+    Changed();
+}
+
+void CanvasGroup::OnDisable() {
+    Changed();
+}
+
+void CanvasGroup::OnPlaceInHierarchyChanged() {
+    Changed();
 }
 
 CanvasGroup::State CanvasGroup::Apply(const State& inherited) const {
@@ -32,7 +50,7 @@ CanvasGroup::State CanvasGroup::Inherited(const GameObject& object) {
     for (const GameObject* o = &object; o != nullptr; o = o->Parent()) {
         bool stop = false;
         for (const auto& c : o->Components()) {
-            const auto* group = dynamic_cast<const CanvasGroup*>(c.get());
+            const auto* group = detail::ComponentCast<CanvasGroup>(c.get());
             if (group == nullptr || !group->IsAlive() || !group->Enabled()) continue;
             state.alpha *= SaneAlpha(group->m_Alpha);
             state.interactable = state.interactable && group->m_Interactable;

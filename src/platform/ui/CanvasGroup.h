@@ -2,6 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/ui/InterfaceState.h"
 
 namespace engine::ui {
 
@@ -21,11 +22,11 @@ public:
     // Clamped to [0, 1].
     void SetAlpha(float value);
     bool interactable() const { return m_Interactable; }
-    void SetInteractable(bool value) { m_Interactable = value; }
+    void SetInteractable(bool value) { SetSceneField(m_Interactable, value); }
     bool blocksRaycasts() const { return m_BlocksRaycasts; }
-    void SetBlocksRaycasts(bool value) { m_BlocksRaycasts = value; }
+    void SetBlocksRaycasts(bool value) { SetSceneField(m_BlocksRaycasts, value); }
     bool ignoreParentGroups() const { return m_IgnoreParentGroups; }
-    void SetIgnoreParentGroups(bool value) { m_IgnoreParentGroups = value; }
+    void SetIgnoreParentGroups(bool value) { SetSceneField(m_IgnoreParentGroups, value); }
 
     // This group's effect on a state inherited from above.
     State Apply(const State& inherited) const;
@@ -34,7 +35,15 @@ public:
 
     static FieldList ContentFields();
 
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnPlaceInHierarchyChanged() override;
+
 private:
+    // What a group does reaches hit tests and the controls below it.
+    static void Changed();
+
     float m_Alpha = 1.0f;
     bool m_Interactable = true;
     bool m_BlocksRaycasts = true;

@@ -26,14 +26,6 @@ const Mask* EnabledMask(const GameObject& object) {
     return mask != nullptr && mask->Enabled() ? mask : nullptr;
 }
 
-Graphic* DrawnGraphic(const GameObject& object) {
-    for (const auto& c : object.Components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (g != nullptr && g->IsActiveAndEnabled()) return g;
-    }
-    return nullptr;
-}
-
 // A nested canvas that sorts on its own is only drawn while every canvas above it is enabled.
 bool AncestorCanvasesEnabled(const Canvas& canvas) {
     for (const GameObject* o = canvas.gameObject().Parent(); o != nullptr; o = o->Parent()) {
@@ -93,7 +85,7 @@ void CanvasTraversal::Walk(GameObject& object, const Batch& batch, State state, 
         }
     }
     for (const auto& c : object.Components()) {
-        const auto* group = dynamic_cast<const CanvasGroup*>(c.get());
+        const auto* group = detail::ComponentCast<CanvasGroup>(c.get());
         if (group == nullptr || !group->IsAlive() || !group->Enabled()) continue;
         const CanvasGroup::State next = group->Apply({state.alpha, state.interactable, state.blocksRaycasts});
         state.alpha = next.alpha;
@@ -101,7 +93,7 @@ void CanvasTraversal::Walk(GameObject& object, const Batch& batch, State state, 
         state.blocksRaycasts = next.blocksRaycasts;
     }
     const Mask* mask = EnabledMask(object);
-    if (Graphic* graphic = DrawnGraphic(object)) {
+    if (Graphic* graphic = rect != nullptr ? rect->DrawnGraphic() : nullptr) {
         DrawItem item;
         item.graphic = graphic;
         item.canvas = batch.canvas;

@@ -25,6 +25,14 @@ void ContentSizeFitter::Awake() {
     RectTransform::Require(gameObject());
 }
 
+void ContentSizeFitter::OnEnable() {
+    InterfaceState::Current().LayoutChanged();
+}
+
+void ContentSizeFitter::OnDisable() {
+    InterfaceState::Current().LayoutChanged();
+}
+
 FieldList ContentSizeFitter::ContentFields() {
     return {MakeField<ContentSizeFitter>("horizontalFit", &ContentSizeFitter::m_HorizontalFit),
             MakeField<ContentSizeFitter>("verticalFit", &ContentSizeFitter::m_VerticalFit)};

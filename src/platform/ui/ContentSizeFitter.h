@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/ILayoutController.h"
+#include "platform/ui/InterfaceState.h"
 
 namespace engine::ui {
 
@@ -13,9 +14,9 @@ public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
 
     FitMode horizontalFit() const { return m_HorizontalFit; }
-    void SetHorizontalFit(FitMode mode) { m_HorizontalFit = mode; }
+    void SetHorizontalFit(FitMode mode) { SetLayoutField(m_HorizontalFit, mode); }
     FitMode verticalFit() const { return m_VerticalFit; }
-    void SetVerticalFit(FitMode mode) { m_VerticalFit = mode; }
+    void SetVerticalFit(FitMode mode) { SetLayoutField(m_VerticalFit, mode); }
 
     void SetLayoutHorizontal() override { Fit(0); }
     void SetLayoutVertical() override { Fit(1); }
@@ -24,6 +25,8 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     void Fit(int axis);

@@ -10,18 +10,12 @@
 #include "platform/input/Input.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/InterfaceState.h"
 #include "platform/ui/Selectable.h"
-#include "platform/core/World.h"
 
 namespace engine::ui {
 
-namespace {
-struct EnabledEventSystems {
-    std::vector<Ref<EventSystem>> list;
-};
-}  // namespace
-
-std::vector<Ref<EventSystem>>& EventSystem::EnabledList() { return World::Get().Service<EnabledEventSystems>().list; }
+using EnabledEventSystems = EnabledComponents<EventSystem>;
 
 namespace {
 
@@ -92,7 +86,7 @@ void RefreshSelectable(GameObject* object) {
 }  // namespace
 
 EventSystem* EventSystem::current() {
-    for (const Ref<EventSystem>& e : EnabledList()) {
+    for (const Ref<EventSystem>& e : EnabledEventSystems::List()) {
         EventSystem* system = e.Get();
         if (system != nullptr && system->IsActiveAndEnabled()) return system;
     }
@@ -117,6 +111,7 @@ void EventSystem::SetSelectedGameObject(GameObject* selected) {
 
 void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& results) {
     results.clear();
+    ++InterfaceState::Current().raycasts;
     m_Traversal.ForEach([&](const DrawItem& item) {
         const Graphic& g = *item.graphic;
         if (!g.raycastTarget() || !item.blocksRaycasts) return;
@@ -158,7 +153,15 @@ void EventSystem::Update() {
     const Vector2 position = Input::mousePosition();
     m_Pointer.delta = down ? Vector2(0.0f) : position - m_Pointer.position;
     m_Pointer.position = position;
-    m_Pointer.pointerCurrentRaycast = RaycastTop(position);
+    // A held pointer that has not moved, over an interface that has not changed, is still over
+    // what it was over; presses and releases always look again.
+    // (Deactivating or destroying an element moves the version on.)
+    const std::uint64_t version = InterfaceState::Current().SceneVersion();
+    if (down || up || position != m_HitPosition || version != m_HitVersion) {
+        m_Pointer.pointerCurrentRaycast = RaycastTop(position);
+        m_HitPosition = position;
+        m_HitVersion = InterfaceState::Current().SceneVersion();
+    }
     GameObject* over = m_Pointer.pointerCurrentRaycast.gameObject.Get();
 
     if (down) {
@@ -264,15 +267,13 @@ void EventSystem::ClearPointer() {
 }
 
 void EventSystem::OnEnable() {
-    std::erase_if(EnabledList(), [](const Ref<EventSystem>& e) { return e.Get() == nullptr; });
-    EnabledList().emplace_back(this);
+    EnabledEventSystems::Add(*this);
 }
 
 void EventSystem::OnDisable() {
     ClearPointer();
     SetSelectedGameObject(nullptr);
-    std::erase_if(EnabledList(),
-                  [this](const Ref<EventSystem>& e) { return e.Get() == nullptr || e.Get() == this; });
+    EnabledEventSystems::Remove(*this);
 }
 
 FieldList EventSystem::ContentFields() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -66,9 +67,10 @@ private:
     bool m_Pressing = false;
     CanvasTraversal m_Traversal;
     std::vector<RaycastResult> m_Hits;
-
-    // The current world's enabled ones, in enable order.
-    static std::vector<Ref<EventSystem>>& EnabledList();
+    // Where and at which interface version the held pointer was last hit-tested: while neither
+    // moves, what is under it cannot have changed.
+    Vector2 m_HitPosition{0.0f, 0.0f};
+    std::uint64_t m_HitVersion = 0;
 };
 
 }  // namespace engine::ui

@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/InterfaceState.h"
 #include "platform/ui/RectTransform.h"
 
 namespace engine::ui {
@@ -29,7 +30,45 @@ bool Graphic::Raycast(Vector2 screenPoint) const {
 }
 
 void Graphic::Awake() {
-    RectTransform::Require(gameObject());
+    RectTransform& rect = RectTransform::Require(gameObject());
+    if (m_Registered) return;
+    if (rect.m_GraphicCount++ == 0) rect.m_FirstGraphic = this;
+    m_Registered = true;
+}
+
+void Graphic::OnEnable() {
+    LayoutChanged();
+}
+
+void Graphic::OnDisable() {
+    LayoutChanged();
+}
+
+void Graphic::OnDestroy() {
+    if (!m_Registered) return;
+    m_Registered = false;
+    RectTransform* rect = gameObject().GetComponent<RectTransform>();
+    if (rect == nullptr) return;
+    if (--rect->m_GraphicCount == 0) {
+        rect->m_FirstGraphic = nullptr;
+    } else if (rect->m_FirstGraphic == this) {
+        rect->m_FirstGraphic = nullptr;
+        for (const auto& c : gameObject().Components()) {
+            auto* g = dynamic_cast<Graphic*>(c.get());
+            if (g != nullptr && g != this && g->m_Registered) {
+                rect->m_FirstGraphic = g;
+                break;
+            }
+        }
+    }
+}
+
+void Graphic::LayoutChanged() {
+    InterfaceState::Current().LayoutChanged();
+}
+
+void Graphic::HitsChanged() {
+    InterfaceState::Current().SceneChanged();
 }
 
 }  // namespace engine::ui

@@ -16,7 +16,11 @@ public:
     const Color& color() const { return m_Color; }
     void SetColor(const Color& color) { m_Color = color; }
     bool raycastTarget() const { return m_RaycastTarget; }
-    void SetRaycastTarget(bool value) { m_RaycastTarget = value; }
+    void SetRaycastTarget(bool value) {
+        if (m_RaycastTarget == value) return;
+        m_RaycastTarget = value;
+        HitsChanged();
+    }
 
     // The state tint a button or slider multiplies in; white when nothing tints this graphic.
     const Color& tint() const { return m_Tint; }
@@ -35,12 +39,19 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    // For a change of what the graphic measures (its preferred size) or how it is hit.
+    static void LayoutChanged();
+    static void HitsChanged();
 
     Color m_Color{1.0f, 1.0f, 1.0f, 1.0f};
     bool m_RaycastTarget = true;
 
 private:
     Color m_Tint{1.0f, 1.0f, 1.0f, 1.0f};
+    bool m_Registered = false;
 };
 
 }  // namespace engine::ui

@@ -152,6 +152,14 @@ void HorizontalLayoutGroup::Awake() {
     RectTransform::Require(gameObject());
 }
 
+void HorizontalLayoutGroup::OnEnable() {
+    InterfaceState::Current().LayoutChanged();
+}
+
+void HorizontalLayoutGroup::OnDisable() {
+    InterfaceState::Current().LayoutChanged();
+}
+
 FieldList HorizontalLayoutGroup::ContentFields() {
     using H = HorizontalLayoutGroup;
     return {MakeField<H>("padding", &H::m_Padding),

@@ -4,6 +4,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/ui/ILayoutController.h"
 #include "platform/ui/ILayoutElement.h"
+#include "platform/ui/InterfaceState.h"
 #include "platform/ui/RectOffset.h"
 #include "platform/ui/TextAnchor.h"
 
@@ -18,19 +19,19 @@ class RectTransform;
 class HorizontalLayoutGroup final : public Component, public ILayoutElement, public ILayoutController {
 public:
     const RectOffset& padding() const { return m_Padding; }
-    void SetPadding(const RectOffset& padding) { m_Padding = padding; }
+    void SetPadding(const RectOffset& padding) { SetLayoutField(m_Padding, padding); }
     float spacing() const { return m_Spacing; }
-    void SetSpacing(float spacing) { m_Spacing = spacing; }
+    void SetSpacing(float spacing) { SetLayoutField(m_Spacing, spacing); }
     TextAnchor childAlignment() const { return m_ChildAlignment; }
-    void SetChildAlignment(TextAnchor alignment) { m_ChildAlignment = alignment; }
+    void SetChildAlignment(TextAnchor alignment) { SetLayoutField(m_ChildAlignment, alignment); }
     bool childControlWidth() const { return m_ChildControlWidth; }
-    void SetChildControlWidth(bool value) { m_ChildControlWidth = value; }
+    void SetChildControlWidth(bool value) { SetLayoutField(m_ChildControlWidth, value); }
     bool childControlHeight() const { return m_ChildControlHeight; }
-    void SetChildControlHeight(bool value) { m_ChildControlHeight = value; }
+    void SetChildControlHeight(bool value) { SetLayoutField(m_ChildControlHeight, value); }
     bool childForceExpandWidth() const { return m_ChildForceExpandWidth; }
-    void SetChildForceExpandWidth(bool value) { m_ChildForceExpandWidth = value; }
+    void SetChildForceExpandWidth(bool value) { SetLayoutField(m_ChildForceExpandWidth, value); }
     bool childForceExpandHeight() const { return m_ChildForceExpandHeight; }
-    void SetChildForceExpandHeight(bool value) { m_ChildForceExpandHeight = value; }
+    void SetChildForceExpandHeight(bool value) { SetLayoutField(m_ChildForceExpandHeight, value); }
 
     void CalculateLayoutInputHorizontal() override { CalcAlongAxis(0); }
     void CalculateLayoutInputVertical() override { CalcAlongAxis(1); }
@@ -48,6 +49,8 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     struct ChildSizes {

@@ -28,9 +28,20 @@ Vector2 SquareBoundary(Vector2 d) {
 
 }  // namespace
 
+void Image::SetSprite(Sprite* sprite) {
+    // The sprite's size is the image's preferred size.
+    if (m_Sprite.Get() != sprite) LayoutChanged();
+    m_Sprite = sprite;
+}
+
+void Image::SetType(Type type) {
+    if (m_Type != type) LayoutChanged();
+    m_Type = type;
+}
+
 bool Image::SetSprite(const std::string& resourcePath) {
     Sprite* loaded = Resources::Load<Sprite>(resourcePath);
-    m_Sprite = loaded;
+    SetSprite(loaded);
     if (loaded == nullptr)
         Log::Error("Image '" + gameObject().Name() + "': no sprite at '" + resourcePath + "'");
     return loaded != nullptr;

@@ -21,12 +21,12 @@ public:
     // Radial360 0 bottom, 1 right, 2 top, 3 left.
 
     Sprite* sprite() const { return m_Sprite.Get(); }
-    void SetSprite(Sprite* sprite) { m_Sprite = sprite; }
+    void SetSprite(Sprite* sprite);
     // Loads the sprite asset at a resource path; false (keeping no sprite, with an error line) when
     // there is none.
     bool SetSprite(const std::string& resourcePath);
     Type type() const { return m_Type; }
-    void SetType(Type type) { m_Type = type; }
+    void SetType(Type type);
     FillMethod fillMethod() const { return m_FillMethod; }
     void SetFillMethod(FillMethod method) { m_FillMethod = method; }
     // Always in [0, 1].

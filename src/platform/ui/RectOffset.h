@@ -13,6 +13,7 @@ struct RectOffset {
 
     int horizontal() const { return left + right; }
     int vertical() const { return top + bottom; }
+    bool operator==(const RectOffset&) const = default;
 
     static const FieldList& SerializedFields();
 };

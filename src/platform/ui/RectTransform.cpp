@@ -5,6 +5,9 @@
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/InterfaceState.h"
+#include "platform/ui/LayoutUtility.h"
 
 namespace engine::ui {
 
@@ -35,23 +38,27 @@ Vector2 RectTransform::offsetMax() const {
 
 void RectTransform::SetAnchorMin(Vector2 value) {
     AdoptTransformMove();
+    if (m_AnchorMin != value) LayoutChanged();
     m_AnchorMin = value;
     AfterShapeChange();
 }
 
 void RectTransform::SetAnchorMax(Vector2 value) {
     AdoptTransformMove();
+    if (m_AnchorMax != value) LayoutChanged();
     m_AnchorMax = value;
     AfterShapeChange();
 }
 
 void RectTransform::SetPivot(Vector2 value) {
     AdoptTransformMove();
+    if (m_Pivot != value) LayoutChanged();
     m_Pivot = value;
     AfterShapeChange();
 }
 
 void RectTransform::SetAnchoredPosition(Vector2 value) {
+    if (m_AnchoredPosition != value) Moved();
     m_AnchoredPosition = value;
     AfterPositionChange();
 }
@@ -66,12 +73,14 @@ void RectTransform::SetAnchoredPosition3D(const Vector3& value) {
 
 void RectTransform::SetSizeDelta(Vector2 value) {
     AdoptTransformMove();
+    if (m_SizeDelta != value) LayoutChanged();
     m_SizeDelta = value;
     AfterShapeChange();
 }
 
 void RectTransform::SetOffsetMin(Vector2 value) {
     const Vector2 offset = value - offsetMin();
+    if (offset != Vector2(0.0f)) LayoutChanged();
     m_SizeDelta -= offset;
     m_AnchoredPosition += offset * (Vector2(1.0f) - m_Pivot);
     AfterShapeChange();
@@ -79,6 +88,7 @@ void RectTransform::SetOffsetMin(Vector2 value) {
 
 void RectTransform::SetOffsetMax(Vector2 value) {
     const Vector2 offset = value - offsetMax();
+    if (offset != Vector2(0.0f)) LayoutChanged();
     m_SizeDelta += offset;
     m_AnchoredPosition += offset * m_Pivot;
     AfterShapeChange();
@@ -87,7 +97,9 @@ void RectTransform::SetOffsetMax(Vector2 value) {
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     AdoptTransformMove();
     const int i = static_cast<int>(axis);
-    m_SizeDelta[i] = size - ParentSize()[i] * (m_AnchorMax[i] - m_AnchorMin[i]);
+    const float delta = size - ParentSize()[i] * (m_AnchorMax[i] - m_AnchorMin[i]);
+    if (m_SizeDelta[i] != delta) LayoutChanged();
+    m_SizeDelta[i] = delta;
     AfterShapeChange();
 }
 
@@ -101,6 +113,7 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     if (m_AnchorMin[i] == anchor && m_AnchorMax[i] == anchor && m_SizeDelta[i] == size &&
         m_AnchoredPosition[i] == position && m_Synced)
         return;
+    LayoutChanged();
     m_AnchorMin[i] = anchor;
     m_AnchorMax[i] = anchor;
     m_SizeDelta[i] = size;
@@ -108,13 +121,56 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     AfterShapeChange();
 }
 
-Canvas* RectTransform::RootCanvasOnSelf() const {
+InterfaceState& RectTransform::State() const {
+    if (m_State == nullptr) m_State = &InterfaceState::Current();
+    return *m_State;
+}
+
+void RectTransform::LayoutChanged() const {
+    State().LayoutChanged();
+}
+
+void RectTransform::Moved() const {
+    // A layout group places its children, so moving one of them is a change of its layout (the
+    // group puts it back); any other move changes only what is where.
+    const GameObject* parent = gameObject().Parent();
+    if (parent != nullptr) {
+        for (const auto& c : parent->Components()) {
+            if (!c->IsActiveAndEnabled()) continue;
+            const LayoutParts parts = LayoutUtility::PartsOf(*c);
+            if (parts.controller != nullptr && !parts.selfController) {
+                LayoutChanged();
+                return;
+            }
+        }
+    }
+    State().SceneChanged();
+}
+
+void RectTransform::Refresh() const {
+    const std::uint64_t version = State().LayoutVersion();
+    if (m_CachedVersion == version) return;
+    const GameObject* parent = gameObject().Parent();
+    m_ParentRect = parent != nullptr ? parent->GetComponent<RectTransform>() : nullptr;
     Canvas* c = gameObject().GetComponent<Canvas>();
-    return c != nullptr && c->isRootCanvas() ? c : nullptr;
+    m_RootCanvasOnSelf = c != nullptr && c->isRootCanvas() ? c : nullptr;
+    // Marked first: the rectangle below reads the root canvas and the parent just found.
+    m_CachedVersion = version;
+    m_Rect = ComputeRect();
+}
+
+Canvas* RectTransform::RootCanvasOnSelf() const {
+    Refresh();
+    return m_RootCanvasOnSelf;
 }
 
 Rect RectTransform::rect() const {
-    if (const Canvas* root = RootCanvasOnSelf()) {
+    Refresh();
+    return m_Rect;
+}
+
+Rect RectTransform::ComputeRect() const {
+    if (const Canvas* root = m_RootCanvasOnSelf) {
         const Vector2 size = root->CanvasSize();
         return {-0.5f * size.x, -0.5f * size.y, size.x, size.y};
     }
@@ -131,8 +187,8 @@ Vector2 RectTransform::ParentSize() const {
 }
 
 RectTransform* RectTransform::parentRect() const {
-    const GameObject* parent = gameObject().Parent();
-    return parent != nullptr ? parent->GetComponent<RectTransform>() : nullptr;
+    Refresh();
+    return m_ParentRect;
 }
 
 Canvas* RectTransform::canvas() const {
@@ -156,6 +212,7 @@ void RectTransform::AdoptTransformMove() const {
     if (!m_Synced || RootCanvasOnSelf() != nullptr) return;
     const Vector3 local = transform().LocalPosition();
     if (local.x == m_WrittenLocal.x && local.y == m_WrittenLocal.y) return;
+    Moved();
     m_AnchoredPosition = Vector2(local.x, local.y) - AnchorReference();
     m_WrittenLocal = {local.x, local.y};
 }
@@ -258,6 +315,29 @@ bool RectTransform::ContainsScreenPoint(Vector2 screenPoint) const {
 Vector2 RectTransform::ScreenPivot() const {
     SyncTransform();
     return Vector2(transform().Position());
+}
+
+Graphic* RectTransform::DrawnGraphic() const {
+    if (m_GraphicCount == 1) return m_FirstGraphic->IsActiveAndEnabled() ? m_FirstGraphic : nullptr;
+    if (m_GraphicCount == 0) return nullptr;
+    // Rare: several graphics on one object draw the first enabled one in component order.
+    for (const auto& c : gameObject().Components()) {
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (g != nullptr && g->IsActiveAndEnabled()) return g;
+    }
+    return nullptr;
+}
+
+void RectTransform::OnEnable() {
+    LayoutChanged();
+}
+
+void RectTransform::OnDisable() {
+    LayoutChanged();
+}
+
+void RectTransform::OnPlaceInHierarchyChanged() {
+    LayoutChanged();
 }
 
 RectTransform& RectTransform::Require(GameObject& object) {

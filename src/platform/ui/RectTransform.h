@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "platform/core/Component.h"
 #include "platform/core/MathUtil.h"
@@ -10,6 +11,8 @@
 namespace engine::ui {
 
 class Canvas;
+class Graphic;
+class InterfaceState;
 
 // The rectangle of an interface element: where it sits and how big it is, relative to its parent's
 // rectangle (or, for a root canvas, to the screen).
@@ -87,9 +90,25 @@ public:
 
     static FieldList ContentFields();
 
+    // The graphic drawn for this element: the first enabled one on the object, or null.
+    Graphic* DrawnGraphic() const;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnPlaceInHierarchyChanged() override;
+
 private:
     friend class Canvas;
     friend class CanvasTraversal;
+    friend class Graphic;
+
+    InterfaceState& State() const;
+    // Rectangle, root canvas and parent, worked out again once the layout version moved on.
+    void Refresh() const;
+    Rect ComputeRect() const;
+    void LayoutChanged() const;
+    void Moved() const;
 
     // The pivot's place in the parent's local space.
     Vector2 LocalPivotPosition() const;
@@ -111,6 +130,15 @@ private:
     Vector2 m_SizeDelta{100.0f, 100.0f};
     mutable Vector2 m_WrittenLocal{0.0f, 0.0f};
     mutable bool m_Synced = false;
+
+    mutable InterfaceState* m_State = nullptr;
+    mutable std::uint64_t m_CachedVersion = 0;
+    mutable Rect m_Rect{0.0f, 0.0f, 0.0f, 0.0f};
+    mutable Canvas* m_RootCanvasOnSelf = nullptr;
+    mutable RectTransform* m_ParentRect = nullptr;
+    // Graphics on this object register here, so that walks over the tree need no cast.
+    Graphic* m_FirstGraphic = nullptr;
+    int m_GraphicCount = 0;
 };
 
 }  // namespace engine::ui

@@ -12,6 +12,7 @@
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SafeArea.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/SpriteSheet.h"
@@ -31,6 +32,7 @@ void RegisterTypes(engine::TypeRegistry& registry) {
     engine::RegisterType<engine::ui::Mask>(registry);
     engine::RegisterType<engine::ui::RectTransform>(registry);
     engine::RegisterType<engine::ui::SafeArea>(registry);
+    engine::RegisterType<engine::ui::ScrollRect>(registry);
     engine::RegisterType<engine::ui::Slider>(registry);
     engine::RegisterType<engine::ui::Sprite>(registry);
     engine::RegisterType<engine::ui::SpriteSheet>(registry);

@@ -6,6 +6,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/ContentEnums.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/InterfaceState.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 
@@ -45,8 +46,19 @@ void Selectable::SetInteractable(bool value) {
     RefreshTransition();
 }
 
+InterfaceState& Selectable::State() const {
+    if (m_State == nullptr) m_State = &InterfaceState::Current();
+    return *m_State;
+}
+
 bool Selectable::IsInteractable() const {
-    return m_Interactable && CanvasGroup::Inherited(gameObject()).interactable;
+    if (!m_Interactable) return false;
+    const std::uint64_t version = State().SceneVersion();
+    if (m_GroupsVersion != version) {
+        m_GroupsInteractable = CanvasGroup::Inherited(gameObject()).interactable;
+        m_GroupsVersion = version;
+    }
+    return m_GroupsInteractable;
 }
 
 void Selectable::SetTransition(Transition transition) {
@@ -91,6 +103,7 @@ void Selectable::Select() {
 }
 
 void Selectable::RefreshTransition() {
+    m_RefreshedVersion = State().SceneVersion();
     if (m_Transition != Transition::ColorTint) return;
     Graphic* graphic = targetGraphic();
     if (graphic == nullptr) return;
@@ -158,6 +171,9 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::Update() {
+    // Pointer handlers, setters and selection changes refresh at once; what else the state reads
+    // (the canvas groups above, an added graphic) moves the interface version on.
+    if (State().SceneVersion() == m_RefreshedVersion) return;
     RefreshTransition();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
@@ -8,6 +10,8 @@
 #include "platform/ui/Graphic.h"
 
 namespace engine::ui {
+
+class InterfaceState;
 
 // The base of controls the pointer can press and select (buttons, sliders). It tints its target
 // graphic by state, and it is interactable only while its own flag and every canvas group above it
@@ -58,12 +62,19 @@ protected:
     static void AddSelectableFields(FieldList& fields);
 
 private:
+    InterfaceState& State() const;
+
     bool m_Interactable = true;
     Transition m_Transition = Transition::ColorTint;
     ColorBlock m_Colors;
     Ref<Graphic> m_TargetGraphic;
     bool m_PointerDown = false;
     bool m_PointerInside = false;
+    // The canvas groups above, as of an interface version; the tint, refreshed at a version.
+    mutable InterfaceState* m_State = nullptr;
+    mutable std::uint64_t m_GroupsVersion = 0;
+    mutable bool m_GroupsInteractable = true;
+    std::uint64_t m_RefreshedVersion = 0;
 };
 
 }  // namespace engine::ui

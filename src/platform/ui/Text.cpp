@@ -28,6 +28,13 @@ void Text::SetText(std::string text) {
     Changed();
 }
 
+void Text::SetText(const char* text) {
+    if (text == nullptr) text = "";
+    if (m_Text == text) return;
+    m_Text.assign(text);
+    Changed();
+}
+
 void Text::SetFontSize(float size) {
     m_FontSize = size;
     Changed();

@@ -23,6 +23,9 @@ class Text final : public Graphic, public ILayoutElement {
 public:
     const std::string& text() const { return m_Text; }
     void SetText(std::string text);
+    // The same, copied into the label's own storage: a label that changes often (a counter)
+    // then reuses its capacity instead of taking a new block each time.
+    void SetText(const char* text);
     // Pixel size of the em in canvas units.
     float fontSize() const { return m_FontSize; }
     void SetFontSize(float size);
@@ -62,7 +65,10 @@ public:
     static FieldList ContentFields();
 
 private:
-    void Changed() { ++m_Version; }
+    void Changed() {
+        ++m_Version;
+        LayoutChanged();
+    }
     TextLayout::Settings SettingsFor(const Rect& area, bool wrap, float sizeScale) const;
     float AutoSizeScale(const Rect& area) const;
     bool Fits(const Rect& area, float sizeScale) const;

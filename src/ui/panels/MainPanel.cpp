@@ -18,6 +18,7 @@
 #include "ui/panels/BezierPanel.h"
 #include "ui/panels/SpecialPanel.h"
 #include "economy/UpgradePanel.h"
+#include "ui/panels/views/UIManager.h"
 
 namespace MOLVE::UIFramework {
 
@@ -75,6 +76,8 @@ void MainPanel::GameUpdate() {
         const engine::ui::CanvasGroup* sheet = special->group.Get();
         if (sheet != nullptr && sheet->blocksRaycasts() && sheet->alpha() > 0) return;
     }
+    // So is one on a screen of the view manager (the level list).
+    if (const auto* views = Korvane::Core::UIManager::Loaded(); views != nullptr && views->CurrentView() != nullptr) return;
     const int level = MOLVE::Manager::LevelManager::Instance()->Level();
     if (level != 0 && InputHelp::inputPosition().y < static_cast<float>(TouchThreshold(engine::Screen::height()))) return;
     // Listening starts at the level change, while the finished level's bus still stands past its end:

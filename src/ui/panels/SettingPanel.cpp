@@ -4,11 +4,16 @@
 #include "framework/storage/PrefsHelp.h"
 #include "framework/update/UpdateExtend.h"
 #include "framework/utils/DeviceInfo.h"
+#include "framework/utils/Extend.h"
 #include "framework/utils/InputHelp.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/ui/EventSystem.h"
+#include "ui/UI.h"
 #include "ui/UIManager.h"
 #include "ui/panels/SpecialPanel.h"
+#include "ui/panels/views/LevelSelectionScreen.h"
+#include "ui/panels/views/UIManager.h"
 
 namespace MOLVE::UIFramework {
 
@@ -21,6 +26,7 @@ const std::vector<UIBinding>& SettingPanelProp::Bindings() const {
         Bind(&SettingPanelProp::SettingBtn, "SettingBtn"),
         Bind(&SettingPanelProp::SettingBtn_VibratorImg, "SettingBtn/VibratorBtn"),
         Bind(&SettingPanelProp::SettingBtn_MusicImg, "SettingBtn/MusicBtn"),
+        Bind(&SettingPanelProp::SettingBtn_LevelsBtn, "SettingBtn/LevelsBtn"),
     };
     return table;
 }
@@ -40,18 +46,27 @@ void SettingPanel::Awake() {
     if (auto* b = SettingBtn_VibratorBtn.Get()) b->onClick.Add([this] { OnVibratorClick(); });
     if (auto* b = SettingBtn_MusicBtn.Get()) b->onClick.Add([this] { OnMusicClick(); });
     if (auto* b = SettingBtn.Get()) b->onClick.Add([this] { OnGearClick(); });
+    if (auto* b = SettingBtn_LevelsBtn.Get()) b->onClick.Add([this] { OnLevelsClick(); });
     SetActive(SettingBtn_VibratorBtn, false);
     SetActive(SettingBtn_MusicBtn, false);
+    SetActive(SettingBtn_LevelsBtn, false);
     ImgFade(0, {SettingBtn_VibratorImg.Get(), SettingBtn_MusicImg.Get()});
     if (auto* b = SettingBtn_VibratorBtn.Get()) b->transform().SetLocalPosition({0, 0, 0});
     if (auto* b = SettingBtn_MusicBtn.Get()) b->transform().SetLocalPosition({0, 0, 0});
+    if (auto* b = SettingBtn_LevelsBtn.Get()) {
+        b->transform().SetLocalPosition({0, 0, 0});
+        ImgFade(0, {b->gameObject().GetComponent<engine::ui::Image>()});
+    }
+    MakeLevelSelect();
     vibrator = PrefsHelp::GetInt(vibratorName, 1) == 1;
     music = PrefsHelp::GetInt(musicName, 1) == 1;
     if (DeviceInfo::CurrentDevice() == DeviceInfo::DeviceType::Ads) Hide();
 }
 
 std::vector<engine::ui::Image*> SettingPanel::FadeTargets() const {
+    const engine::ui::Button* levels = SettingBtn_LevelsBtn.Get();
     return {SettingBtn_VibratorImg.Get(), SettingBtn_MusicImg.Get(),
+            levels != nullptr ? levels->gameObject().GetComponent<engine::ui::Image>() : nullptr,
             vibrator ? nullptr : SettingBtn_VibratorBtn_VDisableImg.Get(),
             music ? nullptr : SettingBtn_MusicBtn_MDisableImg.Get()};
 }
@@ -77,6 +92,7 @@ void SettingPanel::OnGearClick() {
     setting = !setting;
     vibratorTween.Kill();
     musicTween.Kill();
+    levelsTween.Kill();
     if (setting) {
         ShowBtns();
     } else {
@@ -87,6 +103,9 @@ void SettingPanel::OnGearClick() {
 void SettingPanel::ShowBtns() {
     SetActive(SettingBtn_VibratorBtn, true);
     SetActive(SettingBtn_MusicBtn, true);
+    SetActive(SettingBtn_LevelsBtn, true);
+    if (auto* b = SettingBtn_LevelsBtn.Get())
+        levelsTween = engine::Tween::LocalMoveY(b->transform(), -240.0f, 0.3f).SetEase(engine::Ease::OutBack);
     if (auto* b = SettingBtn_VibratorBtn.Get())
         vibratorTween = engine::Tween::LocalMoveY(b->transform(), -80.0f, 0.3f).SetEase(engine::Ease::OutBack);
     if (auto* b = SettingBtn_MusicBtn.Get())
@@ -109,7 +128,36 @@ void SettingPanel::HideBtns() {
             if (auto* button = ref.Get()) button->gameObject().SetActive(false);
         });
     }
+    if (auto* b = SettingBtn_LevelsBtn.Get()) {
+        engine::Ref<engine::ui::Button> ref(b);
+        levelsTween = engine::Tween::LocalMoveY(b->transform(), 0.0f, 0.3f).SetEase(engine::Ease::InBack).OnComplete([ref] {
+            if (auto* button = ref.Get()) button->gameObject().SetActive(false);
+        });
+    }
     ImgFade(0, FadeTargets());
+}
+
+// Its own canvas, over every panel but the debug sheet, placed the way a panel's view is.
+void SettingPanel::MakeLevelSelect() {
+    const engine::GameObject* source = Extend::Load<engine::GameObject>(levelSelectPath);
+    if (source == nullptr) {
+        engine::Log::Error(std::string("SettingPanel: the level list's template '") + levelSelectPath + "' does not exist");
+        return;
+    }
+    engine::GameObject* view = Extend::Instantiate(*source);
+    Extend::SetParent(view, UI::View() != nullptr ? &UI::View()->transform() : nullptr, true);
+    levelSelectView = view;
+}
+
+void SettingPanel::OnLevelsClick() {
+    if (setting) {
+        setting = false;
+        vibratorTween.Kill();
+        musicTween.Kill();
+        levelsTween.Kill();
+        HideBtns();
+    }
+    if (auto* views = Korvane::Core::UIManager::Loaded()) views->Show<Korvane::Core::LevelSelectionScreen>(true);
 }
 
 void SettingPanel::OnVibratorClick() {

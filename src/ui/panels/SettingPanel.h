@@ -20,16 +20,20 @@ public:
     engine::Ref<engine::ui::Button> SettingBtn;
     engine::Ref<engine::ui::Image> SettingBtn_VibratorImg;
     engine::Ref<engine::ui::Image> SettingBtn_MusicImg;
+    engine::Ref<engine::ui::Button> SettingBtn_LevelsBtn;
 
 protected:
     const std::vector<UIBinding>& Bindings() const override;
 };
 
-// The gear: slides out the haptics and music switches; ten quick haptics taps open the debug panel.
+// The gear: slides out the haptics and music switches and the level list's button; ten quick
+// haptics taps open the debug panel.
 class SettingPanel final : public SettingPanelProp, public MOLVE::Manager::IUpdate {
 public:
     static constexpr const char* vibratorName = "VibratorEnable";
     static constexpr const char* musicName = "MusicEnable";
+    // The level list's view manager, made beside the panels when the gear is.
+    static constexpr const char* levelSelectPath = "UI/LevelSelect";
     static constexpr int kTapsToOpen = 10;
     static constexpr float kTapWindow = 30.0f;
     // After the event system has handled this frame's press: a press on one of the switches has
@@ -49,12 +53,17 @@ public:
     void OnGearClick();
     void OnVibratorClick();
     void OnMusicClick();
+    // Puts the switches away and shows the level list.
+    void OnLevelsClick();
     int ClickCount() const { return clickCount; }
 
 private:
     std::vector<engine::ui::Image*> FadeTargets() const;
+    void MakeLevelSelect();
     engine::Tween vibratorTween;
     engine::Tween musicTween;
+    engine::Tween levelsTween;
+    engine::Ref<engine::GameObject> levelSelectView;
     float lastClickTime = 0;
     int clickCount = 0;
 };

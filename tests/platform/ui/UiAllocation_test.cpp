@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "UiTestSupport.h"
@@ -69,6 +70,31 @@ TEST_F(UiAllocation, SteadyFramesWithAHeldPointerAllocateNothing) {
         (void)events.IsPointerOverGameObject();
     }
     EXPECT_EQ(g_Allocations.load() - before, 0u);
+}
+
+TEST_F(UiAllocation, ALabelThatChangesEveryFrameLaysOutAgainWithoutAllocating) {
+    ui::Canvas& canvas = MakeCanvas();
+    ui::RectTransform& row = MakeRect(canvas.gameObject(), "Row", Centred({0, 0}, {10, 100}));
+    row.gameObject().AddComponent<ui::HorizontalLayoutGroup>()->SetChildForceExpandWidth(false);
+    row.gameObject().AddComponent<ui::ContentSizeFitter>()->SetHorizontalFit(
+        ui::ContentSizeFitter::FitMode::PreferredSize);
+    ui::Text* label =
+        MakeRect(row.gameObject(), "Count", Centred({0, 0}, {10, 100})).gameObject().AddComponent<ui::Text>();
+    const std::string texts[2] = {"<b>7</b> / 40", "<b>12</b> / 40"};
+    for (int f = 0; f < 20; ++f) {  // warm: both texts laid out at least once
+        label->SetText(texts[f % 2]);
+        world.Step();
+    }
+    const float wide = row.rect().width;
+
+    const std::size_t before = g_Allocations.load();
+    for (int f = 0; f <= 60; ++f) {
+        label->SetText(texts[f % 2]);
+        world.Step();
+    }
+    EXPECT_EQ(g_Allocations.load() - before, 0u);
+    // It did lay out again: the row is sized to the last, shorter text.
+    EXPECT_LT(row.rect().width, wide);
 }
 
 }  // namespace

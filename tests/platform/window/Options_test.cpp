@@ -28,7 +28,8 @@ TEST_P(WindowSizes, Parse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, WindowSizes,
-                         ::testing::Values(WindowOptionCase{{}, 540, 960}, WindowOptionCase{{"--window", "720x1280"}, 720, 1280},
+                         ::testing::Values(WindowOptionCase{{}, 540, 960},
+                                           WindowOptionCase{{"--window", "720x1280"}, 720, 1280},
                                            WindowOptionCase{{"--window", "1X1"}, 1, 1},
                                            WindowOptionCase{{"--window", "16384x2"}, 16384, 2}));
 
@@ -40,18 +41,23 @@ TEST_P(BadWindowOptions, AreErrors) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, BadWindowOptions,
-                         ::testing::Values(std::vector<std::string>{"--window"}, std::vector<std::string>{"--window", "540"},
-                                           std::vector<std::string>{"--window", "540x"}, std::vector<std::string>{"--window", "x960"},
-                                           std::vector<std::string>{"--window", "0x960"}, std::vector<std::string>{"--window", "-5x960"},
+                         ::testing::Values(std::vector<std::string>{"--window"},
+                                           std::vector<std::string>{"--window", "540"},
+                                           std::vector<std::string>{"--window", "540x"},
+                                           std::vector<std::string>{"--window", "x960"},
+                                           std::vector<std::string>{"--window", "0x960"},
+                                           std::vector<std::string>{"--window", "-5x960"},
                                            std::vector<std::string>{"--window", "540x960x2"},
                                            std::vector<std::string>{"--window", "16385x100"},
                                            std::vector<std::string>{"--window", "a540x960"},
-                                           std::vector<std::string>{"--screenshot"}, std::vector<std::string>{"--screenshot", ""},
+                                           std::vector<std::string>{"--screenshot"},
+                                           std::vector<std::string>{"--screenshot", ""},
                                            std::vector<std::string>{"--headless", "--screenshot", "a.png"}));
 
 TEST(Options, ScreenshotWithFramesAndTheOlderOptionsTogether) {
-    const engine::ParseResult r = ParseOptions({"--screenshot", "out.png", "--frames", "30", "--seed", "7", "--window", "320x480",
-                                                "--autoplay", "--levels", "2", "--data-dir", "d", "--assets", "a"});
+    const engine::ParseResult r =
+        ParseOptions({"--screenshot", "out.png", "--frames", "30", "--seed", "7", "--window", "320x480",
+                      "--autoplay", "--levels", "2", "--data-dir", "d", "--assets", "a"});
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.options.screenshot, "out.png");
     EXPECT_EQ(r.options.frames, 30);
@@ -132,6 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::vector<std::string>{"--assets="}, std::vector<std::string>{"--window=540"},
                       std::vector<std::string>{"--screenshot="}, std::vector<std::string>{"--headless=1"},
                       std::vector<std::string>{"--autoplay=yes"}, std::vector<std::string>{"--version=2"},
+                      std::vector<std::string>{"--bench=1"},
+                      std::vector<std::string>{"--bench", "--screenshot", "a.png"},
                       std::vector<std::string>{"--help="}, std::vector<std::string>{"--bogus"},
                       std::vector<std::string>{"--bogus=3"}, std::vector<std::string>{"frames=10"},
                       std::vector<std::string>{"--"}));
@@ -147,6 +155,18 @@ TEST(Options, VersionIsAFlag) {
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.version);
     EXPECT_NE(engine::UsageText().find("--version"), std::string::npos);
+}
+
+TEST(Options, BenchPlaysHeadlessAndOtherwiseStaysOff) {
+    const engine::Options plain = ParseOptions({"--autoplay", "--headless"}).options;
+    EXPECT_FALSE(plain.bench);
+    const engine::ParseResult r = ParseOptions({"--bench", "--levels", "2"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.bench);
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_TRUE(r.options.autoplay);
+    EXPECT_EQ(r.options.levels, 2);
+    EXPECT_NE(engine::UsageText().find("--bench"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace engine {
+class TypeRegistry;
+}
+
+namespace crowdbus::guide {
+
+void RegisterTypes(engine::TypeRegistry& registry);
+
+}  // namespace crowdbus::guide

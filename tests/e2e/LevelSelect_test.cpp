@@ -1,0 +1,268 @@
+// The level list opened from the settings: scrolled by dragging, locked levels refused, an
+// unlocked one started, and a damaged store still giving a sane list.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "support/GameProcess.h"
+
+namespace {
+
+using namespace gametest;
+
+// In the interface's reference units (1080 x 1920 from the top-left), read from
+// assets/Resources/UI/Setting.json; the 540 x 960 window shows them at half size.
+struct Spot {
+    int x, y;
+};
+constexpr Spot kGear{96, 90};
+// The gear's row is drawn 1.3 times its size: the level list's button slides out 240 x 1.3 below.
+constexpr Spot kLevelsBtn{96, 402};  // Setting.json: SettingBtn/LevelsBtn
+// LevelSelect.json: the Card (860 x 1300, 60 above the centre), its Viewport (740 x 860, 40 above
+// the card's centre) and the List inside it, 12 in from its top and bottom; rows 130 high, 152
+// apart, from the list's top.
+constexpr Spot kCardTitle{540, 345};
+constexpr int kViewportTop = 442;
+constexpr int kViewportHeight = 836;
+constexpr int kRowPitch = 152;
+constexpr Spot Row(int row) {
+    return {540, kViewportTop + 65 + row * kRowPitch};
+}
+
+struct Region {
+    int x, y, w, h;
+};
+
+Region Around(const VirtualDisplay& d, Spot s, int halfWidth, int halfHeight) {
+    const int x = s.x * d.WindowWidth() / 1080, y = s.y * d.WindowHeight() / 1920;
+    return {x - halfWidth, y - halfHeight, 2 * halfWidth, 2 * halfHeight};
+}
+
+int Px(const VirtualDisplay& d, int x) {
+    return x * d.WindowWidth() / 1080;
+}
+int Py(const VirtualDisplay& d, int y) {
+    return y * d.WindowHeight() / 1920;
+}
+
+double MeanDiff(const Image& a, const Image& b, Region r) {
+    double sum = 0;
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            if (x < 0 || y < 0 || x >= a.width || y >= a.height || x >= b.width || y >= b.height) continue;
+            const Rgb p = a.At(x, y), q = b.At(x, y);
+            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+            n += 3;
+        }
+    return n > 0 ? sum / n : 0.0;
+}
+
+int Count(const Image& image, Region r, const std::function<bool(Rgb)>& match) {
+    int n = 0;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, image.height); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, image.width); ++x)
+            n += match(image.At(x, y)) ? 1 : 0;
+    return n;
+}
+
+bool CardWhite(Rgb c) {
+    return c.r > 240 && c.g > 240 && c.b > 240;
+}
+// An unlocked row's teal and a locked row's grey.
+bool Teal(Rgb c) {
+    return c.g > 150 && c.b > 140 && c.r < 80;
+}
+bool LockedGrey(Rgb c) {
+    return std::abs(c.r - c.b) < 40 && c.r > 120 && c.r < 200 && c.g > 120;
+}
+bool BusYellow(Rgb c) {
+    return c.r > 200 && c.g > 150 && c.g < 235 && c.b < 90;
+}
+
+void Sleep(double seconds) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::string StoreWith(const std::string& values) {
+    return R"({"format": "crowdbus-kvstore", "version": 1, "values": {)" + values + "}}";
+}
+std::string IntEntry(const std::string& key, long long value) {
+    return "\"" + key + "\": {\"type\": \"int\", \"value\": " + std::to_string(value) + "}";
+}
+
+// The int stored under `key` in prefs.json, or `missing`.
+long long StoredInt(const fs::path& data, const std::string& key, long long missing = -999) {
+    const std::string text = ReadText(data / "prefs.json");
+    const std::size_t at = text.find("\"" + key + "\"");
+    if (at == std::string::npos) return missing;
+    const std::size_t v = text.find("\"value\":", at);
+    return v == std::string::npos ? missing : std::atoll(text.c_str() + v + 8);
+}
+
+class LevelSelect : public ::testing::Test {
+protected:
+    void Start(const std::string& name, const std::string& prefs) {
+        ASSERT_TRUE(display.Ok()) << display.Error();
+        data = FreshDir(name);
+        std::ofstream(data / "prefs.json") << prefs;
+        game = std::make_unique<GameProcess>(std::vector<std::string>{"--data-dir", data.string()},
+                                             display.GameEnv());
+        ASSERT_TRUE(display.WaitForWindow(game->Pid()));
+        ASSERT_TRUE(WaitForText(data / "crowdbus.log", "Window ", 20));
+        ASSERT_TRUE(WaitForLevel()) << "no level in view";
+    }
+    // Past the loading screen (its sky and bus picture gone) the level stands still until the
+    // first touch.
+    bool WaitForLevel(double timeoutSeconds = 40) {
+        Image last;
+        return WaitFor(
+            [&] {
+                Image now = Shot();
+                const bool sky = Count(now, {0, 0, now.width, now.height / 4},
+                                       [](Rgb c) { return c.b > 220 && c.g > 180 && c.r < 140; }) > 1000;
+                const bool bus = Count(now, {0, now.height / 4, now.width, now.height / 2}, BusYellow) > 500;
+                const bool still = !last.Empty() && MeanDiff(last, now, Whole()) < 0.5;
+                last = std::move(now);
+                Sleep(0.25);
+                return !sky && bus && still;
+            },
+            timeoutSeconds);
+    }
+    Region Whole() const { return {0, 0, display.WindowWidth(), display.WindowHeight()}; }
+    Image Shot(const std::string& artefact = "") const {
+        Image shot = display.WindowShot();
+        if (!artefact.empty()) SavePng(ArtefactPath(artefact), shot);
+        return shot;
+    }
+    void ClickAt(Spot s) { display.Click(Px(display, s.x), Py(display, s.y)); }
+    bool CardShown(const Image& shot) const {
+        return Count(shot, Around(display, kCardTitle, 150, 20), CardWhite) > 3000;
+    }
+    // Gear, then the list's button; true once the card is up.
+    bool Open() {
+        ClickAt(kGear);
+        // Slid out (its teal disc in place) before it is pressed.
+        if (!WaitFor([&] { return Count(Shot(), Around(display, kLevelsBtn, 12, 12), Teal) > 300; }, 5)) {
+            Shot("e2e_level_select_no_button.png");
+            return false;
+        }
+        Sleep(0.3);
+        ClickAt(kLevelsBtn);
+        // The first row (always unlocked) comes in once the list has laid its rows out.
+        const bool shown = WaitFor(
+            [&] {
+                const Image s = Shot();
+                return CardShown(s) && Count(s, RowRegion(0), Teal) > 4000;
+            },
+            5);
+        Sleep(0.3);
+        return shown;
+    }
+    Region RowRegion(int row) const { return Around(display, Row(row), 150, 25); }
+    std::string Log() const { return ReadText(data / "crowdbus.log"); }
+    ~LevelSelect() override {
+        game.reset();
+        std::error_code ec;
+        if (!data.empty()) fs::remove_all(data, ec);
+    }
+
+    VirtualDisplay display;
+    fs::path data;
+    std::unique_ptr<GameProcess> game;
+};
+
+TEST_F(LevelSelect, DragsTheListRefusesALockedLevelAndStartsAnUnlockedOne) {
+    // Level 3 reached: levels 1 to 3 unlocked.
+    Start("level_select_play", StoreWith(IntEntry("Level", 2)));
+    ASSERT_TRUE(Open()) << "the level list opens from the settings";
+    const Image open = Shot("e2e_level_select_open.png");
+    for (int row = 0; row < 3; ++row)
+        EXPECT_GT(Count(open, RowRegion(row), Teal), 4000) << "row " << row << " unlocked";
+    for (int row = 3; row < 5; ++row)
+        EXPECT_GT(Count(open, RowRegion(row), LockedGrey), 3000) << "row " << row << " locked";
+
+    // A locked level does nothing: the list stays, nothing starts.
+    ClickAt(Row(4));
+    Sleep(0.8);
+    EXPECT_TRUE(CardShown(Shot()));
+    EXPECT_EQ(Log().find("LevelSelectionScreen: starting"), std::string::npos);
+    EXPECT_EQ(StoredInt(data, "Level"), 2);
+
+    // A fling up scrolls the rows: they keep gliding after the finger has left.
+    const Region list{Px(display, 170), Py(display, kViewportTop), Px(display, 740),
+                      Py(display, kViewportHeight)};
+    display.Drag(Px(display, 540), Py(display, 1240), Px(display, 540), Py(display, 700), 8, 0.12);
+    const Image released = Shot();
+    EXPECT_GT(MeanDiff(open, released, list), 8.0) << "the rows moved with the finger";
+    Sleep(0.15);
+    EXPECT_GT(MeanDiff(released, Shot(), list), 1.0) << "and glide on after it";
+    Sleep(2.0);
+    const Image scrolled = Shot("e2e_level_select_scrolled.png");
+    EXPECT_GT(Count(scrolled, list, LockedGrey), Count(open, list, LockedGrey))
+        << "further down, more levels are locked";
+
+    // Back to the top, then the second level.
+    for (int i = 0; i < 3; ++i)
+        display.Drag(Px(display, 540), Py(display, 480), Px(display, 540), Py(display, 1260), 12, 0.4);
+    Sleep(2.0);
+    EXPECT_LT(MeanDiff(open, Shot(), list), 3.0) << "the list springs back to its top";
+    ClickAt(Row(1));
+    EXPECT_TRUE(WaitForText(data / "crowdbus.log", "LevelSelectionScreen: starting level 2", 5));
+    EXPECT_TRUE(WaitFor([&] { return StoredInt(data, "Level") == 1; }, 5)) << "the level number follows";
+    EXPECT_TRUE(WaitFor([&] { return !CardShown(Shot()); }, 5)) << "the list closes";
+    EXPECT_TRUE(WaitForLevel(20)) << "the chosen level is in view, waiting for its first touch";
+    const Image waiting = Shot("e2e_level_select_started.png");
+    // The tap that chose the level was the list's: the new level waits for its own first touch.
+    const Region road = Around(display, {540, 1240}, 20, 60);
+    Sleep(0.5);
+    EXPECT_LT(MeanDiff(waiting, Shot(), road), 1.0) << "the bus waits";
+    ClickAt({540, 1240});
+    EXPECT_TRUE(WaitFor([&] { return MeanDiff(waiting, Shot(), road) > 3.0; }, 10)) << "and a tap starts it";
+    EXPECT_EQ(StoredInt(data, "LevelProgress"), 2) << "how far the player got is kept";
+    EXPECT_TRUE(game->Running());
+}
+
+struct DamagedCase {
+    const char* name;
+    long long level;
+    long long progress;
+    int rowToStart;  // a row that starts
+    int lockedRow;   // a row that does not, or -1
+};
+
+class LevelSelectDamaged : public LevelSelect, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(LevelSelectDamaged, OpensSanelyAndStartsOnlyWhatIsUnlocked) {
+    const DamagedCase& c = GetParam();
+    Start(std::string("level_select_") + c.name,
+          StoreWith(IntEntry("Level", c.level) + ", " + IntEntry("LevelProgress", c.progress)));
+    ASSERT_TRUE(Open());
+    Shot(std::string("e2e_level_select_") + c.name + ".png");
+    if (c.lockedRow >= 0) {
+        ClickAt(Row(c.lockedRow));
+        Sleep(0.8);
+        EXPECT_TRUE(CardShown(Shot()));
+        EXPECT_EQ(Log().find("LevelSelectionScreen: starting"), std::string::npos);
+    }
+    ClickAt(Row(c.rowToStart));
+    EXPECT_TRUE(WaitForText(data / "crowdbus.log",
+                            "LevelSelectionScreen: starting level " + std::to_string(c.rowToStart + 1), 5));
+    EXPECT_TRUE(WaitFor([&] { return StoredInt(data, "Level") == c.rowToStart; }, 5));
+    EXPECT_TRUE(WaitFor([&] { return !CardShown(Shot()); }, 5));
+    EXPECT_TRUE(game->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, LevelSelectDamaged,
+                         ::testing::Values(DamagedCase{"negative", -7, -3, 0, 1},
+                                           DamagedCase{"huge", 2147483647, 2147483647, 4, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
