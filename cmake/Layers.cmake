@@ -105,9 +105,8 @@ function(crowdbus_add_folder_libraries)
   endforeach()
   set_property(GLOBAL PROPERTY CROWDBUS_BUILT ${built})
 
-  # Links each library with the folders it includes. The game's folders still include each other
-  # in a circle, which static libraries linked whole cannot repeat on one link line, so those
-  # edges (and the one-file exceptions) are left to crowdbus_link_folders below.
+  # Links each library with the folders it includes; the table is one way, so they link without a
+  # circle. The one-file exceptions are left to crowdbus_link_folders below.
   foreach(folder IN LISTS built)
     crowdbus_folder_target(target ${folder})
     foreach(scope PUBLIC PRIVATE)
@@ -121,15 +120,13 @@ function(crowdbus_add_folder_libraries)
 endfunction()
 
 # The built folders a folder's library links with (PUBLIC or PRIVATE): all it may include but the
-# other game folders and the one-file exceptions.
+# one-file exceptions.
 function(crowdbus_linked_deps out folder scope)
   get_property(built GLOBAL PROPERTY CROWDBUS_BUILT)
-  get_property(kind GLOBAL PROPERTY CROWDBUS_KIND_${folder})
   get_property(deps GLOBAL PROPERTY CROWDBUS_${scope}_${folder})
   set(linked)
   foreach(dep IN LISTS deps)
-    get_property(dep_kind GLOBAL PROPERTY CROWDBUS_KIND_${dep})
-    if(dep IN_LIST built AND NOT (kind STREQUAL "game" AND dep_kind STREQUAL "game"))
+    if(dep IN_LIST built)
       list(APPEND linked ${dep})
     endif()
   endforeach()
@@ -137,7 +134,7 @@ function(crowdbus_linked_deps out folder scope)
 endfunction()
 
 # The built folders that linking the given folders takes: they and everything they include,
-# exceptions and the game's mutual includes too.
+# exceptions too.
 function(crowdbus_folder_closure out)
   get_property(built GLOBAL PROPERTY CROWDBUS_BUILT)
   set(todo ${ARGN})
@@ -194,8 +191,8 @@ function(crowdbus_game_folders out)
 endfunction()
 
 # Links an executable with the libraries of the given folders ("game" for all the game's) and
-# what they need. Types register themselves from static initialisers, so while
-# CROWDBUS_WHOLE_ARCHIVE is on every object file of those libraries is linked, referenced or not.
+# what they need. Types are registered by explicit calls, so the linker takes from each static
+# library only the object files something calls into.
 function(crowdbus_link_folders consumer)
   set(folders)
   foreach(folder IN LISTS ARGN)
@@ -216,8 +213,5 @@ function(crowdbus_link_folders consumer)
   if(CROWDBUS_SHARED)
     # Every library is loaded, whether the executable calls into it or not.
     target_link_options(${consumer} PRIVATE -Wl,--no-as-needed)
-  elseif(CROWDBUS_WHOLE_ARCHIVE)
-    string(REPLACE ";" "," listed "${targets}")
-    set_property(TARGET ${consumer} PROPERTY LINK_LIBRARY_OVERRIDE "WHOLE_ARCHIVE,${listed}")
   endif()
 endfunction()

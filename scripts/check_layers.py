@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Holds the layers: every #include "..." in the source tree must point into a folder that the
-including folder may include, as the layer table (cmake/layers.txt) says.
+including folder may include, as the layer table (cmake/layers.txt) says. The table is written
+lowest first and a line may name only folders declared above it, so the folders depend one way.
 
 Prints one line per violation (file:line: from -> to: rule) and exits 1 when there is any.
 --observed prints the folder graph the sources have instead (headers and sources apart), which
@@ -28,6 +29,7 @@ MAY_USE = {
 class Table:
     def __init__(self):
         self.kind = {}      # folder -> kind
+        self.rank = {}      # folder -> its place in the table, lowest first
         self.public = {}    # folder -> folders its headers (and sources) may include
         self.private = {}   # folder -> folders only its sources may include
         self.files = {}     # file (source-relative) -> folders it alone may include besides
@@ -64,6 +66,7 @@ def parse_table(path):
             if folder in table.kind:
                 errors.append(f"{where}: '{folder}' is declared twice")
             table.kind[folder] = kind
+            table.rank.setdefault(folder, len(table.rank))
             table.public[folder] = set(m.group(3).split())
             table.private[folder] = set((m.group(4) or "").split())
     for folder in table.kind:
@@ -72,6 +75,9 @@ def parse_table(path):
                 errors.append(f"{path}: '{folder}' names '{dep}', which the table does not declare")
             elif table.kind[dep] not in MAY_USE.get(table.kind[folder], ()):
                 errors.append(f"{path}: '{folder}' ({table.kind[folder]}) may not include '{dep}' ({table.kind[dep]})")
+            elif table.rank[dep] >= table.rank[folder]:
+                errors.append(f"{path}: '{folder}' names '{dep}', which is declared below it (lowest first, so one way)")
+    # An exception is one file's own crossing, named as such; the order holds the folders' lines.
     for file, deps in table.files.items():
         for dep in deps:
             if dep not in table.kind:

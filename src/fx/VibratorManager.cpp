@@ -18,7 +18,7 @@ void VibratorManager::SetVibratorEnable(bool value) {
     _vibratorEnable = value;
     _isGotEnableState = true;
     engine::KeyValueStore::Device().SetInt(EnableKey, value ? 1 : 0);
-    _onSwitch.Invoke(value);
+    _onSwitch->Invoke(value);
 }
 
 void VibratorManager::Trigger(engine::HapticTypes level) {
@@ -46,12 +46,12 @@ void VibratorManager::StopContinuousVibration() { engine::Haptics::Current().Sto
 
 int VibratorManager::BindEvent(const std::function<void(bool)>& actionEvent) {
     if (!actionEvent) return 0;
-    const int token = _onSwitch.Add(actionEvent);
+    const int token = _onSwitch->Add(actionEvent);
     actionEvent(VibratorEnable());
     return token;
 }
 
-void VibratorManager::UnbindEvent(int token) { _onSwitch.Remove(token); }
+void VibratorManager::UnbindEvent(int token) { _onSwitch->Remove(token); }
 
 bool VibratorManager::IsiPadOriPod() {
     const std::string& model = engine::Haptics::DeviceModel();
@@ -74,7 +74,7 @@ bool VibratorManager::IsTapticEngine() {
 }
 
 void VibratorManager::ResetForTests() {
-    _onSwitch.Clear();
+    _onSwitch->Clear();
     _isGotEnableState = false;
     _vibratorEnable = true;
     _lastTriggerTime = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/Delegate.h"
+#include "platform/core/WorldLocal.h"
 #include "platform/services/Haptics.h"
 
 namespace engine {
@@ -34,8 +35,9 @@ public:
     static void ResetForTests();
 
 private:
-    static inline engine::Delegate<bool> _onSwitch;
-    static inline bool _vibratorEnable = true;
-    static inline bool _isGotEnableState = false;
-    static inline float _lastTriggerTime = 0;
+    // Per world, as the store it caches is.
+    static inline engine::WorldLocal<engine::Delegate<bool>, struct VibratorSwitchTag> _onSwitch;
+    static inline engine::WorldLocal<bool, struct VibratorEnableTag> _vibratorEnable{true};
+    static inline engine::WorldLocal<bool, struct VibratorGotEnableTag> _isGotEnableState{false};
+    static inline engine::WorldLocal<float, struct VibratorLastTriggerTag> _lastTriggerTime{0.0f};
 };

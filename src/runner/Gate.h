@@ -6,6 +6,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
+#include "platform/core/WorldLocal.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Text.h"
@@ -27,8 +28,9 @@ public:
     std::vector<engine::Ref<engine::Material>> materials;  // 0 positive, 1 zero or negative
 
     bool apply = false;
-    // Set while the bus is inside a gate that just reacted, so side-by-side gates are a choice.
-    static inline bool hasTriggerDoor = false;
+    // Set while the bus is inside a gate that just reacted, so side-by-side gates are a choice;
+    // shared by the world's gates.
+    static inline engine::WorldLocal<bool, struct GateTriggerDoorTag> hasTriggerDoor{false};
 
     virtual void Init();
     virtual void ActivateGate();

@@ -31,18 +31,18 @@ bool AnyGone(const std::vector<engine::Ref<engine::GameObject>>& list) {
 
 const std::vector<engine::Ref<engine::GameObject>>& TerrainGenerator::terrains() {
     // Templates live as long as their world; a new world needs them loaded again.
-    if (s_Terrains.empty() || AnyGone(s_Terrains)) {
-        s_Terrains.clear();
+    if (s_Terrains->empty() || AnyGone(s_Terrains.Get())) {
+        s_Terrains->clear();
         for (const char* path : kTilePaths) {
             engine::GameObject* tile = Extend::Load<engine::GameObject>(path);
             if (tile == nullptr) {
                 Extend::Error(Extend::Colorful(std::string("road tile template missing: ") + path, "FFEB04"));
                 continue;
             }
-            s_Terrains.emplace_back(tile);
+            s_Terrains->emplace_back(tile);
         }
     }
-    return s_Terrains;
+    return s_Terrains.Get();
 }
 
 int TerrainGenerator::TemplateIndexOf(int draw, int templateCount) {
@@ -66,7 +66,7 @@ void TerrainGenerator::CreateTerrain(const TerrainDimensions& terrainDimensions,
     if (engine::GameObject* old = terrainGameObject.Get()) engine::Destroy(old);
     // Tiles of a road left without ClearRoads are gone with their scene or still under the old
     // terrain; either way the pool must not get them back from here.
-    s_Roads.clear();
+    s_Roads->clear();
 
     engine::GameObject* terrain = engine::GameObject::Create("Terrain");
     terrainGameObject = terrain;
@@ -81,7 +81,7 @@ void TerrainGenerator::CreateTerrain(const TerrainDimensions& terrainDimensions,
                            " is past the longest road (" +
                            engine::NumberText(Korvane::Runner::LevelDefinition::kMaxLevelLength) + "); laying " +
                            std::to_string(tiles) + " tiles");
-    s_Roads.reserve(static_cast<std::size_t>(tiles));
+    s_Roads->reserve(static_cast<std::size_t>(tiles));
     for (int k = 0; k < tiles; ++k) {
         const int draw = engine::Random::Range(0, 2 * templateCount - 1);
         const engine::GameObject* original = templates[static_cast<std::size_t>(TemplateIndexOf(draw, templateCount))].Get();
@@ -89,16 +89,16 @@ void TerrainGenerator::CreateTerrain(const TerrainDimensions& terrainDimensions,
         engine::GameObject* tile = MOLVE::Manager::ObjectPool::Instance()->Instantiate(*original, &terrain->transform());
         if (tile == nullptr) continue;
         tile->transform().SetLocalPosition(engine::Vector3(0.0f, 0.0f, static_cast<float>(k - 1) * TerrainLength));
-        s_Roads.emplace_back(tile);
+        s_Roads->emplace_back(tile);
     }
 }
 
 void TerrainGenerator::ClearRoads() {
     auto* pool = MOLVE::Manager::ObjectPool::Instance();
-    for (const auto& road : s_Roads) {
+    for (const auto& road : s_Roads.Get()) {
         if (engine::GameObject* tile = road.Get()) pool->Destory(tile);
     }
-    s_Roads.clear();
+    s_Roads->clear();
 }
 
 }  // namespace MOLVE::Game

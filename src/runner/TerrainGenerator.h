@@ -4,6 +4,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
+#include "platform/core/WorldLocal.h"
 
 namespace MOLVE::Game {
 
@@ -27,9 +28,10 @@ public:
     // whenever one of them is gone (a new world).
     static const std::vector<engine::Ref<engine::GameObject>>& terrains();
     // The tiles of the current road, in the order laid.
-    static const std::vector<engine::Ref<engine::GameObject>>& roads() { return s_Roads; }
+    static const std::vector<engine::Ref<engine::GameObject>>& roads() { return s_Roads.Get(); }
 
-    static void CreateTerrain(const TerrainDimensions& terrainDimensions, engine::Ref<engine::GameObject>& terrainGameObject);
+    static void CreateTerrain(const TerrainDimensions& terrainDimensions,
+                              engine::Ref<engine::GameObject>& terrainGameObject);
     // Returns every tile of the road to the pool, in order, and forgets them.
     static void ClearRoads();
 
@@ -40,8 +42,11 @@ public:
 
 private:
     TerrainGenerator() = delete;
-    static inline std::vector<engine::Ref<engine::GameObject>> s_Terrains;
-    static inline std::vector<engine::Ref<engine::GameObject>> s_Roads;
+    // The world's templates and tiles.
+    static inline engine::WorldLocal<std::vector<engine::Ref<engine::GameObject>>, struct TerrainTemplatesTag>
+        s_Terrains;
+    static inline engine::WorldLocal<std::vector<engine::Ref<engine::GameObject>>, struct TerrainRoadsTag>
+        s_Roads;
 };
 
 }  // namespace MOLVE::Game

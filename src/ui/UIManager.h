@@ -48,6 +48,9 @@ public:
     void Initialize();
     template <typename T>
     T* Get();
+    // The first panel that implements an interface a lower folder owns, or null.
+    template <typename I>
+    I* FindImplementing();
     template <typename T>
     void Destory();
     std::vector<engine::Ref<engine::ui::RectTransform>> MatchableColleation() const;
@@ -73,6 +76,13 @@ template <typename T>
 T* UIManager::Get() {
     const std::string key = engine::ShortTypeName<T>();
     if (UIComponent* panel = Find(key)) return dynamic_cast<T*>(panel);
+    return nullptr;
+}
+
+template <typename I>
+I* UIManager::FindImplementing() {
+    for (auto& [key, panel] : UIMap)
+        if (I* found = dynamic_cast<I*>(panel.get())) return found;
     return nullptr;
 }
 

@@ -31,9 +31,10 @@ struct Outcome {
 const std::string kTable =
     "low        engine:\n"
     "low/back   backend: low\n"
-    "mid        framework: low | low/extra\n"
     "low/extra  engine: low\n"
+    "mid        framework: low | low/extra\n"
     "top        game: mid low\n"
+    "top/high   game: top\n"
     "except low/Special.cpp: low/extra\n"
     "main       main: | top low/back\n";
 
@@ -74,6 +75,7 @@ std::map<std::string, std::string> CleanFiles() {
         {"top/T.cpp", "#include \"mid/M.h\"\n#include \"low/A.h\"\n"},
         {"main.cpp", "#include \"top/T.h\"\n#include \"low/back/B.h\"\n"},
         {"top/T.h", "#pragma once\n"},
+        {"top/high/H.h", "#include \"top/T.h\"\n"},
         {"low/back/B.h", "#pragma once\n"},
     };
 }
@@ -121,6 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "src/low/extra/Rel.cpp:1: low/extra -> mid: not allowed (low/extra may include: low)"},
         Violation{"exception_is_one_file", "low/Other.cpp", "#include \"low/extra/E.h\"\n",
                   "src/low/Other.cpp:1: low -> low/extra: not allowed (low may include: nothing)"},
+        // The game's folders hold one another to their order as the platform's do.
+        Violation{"game_upward", "top/Up.cpp", "#include \"top/high/H.h\"\n",
+                  "src/top/Up.cpp:1: top -> top/high: not allowed (top may include: low mid)"},
         Violation{"unknown_folder", "stray/S.cpp", "#include \"low/A.h\"\n",
                   "src/stray/S.cpp:1: stray -> ?: the folder is not in the layer table"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -146,6 +151,11 @@ TEST(CheckLayers, RejectsATableThatBreaksTheKindsOrNamesUnknownFolders) {
         {"game_on_backend", kTable + "top += low/back\n", "'top' (game) may not include 'low/back' (backend)"},
         {"undeclared", kTable + "mid += nowhere\n", "'mid' names 'nowhere', which the table does not declare"},
         {"unreadable", kTable + "what is this\n", "cannot read 'what is this'"},
+        // Lowest first: a line naming a folder declared below it would let the two include each
+        // other, in the platform as in the game.
+        {"names_below", kTable + "low += low/extra\n", "'low' names 'low/extra', which is declared below it"},
+        {"game_circle", kTable + "top += top/high\n", "'top' names 'top/high', which is declared below it"},
+        {"declared_below", "a engine: b\nb engine:\nmain main: | a\n", "'a' names 'b', which is declared below it"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunCheck({c.table, CleanFiles()}, std::string("table_") + c.name);

@@ -9,12 +9,8 @@
 #if CROWDBUS_TEST_REGISTERS >= 3
 #include "flow/boot/RegisterAllTypes.h"
 #elif CROWDBUS_TEST_REGISTERS >= 1
-#include "platform/audio/RegisterTypes.h"
-#include "platform/core/RegisterTypes.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/physics/RegisterTypes.h"
-#include "platform/render/RegisterTypes.h"
-#include "platform/ui/RegisterTypes.h"
+#include "platform/types/RegisterTypes.h"
 #if CROWDBUS_TEST_REGISTERS >= 2
 #include "framework/update/RegisterTypes.h"
 #endif
@@ -29,11 +25,7 @@ int main(int argc, char** argv) {
 #endif
 #elif CROWDBUS_TEST_REGISTERS >= 1
     engine::TypeRegistry& registry = engine::TypeRegistry::Instance();
-    engine::core::RegisterTypes(registry);
-    engine::audio::RegisterTypes(registry);
-    engine::physics::RegisterTypes(registry);
-    engine::render::RegisterTypes(registry);
-    engine::ui::RegisterTypes(registry);
+    engine::types::RegisterTypes(registry);
 #if CROWDBUS_TEST_GL
     engine::gl::RegisterTypes(registry);
 #endif

@@ -1,12 +1,12 @@
 #include "flow/audio/AudioManager.h"
 
+#include "flow/audio/MusicSwitch.h"
 #include "framework/storage/PrefsUtils.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Errors.h"
 #include "platform/core/KeyValueStore.h"
 #include "platform/core/Time.h"
 #include "ui/UIManager.h"
-#include "ui/panels/SettingPanel.h"
 
 namespace Korvane::Runner {
 
@@ -42,11 +42,13 @@ void AudioManager::Start() {
 bool AudioManager::MusicSwitchOn() const {
     auto* ui = MOLVE::UIFramework::UIManager::Instance();
     if (!ui->IsInited()) return false;
-    const auto* settings = ui->Get<MOLVE::UIFramework::SettingPanel>();
-    return settings != nullptr && settings->music;
+    const auto* musicSwitch = ui->FindImplementing<MusicSwitch>();
+    return musicSwitch != nullptr && musicSwitch->MusicOn();
 }
 
-bool AudioManager::BackgroundAudible() const { return m_AudioSettings.EnableMusic && MusicSwitchOn(); }
+bool AudioManager::BackgroundAudible() const {
+    return m_AudioSettings.EnableMusic && MusicSwitchOn();
+}
 
 void AudioManager::StartBackgroundMusic() {
     engine::AudioSource* source = m_BackgroundSource.Get();
@@ -72,8 +74,8 @@ engine::AudioClip* AudioManager::ClipOf(SoundID soundID) const {
 void AudioManager::PlayMusic(SoundID soundID, bool looping) {
     auto* ui = MOLVE::UIFramework::UIManager::Instance();
     if (!ui->IsInited()) return;
-    auto* settings = ui->Get<MOLVE::UIFramework::SettingPanel>();
-    if (settings == nullptr || !settings->music) return;
+    const auto* musicSwitch = ui->FindImplementing<MusicSwitch>();
+    if (musicSwitch == nullptr || !musicSwitch->MusicOn()) return;
     PlayMusic(ClipOf(soundID), looping);
 }
 
@@ -127,6 +129,8 @@ void AudioManager::SetMasterVolume(float value) {
 
 using Korvane::Runner::AudioManager;
 CROWDBUS_REGISTER_COMPONENT(Korvane::Runner::AudioManager, CROWDBUS_FIELD(AudioManager, m_MusicSource),
-                            CROWDBUS_FIELD(AudioManager, m_EffectSource), CROWDBUS_FIELD(AudioManager, m_MinSoundInterval),
-                            CROWDBUS_FIELD(AudioManager, m_Sounds), CROWDBUS_FIELD(AudioManager, m_BackgroundSource),
+                            CROWDBUS_FIELD(AudioManager, m_EffectSource),
+                            CROWDBUS_FIELD(AudioManager, m_MinSoundInterval),
+                            CROWDBUS_FIELD(AudioManager, m_Sounds),
+                            CROWDBUS_FIELD(AudioManager, m_BackgroundSource),
                             CROWDBUS_FIELD(AudioManager, m_BackgroundMusic))

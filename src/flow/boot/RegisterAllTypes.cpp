@@ -9,12 +9,8 @@
 #include "framework/update/RegisterTypes.h"
 #include "fx/RegisterTypes.h"
 #include "guide/RegisterTypes.h"
-#include "platform/audio/RegisterTypes.h"
-#include "platform/core/RegisterTypes.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/physics/RegisterTypes.h"
-#include "platform/render/RegisterTypes.h"
-#include "platform/ui/RegisterTypes.h"
+#include "platform/types/RegisterTypes.h"
 #include "runner/RegisterTypes.h"
 #include "ui/RegisterTypes.h"
 #include "ui/panels/RegisterTypes.h"
@@ -24,12 +20,8 @@ namespace crowdbus {
 void RegisterAllTypes(void (*backends)(engine::TypeRegistry&)) {
     engine::TypeRegistry& registry = engine::TypeRegistry::Instance();
     if (registry.Filled()) return;
-    // Platform, then framework, then the game folders lowest first (scripts/game-layers).
-    engine::core::RegisterTypes(registry);
-    engine::audio::RegisterTypes(registry);
-    engine::physics::RegisterTypes(registry);
-    engine::render::RegisterTypes(registry);
-    engine::ui::RegisterTypes(registry);
+    // Platform, then framework, then the game folders lowest first (cmake/layers.txt).
+    engine::types::RegisterTypes(registry);
     crowdbus::framework::RegisterTypes(registry);
     crowdbus::ui::RegisterTypes(registry);
     crowdbus::fx::RegisterTypes(registry);

@@ -127,6 +127,8 @@ void UpdateManager::DispatchPlain(std::size_t phase) {
 
 void UpdateManager::DispatchSpaced(std::size_t phase) {
     auto& list = spaceUpdateMap[phase];
+    // The clock stands still during a pass (only the frame loop moves it), so it is read once.
+    const float now = GameClock();
     IUpdate* target = nullptr;
     list.Run(
         [&target](const SpaceEntry& e) {
@@ -134,12 +136,12 @@ void UpdateManager::DispatchSpaced(std::size_t phase) {
             return target == nullptr;
         },
         [&](SpaceEntry& e, engine::PhaseList<SpaceEntry>::Token token) {
-            if (GameClock() - e.info.lastUpdateTime <= e.info.interval) return;
+            if (now - e.info.lastUpdateTime <= e.info.interval) return;
             const engine::Ref<engine::Component> owner = e.who.Owner();
             Call(*target, owner);
             // The time of this call, not last + interval: late frames are not made up. Nothing to
             // stamp when the call removed the entry.
-            if (SpaceEntry* after = list.At(token)) after->info.lastUpdateTime = GameClock();
+            if (SpaceEntry* after = list.At(token)) after->info.lastUpdateTime = now;
         });
 }
 

@@ -1,5 +1,7 @@
 #include "framework/utils/CameraExtend.h"
 
+#include "platform/core/EngineServices.h"
+
 engine::Camera* CameraExtend::MainCamera() {
     if (engine::Camera* cached = mainCamera.Get()) return cached;
     mainCamera = engine::Camera::main();
@@ -11,7 +13,13 @@ engine::Transform* CameraExtend::transform() {
     return camera != nullptr ? &camera->transform() : nullptr;
 }
 
+namespace {
+// The world's camera behaviours, one per type.
+struct CameraBehaviours {
+    std::map<std::type_index, engine::Ref<engine::Component>> map;
+};
+}  // namespace
+
 std::map<std::type_index, engine::Ref<engine::Component>>& CameraExtend::CameraBehaviourMap() {
-    static std::map<std::type_index, engine::Ref<engine::Component>> map;
-    return map;
+    return engine::detail::RequireServices().services.Get<CameraBehaviours>().map;
 }

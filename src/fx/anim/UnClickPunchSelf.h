@@ -2,6 +2,7 @@
 
 #include "fx/anim/PunchSelf.h"
 #include "platform/core/Object.h"
+#include "platform/core/WorldLocal.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventHandlers.h"
 
@@ -15,9 +16,10 @@ public:
 
     // The shared pulse. Each registered instance advances it by its share of the frame, so
     // together they move it at real speed however many there are.
-    static inline PunchWard ward = PunchWard::Forward;
-    static inline float time = 0;
-    static inline std::int32_t useInstanceCount = 0;
+    // Shared by the world's instances.
+    static inline engine::WorldLocal<PunchWard, struct PunchWardTag> ward{PunchWard::Forward};
+    static inline engine::WorldLocal<float, struct PunchTimeTag> time{0.0f};
+    static inline engine::WorldLocal<std::int32_t, struct PunchUseCountTag> useInstanceCount{0};
 
     void GameUpdate() override;
     void OnPointerDown(engine::ui::PointerEventData& eventData) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/core/EngineServices.h"
 #include "platform/core/Errors.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -11,8 +12,28 @@
 
 namespace engine {
 namespace {
-std::vector<std::string> g_BuildList;
-int g_ExtraLatency = 0;
+// The world's scene settings. Without a world the list reads empty, the latency 0, and setting
+// them does nothing, as with the clock.
+struct SceneSettings {
+    std::vector<std::string> buildList;
+    int extraLatency = 0;
+};
+
+SceneSettings* Settings() {
+    EngineServices* const services = detail::CurrentServices();
+    return services != nullptr ? &services->services.Get<SceneSettings>() : nullptr;
+}
+
+const std::vector<std::string>& BuildListOfWorld() {
+    static const std::vector<std::string> none;
+    const SceneSettings* const settings = Settings();
+    return settings != nullptr ? settings->buildList : none;
+}
+
+int ExtraLatency() {
+    const SceneSettings* const settings = Settings();
+    return settings != nullptr ? settings->extraLatency : 0;
+}
 
 bool IsUserScene(const World::SceneData& s, World& world) {
     return s.loaded && !s.templates && s.handle != world.DontDestroyOnLoadHandle();
@@ -25,24 +46,36 @@ void UnloadNow(World& world, World::SceneData& scene) {
     for (auto& r : scene.roots) roots.push_back(r.get());
     for (GameObject* r : roots) {
         // A handler may have destroyed a later root already.
-        const bool stillHere = std::any_of(scene.roots.begin(), scene.roots.end(), [&](const auto& p) { return p.get() == r; });
+        const bool stillHere =
+            std::any_of(scene.roots.begin(), scene.roots.end(), [&](const auto& p) { return p.get() == r; });
         if (stillHere) world.DestroyImmediate(r);
     }
     auto& scenes = world.Scenes();
-    scenes.erase(std::remove_if(scenes.begin(), scenes.end(), [&](const auto& p) { return p.get() == &scene; }), scenes.end());
+    scenes.erase(
+        std::remove_if(scenes.begin(), scenes.end(), [&](const auto& p) { return p.get() == &scene; }),
+        scenes.end());
 }
 }  // namespace
 
-void SceneManager::SetBuildList(std::vector<std::string> scenePaths) { g_BuildList = std::move(scenePaths); }
-const std::vector<std::string>& SceneManager::BuildList() { return g_BuildList; }
-void SceneManager::SetExtraLatencyFrames(int frames) { g_ExtraLatency = std::max(0, frames); }
-
-int SceneManager::BuildIndexOf(const std::string& path) {
-    auto it = std::find(g_BuildList.begin(), g_BuildList.end(), path);
-    return it == g_BuildList.end() ? -1 : static_cast<int>(it - g_BuildList.begin());
+void SceneManager::SetBuildList(std::vector<std::string> scenePaths) {
+    if (SceneSettings* settings = Settings()) settings->buildList = std::move(scenePaths);
+}
+const std::vector<std::string>& SceneManager::BuildList() {
+    return BuildListOfWorld();
+}
+void SceneManager::SetExtraLatencyFrames(int frames) {
+    if (SceneSettings* settings = Settings()) settings->extraLatency = std::max(0, frames);
 }
 
-Scene SceneManager::GetActiveScene() { return Scene(World::Get().ActiveScene().handle); }
+int SceneManager::BuildIndexOf(const std::string& path) {
+    const std::vector<std::string>& list = BuildListOfWorld();
+    auto it = std::find(list.begin(), list.end(), path);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+Scene SceneManager::GetActiveScene() {
+    return Scene(World::Get().ActiveScene().handle);
+}
 
 bool SceneManager::SetActiveScene(Scene scene) {
     World& world = World::Get();
@@ -95,14 +128,15 @@ Scene SceneManager::CreateScene(const std::string& name) {
 }
 
 AsyncOperation SceneManager::LoadSceneAsync(int buildIndex, LoadSceneMode mode) {
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(g_BuildList.size())) {
+    const std::vector<std::string>& list = BuildListOfWorld();
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(list.size())) {
         Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not in the build list");
         auto state = std::make_shared<AsyncOperation::State>();
         state->done = true;
         state->failed = true;
         return AsyncOperation(state);
     }
-    return LoadSceneAsync(g_BuildList[static_cast<std::size_t>(buildIndex)], mode);
+    return LoadSceneAsync(list[static_cast<std::size_t>(buildIndex)], mode);
 }
 
 AsyncOperation SceneManager::LoadSceneAsync(const std::string& path, LoadSceneMode mode) {
@@ -110,13 +144,14 @@ AsyncOperation SceneManager::LoadSceneAsync(const std::string& path, LoadSceneMo
     AsyncOperation op(state);
     if (!Resources::SceneExists(path)) {
         // No load starts for a scene that does not exist; the operation reads done and failed.
-        Log::Error("Scene '" + path + "' couldn't be loaded: there is no scene file " + path + ".json under the assets");
+        Log::Error("Scene '" + path + "' couldn't be loaded: there is no scene file " + path +
+                   ".json under the assets");
         state->done = true;
         state->failed = true;
         return op;
     }
     World& world = World::Get();
-    const std::int64_t due = world.Frame() + 1 + g_ExtraLatency;
+    const std::int64_t due = world.Frame() + 1 + ExtraLatency();
     world.QueueEndOfFrame([path, mode, op, due]() {
         if (World::Get().Frame() < due) return false;
         Finish(path, BuildIndexOf(path), mode, op);
@@ -134,14 +169,16 @@ void SceneManager::Finish(const std::string& path, int buildIndex, LoadSceneMode
             if (IsUserScene(*s, world)) others.push_back(s.get());
         for (World::SceneData* s : others) UnloadNow(world, *s);
     }
-    const std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    const std::string name =
+        path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     World::SceneData& data = world.CreateSceneData(name, path, buildIndex);
     op.m_State->scene = data.handle;
     const int previousActive = world.ActiveSceneHandle();
     // Objects of the scene file are created inside it, inactive to the lifecycle until all exist.
     const bool ok = Resources::LoadSceneInto(path, data);
     data.loaded = true;
-    if (mode == LoadSceneMode::Single || world.FindScene(previousActive) == nullptr) world.SetActiveSceneHandle(data.handle);
+    if (mode == LoadSceneMode::Single || world.FindScene(previousActive) == nullptr)
+        world.SetActiveSceneHandle(data.handle);
     for (std::size_t i = 0; i < data.roots.size(); ++i) world.OnHierarchyActivated(*data.roots[i]);
     op.m_State->failed = !ok;
     op.m_State->done = true;
@@ -159,7 +196,7 @@ AsyncOperation SceneManager::UnloadSceneAsync(Scene scene) {
         return op;
     }
     const int handle = data->handle;
-    const std::int64_t due = world.Frame() + 1 + g_ExtraLatency;
+    const std::int64_t due = world.Frame() + 1 + ExtraLatency();
     world.QueueEndOfFrame([handle, state, due]() {
         World& w = World::Get();
         if (w.Frame() < due) return false;
@@ -170,7 +207,11 @@ AsyncOperation SceneManager::UnloadSceneAsync(Scene scene) {
     return op;
 }
 
-void SceneManager::LoadScene(int buildIndex) { LoadSceneAsync(buildIndex, LoadSceneMode::Single); }
-void SceneManager::LoadScene(const std::string& path) { LoadSceneAsync(path, LoadSceneMode::Single); }
+void SceneManager::LoadScene(int buildIndex) {
+    LoadSceneAsync(buildIndex, LoadSceneMode::Single);
+}
+void SceneManager::LoadScene(const std::string& path) {
+    LoadSceneAsync(path, LoadSceneMode::Single);
+}
 
 }  // namespace engine

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Delegate.h"
 #include "platform/debug/DebugGui.h"
 
 namespace engine {
@@ -13,6 +12,8 @@ namespace engine {
 // calls, then one line per registered line source (the game's state, passenger counts, money...),
 // then the registered immediate-mode hooks, each once per drawn frame. Headless, lines are only
 // read on request and hooks never run, so game code may register them unconditionally.
+// The content and the visibility belong to the current world: a new world starts with none, hidden.
+// Without a world nothing is registered (the token is 0) and the overlay is hidden.
 class DebugOverlay {
 public:
     using LineSource = std::function<std::string()>;
@@ -24,9 +25,9 @@ public:
     static int AddGuiHook(GuiHook hook);
     static void RemoveGuiHook(int token);
 
-    static bool Visible() { return s_Visible; }
-    static void SetVisible(bool visible) { s_Visible = visible; }
-    static void Toggle() { s_Visible = !s_Visible; }
+    static bool Visible();
+    static void SetVisible(bool visible);
+    static void Toggle();
 
     // Each line source's current text, in registration order; a source that throws shows its error.
     static void CollectLines(std::vector<std::string>& out);
@@ -34,20 +35,10 @@ public:
     // one added now runs from the next pass on, one removed does not run again.
     static void RunGuiHooks(DebugGui& gui);
 
-    static std::size_t LineCount() { return s_Lines.size(); }
-    static std::size_t HookCount() { return s_Hooks.Count(); }
-    // Forgets every line and hook (a world ending, tests).
+    static std::size_t LineCount();
+    static std::size_t HookCount();
+    // Forgets every line and hook.
     static void Clear();
-
-private:
-    struct Line {
-        int token;
-        LineSource fn;
-    };
-    static inline std::vector<Line> s_Lines;
-    static inline Delegate<DebugGui&> s_Hooks;
-    static inline int s_NextToken = 1;
-    static inline bool s_Visible = false;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/WorldSystem.h"
 #include "platform/physics/CarriedShift.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsEntries.h"
@@ -114,18 +115,10 @@ public:
 // One per world, in its service table: made on first use, stepped as one of its systems, and torn
 // down with its services after every object has gone.
 PhysicsSystem& PhysicsSystem::Current() {
-    World& world = World::Get();
-    ServiceTable& services = world.Services().services;
-    if (PhysicsSystem* existing = services.Find<PhysicsSystem>()) return *existing;
-    PhysicsSystem& made = services.Install(std::unique_ptr<PhysicsSystem>(new PhysicsSystem()));
-    world.AddSystem(&made);
-    return made;
+    return CurrentSystem<PhysicsSystem>([] { return std::unique_ptr<PhysicsSystem>(new PhysicsSystem()); });
 }
 
-PhysicsSystem* PhysicsSystem::Find() {
-    const EngineServices* const services = detail::CurrentServices();
-    return services != nullptr ? services->services.Find<PhysicsSystem>() : nullptr;
-}
+PhysicsSystem* PhysicsSystem::Find() { return FindService<PhysicsSystem>(); }
 
 namespace {
 // The library integrates every non-static body ahead of collision detection, asleep or not; a

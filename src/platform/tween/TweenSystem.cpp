@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/core/WorldSystem.h"
 
 namespace engine {
 namespace {
@@ -123,18 +124,10 @@ bool TweenSystem::RunCallback(std::uint32_t slot, std::uint32_t generation,
 // One per world, in its service table: made on first use, stepped as one of its systems, and torn
 // down with its services after every object has gone.
 TweenSystem& TweenSystem::Current() {
-    World& world = World::Get();
-    ServiceTable& services = world.Services().services;
-    if (TweenSystem* existing = services.Find<TweenSystem>()) return *existing;
-    TweenSystem& made = services.Install(std::unique_ptr<TweenSystem>(new TweenSystem()));
-    world.AddSystem(&made);
-    return made;
+    return CurrentSystem<TweenSystem>([] { return std::unique_ptr<TweenSystem>(new TweenSystem()); });
 }
 
-TweenSystem* TweenSystem::Find() {
-    const EngineServices* const services = detail::CurrentServices();
-    return services != nullptr ? services->services.Find<TweenSystem>() : nullptr;
-}
+TweenSystem* TweenSystem::Find() { return FindService<TweenSystem>(); }
 
 TweenSystem::TweenSystem() : m_Slots(kInitialCapacity), m_Epoch(++g_LastEpoch) {
     if (m_Epoch == 0) m_Epoch = ++g_LastEpoch;

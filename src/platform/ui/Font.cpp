@@ -13,6 +13,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/core/EngineServices.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
@@ -45,9 +46,17 @@ struct Font::Impl {
 
 namespace {
 
-std::map<std::string, std::unique_ptr<Font>>& Cache() {
-    static std::map<std::string, std::unique_ptr<Font>> cache;
-    return cache;
+// The world's fonts: loaded once per file, and each face searched once (a missing font is reported
+// once, not once per label per frame). Null without a world.
+struct FontCache {
+    std::map<std::string, std::unique_ptr<Font>> fonts;
+    std::map<FontStyle, std::string> located;
+    std::set<FontStyle> reported;
+};
+
+FontCache* Cache() {
+    EngineServices* const services = detail::CurrentServices();
+    return services != nullptr ? &services->services.Get<FontCache>() : nullptr;
 }
 
 bool ValidSize(float pixelSize) {
@@ -97,13 +106,12 @@ std::string Font::Locate(std::string_view fileName) {
 
 const Font* Font::Default(FontStyle style) {
     const char* fileName = FileNameOf(style);
-    // Searched once per face; a missing font is reported once, not once per label per frame.
-    static std::map<FontStyle, std::string> located;
-    auto it = located.find(style);
-    if (it == located.end()) it = located.emplace(style, Locate(fileName)).first;
+    FontCache* const cache = Cache();
+    if (cache == nullptr) return nullptr;
+    auto it = cache->located.find(style);
+    if (it == cache->located.end()) it = cache->located.emplace(style, Locate(fileName)).first;
     if (it->second.empty()) {
-        static std::set<FontStyle> reported;
-        if (reported.insert(style).second) {
+        if (cache->reported.insert(style).second) {
             Log::Error(
                 std::string("Font ") + fileName +
                 " not found (looked in the assets' Fonts folder, /usr/share/fonts/truetype/dejavu and the "
@@ -115,7 +123,9 @@ const Font* Font::Default(FontStyle style) {
 }
 
 const Font* Font::Load(const std::string& path) {
-    auto& cache = Cache();
+    FontCache* const fontCache = Cache();
+    if (fontCache == nullptr) return nullptr;
+    auto& cache = fontCache->fonts;
     auto it = cache.find(path);
     if (it != cache.end()) return it->second.get();
 

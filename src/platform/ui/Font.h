@@ -10,10 +10,10 @@ namespace engine::ui {
 
 enum class FontStyle { Normal, Bold };
 
-// A TrueType font, loaded once per file and kept for the process. Sizes are pixel sizes of the em
-// square (a 40 px font has an em 40 pixels tall); every metric here is in pixels at the size asked
-// for, y up from the baseline. The layout of labels measures with it and the renderer rasterises
-// glyphs with it, so what is measured is what is drawn.
+// A TrueType font, loaded once per file and kept for the world (there is none without a world).
+// Sizes are pixel sizes of the em square (a 40 px font has an em 40 pixels tall); every metric here
+// is in pixels at the size asked for, y up from the baseline. The layout of labels measures with it
+// and the renderer rasterises glyphs with it, so what is measured is what is drawn.
 class Font {
 public:
     // The game's faces: DejaVu Sans and DejaVu Sans Bold. Looked for in the assets' "Fonts" folder,

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "flow/audio/MusicSwitch.h"
 #include "framework/update/IUpdate.h"
 #include "framework/update/UpdateMode.h"
 #include "platform/tween/Tween.h"
@@ -28,7 +29,9 @@ protected:
 
 // The gear: slides out the haptics and music switches and the level list's button; ten quick
 // haptics taps open the debug panel.
-class SettingPanel final : public SettingPanelProp, public MOLVE::Manager::IUpdate {
+class SettingPanel final : public SettingPanelProp,
+                           public MOLVE::Manager::IUpdate,
+                           public Korvane::Runner::MusicSwitch {
 public:
     static constexpr const char* vibratorName = "VibratorEnable";
     static constexpr const char* musicName = "MusicEnable";
@@ -56,6 +59,7 @@ public:
     // Puts the switches away and shows the level list.
     void OnLevelsClick();
     int ClickCount() const { return clickCount; }
+    bool MusicOn() const override { return music; }
 
 private:
     std::vector<engine::ui::Image*> FadeTargets() const;

@@ -243,5 +243,20 @@ TEST_F(Scenes, ABuildIndexOutsideTheListFailsAtOnce) {
     EXPECT_EQ(SceneManager::BuildIndexOf("Scenes/Loading"), 0);
 }
 
+// The build list belongs to the world: the next world starts without the last one's, and without a
+// world there is none to set.
+TEST(SceneBuildList, EachWorldStartsWithoutOne) {
+    {
+        engine::World world;
+        SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Level"});
+        EXPECT_EQ(SceneManager::BuildIndexOf("Scenes/Level"), 1);
+    }
+    EXPECT_TRUE(SceneManager::BuildList().empty());
+    SceneManager::SetBuildList({"Scenes/Loading"});
+    engine::World next;
+    EXPECT_TRUE(SceneManager::BuildList().empty());
+    EXPECT_EQ(SceneManager::BuildIndexOf("Scenes/Loading"), -1);
+}
+
 }  // namespace
 }  // namespace coretest

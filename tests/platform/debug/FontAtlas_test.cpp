@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "platform/core/World.h"
 #include "platform/ui/Font.h"
 
 namespace {
@@ -36,6 +37,7 @@ TEST_F(FontAtlasTest, TheOverlayFontAtlasPacksAndRasterisesItsGlyphs) {
 }
 
 TEST_F(FontAtlasTest, TheGameFontRasterisesBesideTheOverlayAtlas) {
+    engine::World world;  // the game's fonts are kept per world
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;

@@ -24,6 +24,7 @@ const ui::Font& Regular() {
 }
 
 TEST(Font, TheDefaultFacesAreFoundAndMeasureLikeAProportionalFont) {
+    engine::World world;  // fonts are kept per world
     const ui::Font* regular = ui::Font::Default(ui::FontStyle::Normal);
     const ui::Font* bold = ui::Font::Default(ui::FontStyle::Bold);
     ASSERT_NE(regular, nullptr);
@@ -48,6 +49,7 @@ TEST(Font, TheDefaultFacesAreFoundAndMeasureLikeAProportionalFont) {
 }
 
 TEST(Font, GlyphsRasteriseForTheRenderer) {
+    engine::World world;  // fonts are kept per world
     ui::Font::GlyphBitmap bitmap;
     ASSERT_TRUE(Regular().Rasterize('A', 32, bitmap));
     EXPECT_GT(bitmap.width, 10);
@@ -61,8 +63,25 @@ TEST(Font, GlyphsRasteriseForTheRenderer) {
     EXPECT_FALSE(Regular().Rasterize('A', -1, bitmap));
 }
 
+// A world's fonts go with it: the next world loads its own, and there are none without one.
+TEST(Font, EachWorldLoadsItsOwnFonts) {
+    {
+        engine::World world;
+        ASSERT_NE(ui::Font::Default(ui::FontStyle::Normal), nullptr);
+    }
+    EXPECT_EQ(ui::Font::Default(ui::FontStyle::Normal), nullptr);
+    const std::string missing = "/nonexistent/Twice.ttf";
+    for (int world_count = 0; world_count < 2; ++world_count) {
+        engine::World world;
+        engine::LogCapture capture;
+        EXPECT_EQ(ui::Font::Load(missing), nullptr);
+        EXPECT_EQ(capture.Count(engine::LogLevel::Error), 1u) << "reported again in world " << world_count;
+    }
+}
+
 TEST(Font, AMissingFileIsReportedOnceAndGivesNoFont) {
-    // Fonts are cached for the process; a fresh name keeps the test independent of earlier runs.
+    engine::World world;  // fonts are kept per world
+    // Fonts are cached per world; a fresh name as well keeps the test independent of earlier runs.
     static int run = 0;
     const std::string path = "/nonexistent/NoSuch-" + std::to_string(++run) + ".ttf";
     engine::LogCapture capture;

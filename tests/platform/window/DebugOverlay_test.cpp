@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 #include "platform/debug/DebugOverlay.h"
 
 namespace {
@@ -22,6 +23,7 @@ public:
 class DebugOverlayTest : public ::testing::Test {
 protected:
     ~DebugOverlayTest() override { DebugOverlay::Clear(); }
+    engine::World world;  // the overlay's content belongs to it
 };
 
 TEST_F(DebugOverlayTest, LinesReadTheirSourcesInOrderEachTime) {
@@ -99,6 +101,26 @@ TEST_F(DebugOverlayTest, ToggleFlipsVisibility) {
     EXPECT_TRUE(DebugOverlay::Visible());
     DebugOverlay::Toggle();
     EXPECT_FALSE(DebugOverlay::Visible());
+}
+
+// What one world put on the overlay goes with it; without a world nothing can be put there.
+TEST(DebugOverlayWorlds, EachWorldStartsWithAnEmptyHiddenOverlay) {
+    {
+        engine::World world;
+        DebugOverlay::AddLine([] { return std::string("first world"); });
+        DebugOverlay::AddGuiHook([](engine::DebugGui&) {});
+        DebugOverlay::SetVisible(true);
+        EXPECT_EQ(DebugOverlay::LineCount(), 1u);
+    }
+    EXPECT_EQ(DebugOverlay::AddLine([] { return std::string("no world"); }), 0);
+    EXPECT_FALSE(DebugOverlay::Visible());
+    engine::World next;
+    EXPECT_EQ(DebugOverlay::LineCount(), 0u);
+    EXPECT_EQ(DebugOverlay::HookCount(), 0u);
+    EXPECT_FALSE(DebugOverlay::Visible());
+    std::vector<std::string> lines{"stale"};
+    DebugOverlay::CollectLines(lines);
+    EXPECT_TRUE(lines.empty());
 }
 
 }  // namespace
