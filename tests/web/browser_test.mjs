@@ -142,6 +142,10 @@ try {
     const state = await page.evaluate(() => window.crowdbus);
     check(state.exitCode === 0, "the demo exits with 0", `exit code ${state.exitCode}; errors ${state.errors}`);
     const levelLines = state.lines.filter((l) => /^level \d+: /.test(l));
+    // One world step a displayed frame: frames over the wall time is the page's frame rate.
+    results.summary = state.lines.find((l) => l.startsWith("crowdbus: "));
+    const frames = Number((/^crowdbus: (\d+) frames/.exec(results.summary || "") || [])[1]);
+    if (frames > 0) results.demoFps = frames / (results.demoSeconds - state.firstFrameMs / 1000);
     results.levelLines = levelLines;
     check(levelLines.length === levels, `the demo prints ${levels} level lines`, state.lines.join("\n"));
     for (let i = 0; i < levelLines.length; i++)
