@@ -67,7 +67,7 @@ async function waitFor(page, predicate, timeoutMs, what) {
   } catch (error) {
     const state = await page.evaluate(() => JSON.stringify({ failure: window.crowdbus && window.crowdbus.failure,
       lines: window.crowdbus && window.crowdbus.lines.slice(-5), errors: window.crowdbus && window.crowdbus.errors }));
-    check(false, what, `timed out after ${timeoutMs} ms; page: ${state}`);
+    check(false, what, `${error.message} (allowed ${timeoutMs} ms); page: ${state}`);
     return false;
   }
 }
@@ -88,6 +88,8 @@ const browser = await puppeteer.launch({
   executablePath: findChromium(),
   headless: true,
   userDataDir: profile,
+  // The demo's wait outlasts puppeteer's default three minutes for one call on a small machine.
+  protocolTimeout: 20 * 60000,
   args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
     "--autoplay-policy=no-user-gesture-required", "--disable-background-timer-throttling"],
 });
@@ -96,7 +98,9 @@ try {
   const phone = { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
 
   // A person's game: the page loads, the first frame replaces the loading bar, a tap starts.
-  let page = await browser.newPage();
+  // In a context of its own, so the demo below starts from no saved progress, as the native run does.
+  const person = await browser.createBrowserContext();
+  let page = await person.newPage();
   await page.setViewport(phone);
   const consoleLines = [];
   page.on("console", (m) => consoleLines.push(m.text()));
@@ -130,6 +134,7 @@ try {
     }
   }
   await page.close();
+  await person.close();
 
   // The demo: three levels collected, their lines printed, the same as the native game's.
   page = await browser.newPage();

@@ -20,7 +20,13 @@ EM_JS(void, crowdbus_saves_changed, (), {
 EM_ASYNC_JS(void, crowdbus_wait_frame, (), {
     if (!Asyncify.asyncPromiseHandlers) {
         Asyncify.asyncPromiseHandlers = {
-            resolve: function(code) { exit(code); },
+            resolve: function(code) {
+                try {
+                    exit(code);
+                } catch (e) {
+                    if (!(e instanceof ExitStatus)) throw e;
+                }
+            },
             reject: function(error) { throw error; }
         };
     }
