@@ -39,11 +39,16 @@
 #if CROWDBUS_WINDOW
 #include "platform/audio/mixer/MixerAudioBackend.h"
 #include "platform/render/gl/RegisterTypes.h"
-#include "platform/services/analytics/EventQueue.h"
-#include "platform/services/analytics/PipelineAnalytics.h"
 #include "platform/services/desktop/DesktopSocial.h"
 #include "platform/services/desktop/TestModeAds.h"
 #include "platform/window/WindowRun.h"
+#endif
+#ifndef CROWDBUS_ANALYTICS
+#define CROWDBUS_ANALYTICS CROWDBUS_WINDOW
+#endif
+#if CROWDBUS_ANALYTICS
+#include "platform/services/analytics/EventQueue.h"
+#include "platform/services/analytics/PipelineAnalytics.h"
 #endif
 
 #ifndef CROWDBUS_DEFAULT_ASSETS
@@ -70,13 +75,19 @@ void InstallServices(const engine::Options& options, const std::string& dataDir,
         engine::AdsService::Install(std::make_unique<engine::TestModeAds>(ads));
     }
     engine::SocialService::Install(std::make_unique<engine::DesktopSocial>());
+#if CROWDBUS_ANALYTICS
     engine::PipelineSettings analytics;
     analytics.queuePath = dataDir + "/analytics.db";
     analytics.remoteConfigPath = dataDir + "/remote_config.json";
     analytics.collectorUrl = options.collector;
     engine::AnalyticsService::Install(std::make_unique<engine::PipelineAnalytics>(analytics));
+#else
+    (void)dataDir;
+#endif
 }
+#endif
 
+#if CROWDBUS_ANALYTICS
 // --events: the queued events, one JSON object a line, oldest first.
 int PrintEvents(const std::string& dataDir) {
     engine::EventQueue queue;
@@ -254,8 +265,13 @@ int main(int argc, char** argv) {
     if (!options.dataDir.empty()) engine::Paths::SetDataDirectory(options.dataDir);
     const std::string dataDir = engine::Paths::PersistentDataPath();
     if (!engine::Paths::EnsureDirectory(dataDir)) return 1;
-#if CROWDBUS_WINDOW
+#if CROWDBUS_ANALYTICS
     if (options.events) return PrintEvents(dataDir);
+#else
+    if (options.events) {
+        std::fprintf(stderr, "crowdbus: this build keeps no analytics events\n");
+        return 1;
+    }
 #endif
     engine::Log::OpenFile(dataDir + "/crowdbus.log");
     engine::KeyValueStore::Device().Open(dataDir + "/prefs.json");

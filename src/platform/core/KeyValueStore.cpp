@@ -719,6 +719,7 @@ bool KeyValueStore::Write() {
     m_Dirty = false;
     m_FailedWrites = 0;
     m_LastWriteError.clear();
+    ++m_Writes;
     return true;
 }
 

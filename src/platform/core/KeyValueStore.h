@@ -71,6 +71,9 @@ public:
     bool FlushIfDirty();
     // Changes not yet on disk.
     bool IsDirty() const { return m_Dirty; }
+    // Successful writes of the file so far; a caller that mirrors the file elsewhere (the browser's
+    // storage) copies it when this moves.
+    std::uint64_t Writes() const { return m_Writes; }
 
 private:
     using Value = std::variant<std::int32_t, float, std::string>;
@@ -104,6 +107,7 @@ private:
     std::string m_WriteTmpPath;
     std::string m_WriteDirectory;
     std::string m_WritePathsFor;
+    std::uint64_t m_Writes = 0;
 };
 
 }  // namespace engine

@@ -355,8 +355,9 @@ public:
             if (c.get() == source.m_Transform || !c->IsAlive()) continue;
             const TypeInfo* type = c->Type() != nullptr ? c->Type() : TypeRegistry::Instance().TypeOf(*c);
             if (type == nullptr) {
+                const Component& unregistered = *c;
                 Log::Error(std::string("A component of '") + source.Name() + "' has no registered type and is not copied (" +
-                           typeid(*c).name() + ")");
+                           typeid(unregistered).name() + ")");
                 continue;
             }
             std::unique_ptr<Object> made = type->Create();

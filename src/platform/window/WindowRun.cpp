@@ -11,6 +11,7 @@
 
 #include "platform/app/Options.h"
 #include "platform/audio/AudioBackend.h"
+#include "platform/core/KeyValueStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
@@ -28,6 +29,9 @@ bool EnvSet(const char* name) {
 
 DisplayChoice WindowRun::Choose(bool headless, bool screenshot) {
     if (headless) return {DisplayMode::Headless, "--headless"};
+#ifdef __EMSCRIPTEN__
+    return {DisplayMode::Window, "the page's canvas"};
+#endif
     if (EnvSet("SDL_VIDEODRIVER")) {
         const std::string driver = std::getenv("SDL_VIDEODRIVER");
         return {driver == "offscreen" ? DisplayMode::Offscreen : DisplayMode::Window,
@@ -58,6 +62,10 @@ std::unique_ptr<WindowRun> WindowRun::Open(const Settings& settings) {
     if (settings.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     // Touches come as touch events; SDL's imitation mouse clicks would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+#ifdef __EMSCRIPTEN__
+    // The frame loop gives the browser control itself, once a frame (web::WaitForNextFrame).
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
     std::unique_ptr<WindowRun> run(new WindowRun());
     run->m_Opened = Clock::now();
     run->m_Settings = settings;
@@ -89,6 +97,9 @@ void WindowRun::Attach(World& world) {
     UpdateSizes();  // the screen is the world's; it hears the window's size once it runs in one
     world.SetRenderer(&m_Renderer);
     world.SetInputSource(m_InputOverride != nullptr ? m_InputOverride : static_cast<InputSource*>(&m_Input));
+#ifdef __EMSCRIPTEN__
+    Haptics::SetCurrent(&m_WebHaptics);
+#endif
 }
 
 void WindowRun::UpdateSizes() {
@@ -140,8 +151,19 @@ bool WindowRun::PumpEvents(World& world) {
                         if (m_Minimised) world.NotifyApplicationPause(false);
                         m_Minimised = false;
                         break;
-                    default:
+#ifdef __EMSCRIPTEN__
+                    // A browser tab that is hidden is the app sent to the background.
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        m_Input.ReleaseAll();
+                        m_Minimised = true;
+                        world.NotifyApplicationPause(true);
                         break;
+                    case SDL_WINDOWEVENT_SHOWN:
+                        if (m_Minimised) world.NotifyApplicationPause(false);
+                        m_Minimised = false;
+                        break;
+#endif
+                    default: break;
                 }
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
@@ -161,7 +183,13 @@ bool WindowRun::PumpEvents(World& world) {
 int WindowRun::Run(World& world) {
     Attach(world);
     // Offscreen runs (screenshots, benchmarks) step fixed frames, so they are reproducible.
-    const bool fixedStep = m_Settings.offscreen || !m_Settings.screenshot.empty();
+    bool fixedStep = m_Settings.offscreen || !m_Settings.screenshot.empty();
+#ifdef __EMSCRIPTEN__
+    // So is the page's demo (?autoplay=): its lines then depend on the seed alone.
+    fixedStep = fixedStep || m_InputOverride != nullptr;
+    if (web::OverlayRequested()) DebugOverlay::SetVisible(true);
+    std::uint64_t savedWrites = KeyValueStore::Device().Writes();
+#endif
     Clock::time_point last = Clock::now();
     m_SecondStart = last;
     float frameMs = 0;
@@ -191,6 +219,14 @@ int WindowRun::Run(World& world) {
             Log::Info(text);
         }
         if (m_Settings.fpsLog) CountFrame(frameMs, now);
+#ifdef __EMSCRIPTEN__
+        if (m_FramesRun == 1) web::FirstFrameShown();
+        if (KeyValueStore::Device().Writes() != savedWrites) {
+            savedWrites = KeyValueStore::Device().Writes();
+            web::SavesChanged();
+        }
+        web::WaitForNextFrame();
+#endif
     }
     int code = 0;
     if (!m_Settings.screenshot.empty()) {

@@ -10,6 +10,7 @@
 
 #include "platform/debug/imgui/ImGuiOverlay.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/window/WebPage.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInput.h"
 
@@ -83,6 +84,7 @@ private:
     gl::GlRenderer m_Renderer;
     WindowInput m_Input;
     ImGuiOverlay m_Overlay;
+    WebHaptics m_WebHaptics;
     std::int64_t m_FramesRun = 0;
     bool m_Minimised = false;
     Clock::time_point m_Opened{};

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -108,6 +110,49 @@ TEST(StoreThroughTheFrameLoop, TheWorldFlushesWhatChangedWhenItEnds) {
     KeyValueStore& store = KeyValueStore::Device();
     ASSERT_TRUE(store.Open(file));
     EXPECT_EQ(store.GetInt("Money"), 120);
+    store.Close();
+}
+
+// The browser copies the save folder to its storage when the write count moves, so it must move
+// with every frame that wrote the file and with no other.
+TEST(StoreThroughTheFrameLoop, TheWriteCountMovesOnlyWhenAFrameWroteTheFile) {
+    ScratchDir dir;
+    CoreEnvironment environment;
+    engine::World world;
+    KeyValueStore& store = KeyValueStore::Device();
+    ASSERT_TRUE(store.Open(dir.File("store.json")));
+    int money = 0;
+    auto* writer = GameObject::Create("Writer")->AddComponent<Hook>();
+    writer->onUpdate = [&money](Hook&) {
+        if (money > 0) KeyValueStore::Device().SetInt("Money", money);
+    };
+    const std::uint64_t start = store.Writes();
+    world.Step();
+    EXPECT_EQ(store.Writes(), start) << "a frame that changed nothing wrote the file";
+    money = 5;
+    world.Step();
+    EXPECT_EQ(store.Writes(), start + 1);
+    world.Step();
+    EXPECT_EQ(store.Writes(), start + 1) << "the same value again wrote the file";
+    money = 6;
+    world.Step();
+    EXPECT_EQ(store.Writes(), start + 2);
+    store.Close();
+
+    // A write that fails (the file's folder is a file) is not counted.
+    const std::string blocker = dir.File("blocker");
+    std::FILE* file = std::fopen(blocker.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    engine::Log::SetConsoleEnabled(false);
+    store.Open(blocker + "/store.json");
+    ASSERT_TRUE(store.IsOpen());
+    const std::uint64_t beforeFailure = store.Writes();
+    money = 7;
+    world.Step();
+    EXPECT_TRUE(store.IsDirty());
+    EXPECT_EQ(store.Writes(), beforeFailure);
+    engine::Log::SetConsoleEnabled(true);
     store.Close();
 }
 
