@@ -71,7 +71,8 @@ double MedianMs(int steps, Step&& step) {
     for (int i = 0; i < steps; ++i) {
         const auto start = std::chrono::steady_clock::now();
         step();
-        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        samples.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
@@ -113,7 +114,8 @@ void BM_FullBusDriving(benchmark::State& state) {
     double median = 0;
     for (auto _ : state) {
         median = MedianMs(300, [&] {
-            bus.player->transform().SetPosition(bus.player->transform().Position() + engine::Vector3{0, 0, 0.2f});
+            bus.player->transform().SetPosition(bus.player->transform().Position() +
+                                                engine::Vector3{0, 0, 0.2f});
             physics.OnFixedStep(engine::Time::kFixedDeltaTime);
         });
     }

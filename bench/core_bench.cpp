@@ -2,8 +2,8 @@
 // Every benchmark reports heap allocations per frame ("allocs/frame") next to its time.
 
 #include <benchmark/benchmark.h>
-#include "BenchMain.h"
 #include "../tests/support/CountingAllocator.h"
+#include "BenchMain.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -71,8 +71,8 @@ std::size_t Allocations() {
 }
 
 void SetAllocationCounter(benchmark::State& state, std::size_t allocations, std::size_t frames) {
-    state.counters["allocs/frame"] =
-        benchmark::Counter(frames == 0 ? 0.0 : static_cast<double>(allocations) / static_cast<double>(frames));
+    state.counters["allocs/frame"] = benchmark::Counter(
+        frames == 0 ? 0.0 : static_cast<double>(allocations) / static_cast<double>(frames));
 }
 
 // A few frames so every Start has run and every buffer has reached its working size.

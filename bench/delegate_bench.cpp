@@ -2,8 +2,8 @@
 // registering and removing listeners. Each reports heap allocations per operation ("allocs/op").
 
 #include <benchmark/benchmark.h>
-#include "BenchMain.h"
 #include "../tests/support/CountingAllocator.h"
+#include "BenchMain.h"
 
 #include <cstddef>
 

@@ -1,8 +1,8 @@
 // One dispatcher pass over 1,000 registrations: time per pass and allocations per pass (must be 0).
 
 #include <benchmark/benchmark.h>
-#include "BenchMain.h"
 #include "../tests/support/CountingAllocator.h"
+#include "BenchMain.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -40,7 +40,9 @@ public:
     long ticks = 0;
 };
 
-std::size_t Allocations() { return g_Allocations.load(std::memory_order_relaxed); }
+std::size_t Allocations() {
+    return g_Allocations.load(std::memory_order_relaxed);
+}
 
 // Runs passes of one phase and reports allocations per pass; any allocation fails the benchmark.
 void RunPasses(benchmark::State& state, UpdateManager& manager) {

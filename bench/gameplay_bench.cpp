@@ -61,7 +61,9 @@ constexpr int kFullLoad = 96 + 82;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kMaxFrames = 60 * 240;  // a level that takes four game minutes has gone wrong
 
-std::string LevelPath(int n) { return (n < 10 ? "Levels/Level0" : "Levels/Level") + std::to_string(n); }
+std::string LevelPath(int n) {
+    return (n < 10 ? "Levels/Level0" : "Levels/Level") + std::to_string(n);
+}
 
 // Toward the nearest crowd or good gate ahead, away from traps and bad gates.
 float ChooseTarget(const PlayerController& bus) {
@@ -77,7 +79,8 @@ float ChooseTarget(const PlayerController& bus) {
         float wanted = 0;
         if (const auto* gate = dynamic_cast<const MOLVE::Game::Gate*>(s)) {
             if (gate->apply) continue;
-            const bool good = dynamic_cast<const MOLVE::Game::MulGate*>(s) != nullptr ? gate->value > 1 : gate->value > 0;
+            const bool good =
+                dynamic_cast<const MOLVE::Game::MulGate*>(s) != nullptr ? gate->value > 1 : gate->value > 0;
             wanted = good ? p.x : -p.x;
         } else if (dynamic_cast<const MOLVE::Game::Trap*>(s) != nullptr) {
             wanted = p.x > 0 ? -2.0f : 2.0f;
@@ -117,7 +120,8 @@ struct LevelRun {
         if (definition == nullptr || busTemplate == nullptr) return;
         if (lengthFactor > 1) Stretch(*definition, lengthFactor);
         bus = engine::Instantiate(*busTemplate)->GetComponent<PlayerController>();
-        auto* manager = engine::GameObject::Create("GameManager")->AddComponent<Korvane::Runner::GameManager>();
+        auto* manager =
+            engine::GameObject::Create("GameManager")->AddComponent<Korvane::Runner::GameManager>();
         manager->m_WinEvent = engine::Resources::Load<Korvane::Core::AbstractGameEvent>("Events/Win");
         world->Step();
         manager->LoadLevel(definition);
@@ -321,7 +325,8 @@ void BM_FullBusWorstFrame(benchmark::State& state) {
                 for (int i = 0; i < kSettleFrames; ++i) {
                     const auto start = Clock::now();
                     run.world->Step();
-                    settleWorst = std::max(settleWorst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                    settleWorst = std::max(
+                        settleWorst, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
                 }
                 std::size_t frame = 0;
                 run.Play([&](double ms) {

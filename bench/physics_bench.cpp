@@ -7,8 +7,8 @@
 //   physics_bench --benchmark_filter=Passengers --benchmark_repetitions=5
 
 #include <benchmark/benchmark.h>
-#include "BenchMain.h"
 #include "../tests/support/CountingAllocator.h"
+#include "BenchMain.h"
 
 #include <algorithm>
 #include <atomic>

@@ -56,7 +56,8 @@ long PeakRssKb() {
 
 void Report(benchmark::State& state, const engine::gl::GlRenderer& renderer, int passengers) {
     const engine::gl::FrameStats& stats = renderer.Stats();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["batches"] = stats.batches;
     state.counters["mesh_objects"] = stats.meshObjects;
@@ -84,7 +85,9 @@ bool OpenWindow(benchmark::State& state, engine::Window& window) {
 class FirstLevel {
 public:
     bool Boot() {
-        dir = (std::filesystem::temp_directory_path() / ("crowdbus-render-bench-" + std::to_string(::getpid()))).string();
+        dir =
+            (std::filesystem::temp_directory_path() / ("crowdbus-render-bench-" + std::to_string(::getpid())))
+                .string();
         std::filesystem::remove_all(dir);
         engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         engine::Paths::SetDataDirectory(dir);
@@ -206,7 +209,8 @@ void BM_FirstLevelDrive(benchmark::State& state) {
 // Ten seconds of a level of about 25.
 BENCHMARK(BM_FirstLevelDrive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(600);
 
-engine::GameObject* Shape(const char* name, engine::PrimitiveType type, Vector3 size, Vector3 position, engine::Material& m) {
+engine::GameObject* Shape(const char* name, engine::PrimitiveType type, Vector3 size, Vector3 position,
+                          engine::Material& m) {
     engine::GameObject* go = engine::GameObject::Create(name);
     go->transform().SetPosition(position);
     go->AddComponent<engine::MeshFilter>()->SetPrimitive(type, {size});
@@ -253,7 +257,8 @@ void BM_RunnerScene(benchmark::State& state) {
     for (int i = 0; i < 300; ++i) {
         engine::GameObject* p = engine::GameObject::Create("Passenger");
         // NOLINTNEXTLINE(bugprone-integer-division): rows of fifteen, a whole number each
-        p->transform().SetPosition(Vector3(static_cast<float>(i % 15) * 0.5f - 3.5f, 0.5f, 8.0f + static_cast<float>(i / 15) * 0.6f));
+        p->transform().SetPosition(Vector3(static_cast<float>(i % 15) * 0.5f - 3.5f, 0.5f,
+                                           8.0f + static_cast<float>(i / 15) * 0.6f));
         p->AddComponent<engine::MeshFilter>()->SetSharedMesh(body.get());
         p->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(&passenger);
     }

@@ -1,8 +1,8 @@
 // One pass of the stepped scheduler over 1,000 timers: time per pass and heap allocations per pass
 // (global operator new is counted below). Steady-state passes must allocate nothing.
 #include <benchmark/benchmark.h>
-#include "BenchMain.h"
 #include "../tests/support/CountingAllocator.h"
+#include "BenchMain.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +42,9 @@ void RunPasses(benchmark::State& state, Fill fill) {
 // Every timer waits the whole time (a delay far longer than the run).
 void BM_PassOverWaitingTimers(benchmark::State& state) {
     RunPasses(state, [] {
-        for (int i = 0; i < kTimers; ++i) TimeHelp::Delay(nullptr, [] {}, 1.0e6f);
+        for (int i = 0; i < kTimers; ++i)
+            TimeHelp::Delay(
+                nullptr, [] {}, 1.0e6f);
     });
 }
 BENCHMARK(BM_PassOverWaitingTimers);
@@ -52,7 +54,8 @@ void BM_PassOverRepeatingTimers(benchmark::State& state) {
     static int calls = 0;
     RunPasses(state, [] {
         for (int i = 0; i < kTimers; ++i) {
-            TimeHelp::Repeat(nullptr, [] { ++calls; }, true, 0.02f * static_cast<float>(1 + i % 50));
+            TimeHelp::Repeat(
+                nullptr, [] { ++calls; }, true, 0.02f * static_cast<float>(1 + i % 50));
         }
     });
     benchmark::DoNotOptimize(calls);

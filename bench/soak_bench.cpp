@@ -10,11 +10,11 @@
 //   SOAK_LEVELS=200 soak_bench                  (a shorter run; samples stay every 100 levels)
 
 #include <benchmark/benchmark.h>
-#include "BenchMain.h"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "BenchMain.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,8 +60,10 @@ void BM_Soak(benchmark::State& state) {
             state.SkipWithError("pipe failed");
             return;
         }
-        std::vector<std::string> args{CROWDBUS_BINARY, "--assets",      CROWDBUS_ASSETS_DIR, "--headless", "--autoplay",
-                                      "--levels",      std::to_string(levels), "--seed", "1",  "--data-dir", data.string()};
+        std::vector<std::string> args{CROWDBUS_BINARY,        "--assets",   CROWDBUS_ASSETS_DIR,
+                                      "--headless",           "--autoplay", "--levels",
+                                      std::to_string(levels), "--seed",     "1",
+                                      "--data-dir",           data.string()};
         std::vector<char*> argv;
         argv.reserve(args.size() + 1);
         for (std::string& a : args) argv.push_back(a.data());
@@ -105,7 +107,8 @@ void BM_Soak(benchmark::State& state) {
         state.counters["peak_mb"] = peak;
         for (const auto& [at, mb] : rss) state.counters["rss_mb_" + std::to_string(at)] = mb;
         if (rss.count(200) != 0) {
-            state.counters["growth_mb_200_to_" + std::to_string(rss.rbegin()->first)] = rss.rbegin()->second - rss[200];
+            state.counters["growth_mb_200_to_" + std::to_string(rss.rbegin()->first)] =
+                rss.rbegin()->second - rss[200];
         }
     }
     fs::remove_all(data);

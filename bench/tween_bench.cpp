@@ -1,8 +1,8 @@
 // 1,000 concurrent tweens stepped per frame: time per frame and allocations per frame (must be 0).
 
 #include <benchmark/benchmark.h>
-#include "BenchMain.h"
 #include "../tests/support/CountingAllocator.h"
+#include "BenchMain.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "AllocationCount.h"
+#include "bus/PassengerContainer.h"
 #include "debug/autoplay/AutoPlayer.h"
+#include "economy/MoneyManager.h"
 #include "flow/boot/RegisterAllTypes.h"
 #include "flow/boot/SequenceManager.h"
-#include "bus/PassengerContainer.h"
-#include "economy/MoneyManager.h"
 #include "flow/game/LevelManager.h"
-#include "platform/debug/DebugOverlay.h"
-#include "runner/GameManager.h"
-#include "runner/PlayerController.h"
 #include "platform/app/FrameStats.h"
 #include "platform/app/Options.h"
 #include "platform/core/GameObject.h"
@@ -26,11 +23,14 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/debug/DebugOverlay.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/Ads.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Social.h"
+#include "runner/GameManager.h"
+#include "runner/PlayerController.h"
 
 // A build without a window (CROWDBUS_WINDOW=OFF) links none of SDL, GL or ImGui and runs headless.
 #ifndef CROWDBUS_WINDOW
@@ -92,7 +92,8 @@ void InstallServices(const engine::Options& options, const std::string& dataDir,
 int PrintEvents(const std::string& dataDir) {
     engine::EventQueue queue;
     if (!queue.Open(dataDir + "/analytics.db")) {
-        std::fprintf(stderr, "crowdbus: no event queue in %s: %s\n", dataDir.c_str(), queue.LastError().c_str());
+        std::fprintf(stderr, "crowdbus: no event queue in %s: %s\n", dataDir.c_str(),
+                     queue.LastError().c_str());
         return 1;
     }
     queue.ForEach([](const engine::EventQueue::Event& e) { std::printf("%s\n", e.body.c_str()); });
@@ -256,7 +257,8 @@ int main(int argc, char** argv) {
 #endif
 
     // A mistyped --assets must leave nothing behind, so it is checked before anything is created.
-    engine::Paths::SetAssetsDirectory(options.assetsDir.empty() ? CROWDBUS_DEFAULT_ASSETS : options.assetsDir);
+    engine::Paths::SetAssetsDirectory(options.assetsDir.empty() ? CROWDBUS_DEFAULT_ASSETS
+                                                                : options.assetsDir);
     std::error_code assetsError;
     if (!std::filesystem::is_directory(engine::Paths::AssetsDirectory(), assetsError)) {
         engine::Log::Error("The assets folder '" + engine::Paths::AssetsDirectory() + "' does not exist");
@@ -281,12 +283,13 @@ int main(int argc, char** argv) {
     const int defaultLevels = options.bench ? 20 : 3;
     const int levelsToPlay = options.autoplay ? (options.levels > 0 ? options.levels : defaultLevels) : 0;
     std::int64_t frames = options.frames >= 0 ? options.frames
-                          : options.autoplay ? static_cast<std::int64_t>(levelsToPlay) * 60 * 600 + 600
-                                             : 600;
+                          : options.autoplay  ? static_cast<std::int64_t>(levelsToPlay) * 60 * 600 + 600
+                                              : 600;
 
 #if CROWDBUS_WINDOW
     // The window (or an offscreen one for screenshots) when there is a display; headless otherwise.
-    const engine::DisplayChoice display = engine::WindowRun::Choose(options.headless, !options.screenshot.empty());
+    const engine::DisplayChoice display =
+        engine::WindowRun::Choose(options.headless, !options.screenshot.empty());
     std::unique_ptr<engine::WindowRun> window;
     if (display.mode != engine::DisplayMode::Headless) {
         engine::WindowRun::Settings settings = engine::WindowRun::FromOptions(options, display.mode);
@@ -339,9 +342,8 @@ int main(int argc, char** argv) {
             return "passengers: " + std::to_string(container->PassengerCount()) + " aboard of " +
                    std::to_string(container->Capacity());
         });
-        engine::DebugOverlay::AddLine([] {
-            return "money: " + std::to_string(MOLVE::Manager::MoneyManager::Instance()->Currency());
-        });
+        engine::DebugOverlay::AddLine(
+            [] { return "money: " + std::to_string(MOLVE::Manager::MoneyManager::Instance()->Currency()); });
         // True while the run goes on.
         const auto beforeStep = [&] {
             if (!options.autoplay) return true;
@@ -380,7 +382,8 @@ int main(int argc, char** argv) {
         }
         if (options.autoplay && bot.LevelsCollected() < levelsToPlay) {
             engine::Log::Error("Autoplay collected " + std::to_string(bot.LevelsCollected()) + " of " +
-                               std::to_string(levelsToPlay) + " levels in " + std::to_string(frames) + " frames");
+                               std::to_string(levelsToPlay) + " levels in " + std::to_string(frames) +
+                               " frames");
             if (exitCode == 0) exitCode = 1;
         }
         if (auto* sequence = engine::FindObjectOfType<Korvane::Gameplay::SequenceManager>()) {
@@ -399,8 +402,8 @@ int main(int argc, char** argv) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     // The summary on standard output depends on the seed alone; the wall time goes beside it.
     std::printf("crowdbus: %lld frames, %.2f s game time, state %s, level %d, %d objects, seed %u\n",
-                static_cast<long long>(frames), static_cast<double>(frames) / 60.0, state.c_str(), level, objects,
-                options.seed);
+                static_cast<long long>(frames), static_cast<double>(frames) / 60.0, state.c_str(), level,
+                objects, options.seed);
     std::fflush(stdout);
     std::fprintf(stderr, "crowdbus: %.1f ms wall\n", wallMs);
 #if CROWDBUS_WINDOW

@@ -172,5 +172,5 @@ void CarBehaviour::ResetBehaviour() {
 }
 
 CROWDBUS_REGISTER_COMPONENT(CarBehaviour, CROWDBUS_FIELD(CarBehaviour, widthRange),
-                            CROWDBUS_FIELD(CarBehaviour, lengthRange), CROWDBUS_FIELD(CarBehaviour, scaleTrans),
-                            CROWDBUS_FIELD(CarBehaviour, holdTrans))
+                            CROWDBUS_FIELD(CarBehaviour, lengthRange),
+                            CROWDBUS_FIELD(CarBehaviour, scaleTrans), CROWDBUS_FIELD(CarBehaviour, holdTrans))

@@ -24,9 +24,11 @@ void DoorBehaviour::OpenDoor() {
     const float reach = open ? OpenDistance : 0.0f;
     const engine::Ease ease = open ? engine::Ease::OutBack : engine::Ease::InBack;
     if (auto* left = leftDoor.Get())
-        leftDoorTween = engine::Tween::LocalMoveZ(left, leftDoorPosition.z + reach, kDoorSeconds).SetEase(ease);
+        leftDoorTween =
+            engine::Tween::LocalMoveZ(left, leftDoorPosition.z + reach, kDoorSeconds).SetEase(ease);
     if (auto* right = rightDoor.Get())
-        rightDoorTween = engine::Tween::LocalMoveZ(right, rightDoorPosition.z - reach, kDoorSeconds).SetEase(ease);
+        rightDoorTween =
+            engine::Tween::LocalMoveZ(right, rightDoorPosition.z - reach, kDoorSeconds).SetEase(ease);
 }
 
 engine::Vector3 DoorBehaviour::DoorPosition() const {
@@ -44,5 +46,6 @@ void DoorBehaviour::ResetDoorState() {
     open = false;
 }
 
-CROWDBUS_REGISTER_COMPONENT(DoorBehaviour, CROWDBUS_FIELD(DoorBehaviour, side), CROWDBUS_FIELD(DoorBehaviour, leftDoor),
-                            CROWDBUS_FIELD(DoorBehaviour, rightDoor), CROWDBUS_FIELD(DoorBehaviour, open))
+CROWDBUS_REGISTER_COMPONENT(DoorBehaviour, CROWDBUS_FIELD(DoorBehaviour, side),
+                            CROWDBUS_FIELD(DoorBehaviour, leftDoor), CROWDBUS_FIELD(DoorBehaviour, rightDoor),
+                            CROWDBUS_FIELD(DoorBehaviour, open))

@@ -33,7 +33,8 @@ void PlayHandOutFeedback() {
 
 template <typename List>
 auto Find(List& list, const Passenger& p) {
-    return std::find_if(list.begin(), list.end(), [&p](const engine::Ref<Passenger>& r) { return r.Get() == &p; });
+    return std::find_if(list.begin(), list.end(),
+                        [&p](const engine::Ref<Passenger>& r) { return r.Get() == &p; });
 }
 }  // namespace
 
@@ -154,8 +155,9 @@ engine::Color PassengerContainer::CountColor(std::int32_t shown) const {
 }
 
 void PassengerContainer::FormatCount(std::int32_t shown, char (&buffer)[64]) const {
-    std::snprintf(buffer, sizeof buffer, "<color=#%s>%d</color> / %d", HexOf(shown, m_MaxRoomCount, Capacity()),
-                  static_cast<int>(shown), static_cast<int>(m_MaxRoomCount));
+    std::snprintf(buffer, sizeof buffer, "<color=#%s>%d</color> / %d",
+                  HexOf(shown, m_MaxRoomCount, Capacity()), static_cast<int>(shown),
+                  static_cast<int>(m_MaxRoomCount));
 }
 
 std::string PassengerContainer::CountText(std::int32_t shown) const {

@@ -2,8 +2,10 @@
 
 const char* SpecialActionName(SpecialAction action) {
     switch (action) {
-        case SpecialAction::None: return "None";
-        case SpecialAction::GetMoney: return "GetMoney";
+        case SpecialAction::None:
+            return "None";
+        case SpecialAction::GetMoney:
+            return "GetMoney";
     }
     return "None";
 }

@@ -27,7 +27,8 @@ void SpecialActionManager::OnDestroy() {
 }
 
 void SpecialActionManager::RegistSpecialAction(SpecialAction specialAction, std::function<void()> action) {
-    auto it = std::find_if(specialActionMap.begin(), specialActionMap.end(), [&](const Entry& e) { return e.action == specialAction; });
+    auto it = std::find_if(specialActionMap.begin(), specialActionMap.end(),
+                           [&](const Entry& e) { return e.action == specialAction; });
     if (it == specialActionMap.end()) {
         specialActionMap.push_back({specialAction, std::make_shared<engine::Delegate<>>()});
         it = specialActionMap.end() - 1;
@@ -47,10 +48,12 @@ std::vector<std::pair<std::string, std::function<void()>>> SpecialActionManager:
 bool SpecialActionManager::GetSpecialAction(const std::string& keyName, SpecialAction& specialAction) const {
     for (const KeyboardActionMap& entry : registKeyAction) {
         std::string lower = entry.key;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (lower != keyName) continue;
         specialAction = entry.specialAction;
-        Extend::Log(Extend::Colorful(std::string("运行") + SpecialActionName(specialAction) + "事件", engine::Color{0, 1, 0, 1}));
+        Extend::Log(Extend::Colorful(std::string("运行") + SpecialActionName(specialAction) + "事件",
+                                     engine::Color{0, 1, 0, 1}));
         return true;
     }
     specialAction = SpecialAction::None;
@@ -68,5 +71,6 @@ void SpecialActionManager::OnAnyButtonPress(const std::string& controlName) {
 }  // namespace MOLVE::Manager
 
 using MOLVE::Manager::SpecialActionManager;
-CROWDBUS_REGISTER_COMPONENT(MOLVE::Manager::SpecialActionManager, CROWDBUS_FIELD(SpecialActionManager, registKeyAction),
+CROWDBUS_REGISTER_COMPONENT(MOLVE::Manager::SpecialActionManager,
+                            CROWDBUS_FIELD(SpecialActionManager, registKeyAction),
                             CROWDBUS_FIELD(SpecialActionManager, keyBoardUse))

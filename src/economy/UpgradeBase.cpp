@@ -42,6 +42,8 @@ void UpgradeBase::RegistOnUpgradeCallback(Callback cb) {
     onUpgradeCallback.Add(std::move(cb));
 }
 
-void UpgradeBase::RemoveOnUpgradeCallback(const Callback& /*cb*/) { onUpgradeCallback.Clear(); }
+void UpgradeBase::RemoveOnUpgradeCallback(const Callback& /*cb*/) {
+    onUpgradeCallback.Clear();
+}
 
 }  // namespace MOLVE::Manager

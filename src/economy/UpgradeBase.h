@@ -43,8 +43,8 @@ public:
 
 protected:
     explicit UpgradeBase(std::string id) : m_ID(std::move(id)) {}
-    // Reads the stored level (not capped; negative reads as 0) and derives value and cost; the concrete class calls it
-    // from its own constructor, where its formulas are in force.
+    // Reads the stored level (not capped; negative reads as 0) and derives value and cost; the concrete class
+    // calls it from its own constructor, where its formulas are in force.
     void Load();
 
     virtual float CalculateValue() const = 0;

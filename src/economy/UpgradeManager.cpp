@@ -4,10 +4,10 @@
 
 #include "economy/Income.h"
 #include "economy/Length.h"
+#include "economy/UpgradePanel.h"
 #include "economy/Width.h"
 #include "framework/timer/TimeHelp.h"
 #include "ui/UIManager.h"
-#include "economy/UpgradePanel.h"
 
 namespace MOLVE::Manager {
 namespace {
@@ -40,7 +40,8 @@ std::unique_ptr<UpgradeBase> Create(std::string_view typeName) {
 UpgradeManager::UpgradeManager() {
     for (const auto& [name, type] : engine::EnumNames<UpgradeType>::Values()) {
         if (type == UpgradeType::None) continue;
-        if (std::unique_ptr<UpgradeBase> upgrade = Create(name)) m_UpgradeMap.emplace_back(type, std::move(upgrade));
+        if (std::unique_ptr<UpgradeBase> upgrade = Create(name))
+            m_UpgradeMap.emplace_back(type, std::move(upgrade));
     }
     UIFramework::UIManager::Instance()->RegistAfterUIIInitAction([this] {
         auto* panel = UIFramework::UIManager::Instance()->Get<UIFramework::UpgradePanel>();
@@ -50,7 +51,8 @@ UpgradeManager::UpgradeManager() {
         TimeHelp::Delay(
             this,
             [] {
-                if (auto* p = UIFramework::UIManager::Instance()->Get<UIFramework::UpgradePanel>()) p->EndButtonFitter();
+                if (auto* p = UIFramework::UIManager::Instance()->Get<UIFramework::UpgradePanel>())
+                    p->EndButtonFitter();
             },
             kFitterDelay);
     });

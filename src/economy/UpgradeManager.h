@@ -23,7 +23,9 @@ public:
     void RemoveUpgradeCallback(UpgradeType type, const std::function<void(UpgradeBase&)>& cb);
 
     // In insertion order: Length, Width, Income.
-    const std::vector<std::pair<UpgradeType, std::unique_ptr<UpgradeBase>>>& upgradeMap() const { return m_UpgradeMap; }
+    const std::vector<std::pair<UpgradeType, std::unique_ptr<UpgradeBase>>>& upgradeMap() const {
+        return m_UpgradeMap;
+    }
 
     // Seconds after the buttons are made before the row's width is frozen.
     static constexpr float kFitterDelay = 0.3f;

@@ -20,8 +20,10 @@ const std::vector<UIBinding>& UpgradePanelProp::Bindings() const {
 
 void UpgradePanel::Awake() {
     UIComponent::Awake();
-    MOLVE::Manager::MoneyManager::Instance()->RegistOnCurrencyChangeAction([this](int) { onUpdatePanel.Invoke(); });
-    if (engine::ui::RectTransform* rect = Rect.Get()) rect->SetAnchoredPosition({static_cast<float>(engine::Screen::width()), 0});
+    MOLVE::Manager::MoneyManager::Instance()->RegistOnCurrencyChangeAction(
+        [this](int) { onUpdatePanel.Invoke(); });
+    if (engine::ui::RectTransform* rect = Rect.Get())
+        rect->SetAnchoredPosition({static_cast<float>(engine::Screen::width()), 0});
     // Hidden until a level shows it, or the first level's hide would slide it out in plain view
     // (and its buttons count their prices up there).
     UIComponent::Hide();
@@ -48,7 +50,8 @@ void UpgradePanel::Show() {
     m_Slide.Kill();
     m_Fade.Kill();
     if (engine::ui::RectTransform* rect = Rect.Get())
-        m_Slide = engine::Tween::LocalMoveX(rect->transform(), 0.0f, kSlideSeconds).SetEase(engine::Ease::OutBack);
+        m_Slide =
+            engine::Tween::LocalMoveX(rect->transform(), 0.0f, kSlideSeconds).SetEase(engine::Ease::OutBack);
     if (engine::ui::CanvasGroup* group = BtnsCanvasGroup.Get()) m_Fade = FadeGroup(group, 1.0f);
 }
 
@@ -63,7 +66,8 @@ void UpgradePanel::Hide() {
         UIComponent::Hide();
         return;
     }
-    m_Slide = engine::Tween::LocalMoveX(rect->transform(), static_cast<float>(engine::Screen::width()), kSlideSeconds)
+    m_Slide = engine::Tween::LocalMoveX(rect->transform(), static_cast<float>(engine::Screen::width()),
+                                        kSlideSeconds)
                   .SetEase(engine::Ease::OutBack)
                   .OnComplete([this] { UIComponent::Hide(); });
     if (engine::ui::CanvasGroup* group = BtnsCanvasGroup.Get()) m_Fade = FadeGroup(group, 0.0f);
@@ -80,15 +84,17 @@ UpgradeButton& UpgradePanel::RegistUpgradeButton(MOLVE::Manager::UpgradeBase& ab
     if (root == nullptr) throw engine::InvalidOperation("UpgradePanel: no button row to add a button to");
     m_Buttons.push_back(std::make_unique<UpgradeButton>(root->transform(), abilityBase, *this));
     UpgradeButton& button = *m_Buttons.back();
-    if (engine::GameObject* view = button.gameObject()) AddMatchable(view->GetComponent<engine::ui::RectTransform>());
+    if (engine::GameObject* view = button.gameObject())
+        AddMatchable(view->GetComponent<engine::ui::RectTransform>());
     return button;
 }
 
 void UpgradePanel::EndButtonFitter() {
-    if (engine::ui::ContentSizeFitter* fitter = Fitter.Get()) fitter->SetHorizontalFit(engine::ui::ContentSizeFitter::FitMode::Unconstrained);
+    if (engine::ui::ContentSizeFitter* fitter = Fitter.Get())
+        fitter->SetHorizontalFit(engine::ui::ContentSizeFitter::FitMode::Unconstrained);
 }
 
 }  // namespace MOLVE::UIFramework
 
-CROWDBUS_REGISTER_PANEL(MOLVE::UIFramework::UpgradePanel, 6, MOLVE::UIFramework::WinEnum::Upgrade, "UI/Upgrade",
-                        MOLVE::UIFramework::WinType::Normal)
+CROWDBUS_REGISTER_PANEL(MOLVE::UIFramework::UpgradePanel, 6, MOLVE::UIFramework::WinEnum::Upgrade,
+                        "UI/Upgrade", MOLVE::UIFramework::WinType::Normal)

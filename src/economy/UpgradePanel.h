@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "economy/UpgradeButton.h"
 #include "platform/core/Delegate.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/ContentSizeFitter.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/UIComponent.h"
-#include "economy/UpgradeButton.h"
 
 namespace MOLVE::Manager {
 class UpgradeBase;

@@ -4,7 +4,9 @@
 
 namespace MOLVE::Manager {
 
-float UpgradeProp::CalculateValue() const { return 0.01f * static_cast<float>(level()); }
+float UpgradeProp::CalculateValue() const {
+    return 0.01f * static_cast<float>(level());
+}
 
 std::int32_t UpgradeProp::CalculateCost() const {
     // A level far above the cap (only a damaged store holds one) must not overflow the price.

@@ -7,8 +7,8 @@
 
 engine::GameObject* FXManager::CreateFX(const engine::GameObject* originFX, const engine::Vector3& position) {
     if (originFX == nullptr) return nullptr;
-    engine::GameObject* fx =
-        MOLVE::Manager::ObjectPool::Instance()->Instantiate(*originFX, position, originFX->transform().Rotation());
+    engine::GameObject* fx = MOLVE::Manager::ObjectPool::Instance()->Instantiate(
+        *originFX, position, originFX->transform().Rotation());
     if (fx == nullptr) return nullptr;
     const engine::ParticleSystem* particles = fx->GetComponentInChildren<engine::ParticleSystem>();
     const float duration = particles != nullptr ? particles->main.duration : 0.0f;

@@ -18,11 +18,15 @@ public:
     engine::GameObject* CreateFX(const engine::GameObject* originFX, const engine::Vector3& position);
     void RecycleFX(engine::GameObject* fx);
 
-    void PlayConfettiBlastRainbowFX(const engine::Vector3& position) { CreateFX(ConfettiBlastRainbow.Get(), position); }
+    void PlayConfettiBlastRainbowFX(const engine::Vector3& position) {
+        CreateFX(ConfettiBlastRainbow.Get(), position);
+    }
     void PlayLevelUpFX(const engine::Vector3& position) { CreateFX(LevelUpFX.Get(), position); }
     void PlayItemHitFX(const engine::Vector3& position) { CreateFX(ItemHitFX.Get(), position); }
     void PlayPassengerExplodsionFX(const engine::Vector3& position) { CreateFX(PassengerFX.Get(), position); }
-    void PlayPassengerCollectionFX(const engine::Vector3& position) { CreateFX(PassengerCollectionFX.Get(), position); }
+    void PlayPassengerCollectionFX(const engine::Vector3& position) {
+        CreateFX(PassengerCollectionFX.Get(), position);
+    }
     // Attached to `trans`; not recycled by itself (the caller owns it).
     engine::GameObject* PlaySmokeFX(engine::Transform& trans);
 };

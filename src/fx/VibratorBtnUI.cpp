@@ -12,9 +12,10 @@ void VibratorBtnUI::Awake() {
         return;
     }
     engine::Ref<VibratorBtnUI> self(this);
-    if (engine::ui::Button* button = btn.Get()) button->onClick.Add([self] {
-        if (VibratorBtnUI* ui = self.Get()) ui->OnClick();
-    });
+    if (engine::ui::Button* button = btn.Get())
+        button->onClick.Add([self] {
+            if (VibratorBtnUI* ui = self.Get()) ui->OnClick();
+        });
     _isFirstLoad = true;
 }
 
@@ -27,7 +28,9 @@ void VibratorBtnUI::Start() {
     });
 }
 
-void VibratorBtnUI::OnDestroy() { VibratorManager::UnbindEvent(m_BindToken); }
+void VibratorBtnUI::OnDestroy() {
+    VibratorManager::UnbindEvent(m_BindToken);
+}
 
 void VibratorBtnUI::OnClick() {
     VibratorManager::SetVibratorEnable(!VibratorManager::VibratorEnable());

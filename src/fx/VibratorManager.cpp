@@ -38,11 +38,14 @@ void VibratorManager::UpdateTrigger(engine::HapticTypes level, float interval) {
 }
 
 void VibratorManager::StartContinuousVibration(float intensity, float sharpness, float duration,
-                                               engine::HapticTypes /*fallbackOldiOS*/, engine::Component* /*owner*/) {
+                                               engine::HapticTypes /*fallbackOldiOS*/,
+                                               engine::Component* /*owner*/) {
     engine::Haptics::Current().StartContinuous(intensity, sharpness, duration);
 }
 
-void VibratorManager::StopContinuousVibration() { engine::Haptics::Current().StopContinuous(); }
+void VibratorManager::StopContinuousVibration() {
+    engine::Haptics::Current().StopContinuous();
+}
 
 int VibratorManager::BindEvent(const std::function<void(bool)>& actionEvent) {
     if (!actionEvent) return 0;
@@ -51,7 +54,9 @@ int VibratorManager::BindEvent(const std::function<void(bool)>& actionEvent) {
     return token;
 }
 
-void VibratorManager::UnbindEvent(int token) { _onSwitch->Remove(token); }
+void VibratorManager::UnbindEvent(int token) {
+    _onSwitch->Remove(token);
+}
 
 bool VibratorManager::IsiPadOriPod() {
     const std::string& model = engine::Haptics::DeviceModel();

@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <chrono>
 
+#include "bus/CarBehaviour.h"
+#include "bus/CarDeformer.h"
+#include "bus/PassengerContainer.h"
 #include "framework/pool/ObjectPool.h"
 #include "framework/utils/Extend.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/ParticleSystem.h"
 #include "runner/Gate.h"
 #include "runner/ILevelEnd.h"
 #include "runner/LevelDefinition.h"
 #include "runner/LevelManager.h"
 #include "runner/PlayerController.h"
-#include "bus/CarBehaviour.h"
-#include "bus/CarDeformer.h"
-#include "bus/PassengerContainer.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/render/ParticleSystem.h"
 #include "runner/Spawnable.h"
 #include "runner/TerrainGenerator.h"
 
@@ -84,7 +84,8 @@ void GameManager::Lose() {
     if (Korvane::Core::AbstractGameEvent* e = m_LoseEvent.Get()) e->Raise();
 }
 
-bool GameManager::LoadLevel(LevelDefinition* levelDefinition, engine::Ref<engine::GameObject>& levelGameObject) {
+bool GameManager::LoadLevel(LevelDefinition* levelDefinition,
+                            engine::Ref<engine::GameObject>& levelGameObject) {
     if (levelDefinition == nullptr) {
         Extend::Error("Invalid Level!");
         return false;
@@ -126,7 +127,8 @@ bool GameManager::LoadLevel(LevelDefinition* levelDefinition, engine::Ref<engine
     return true;
 }
 
-void GameManager::CreateTerrain(const LevelDefinition& levelDefinition, engine::Ref<engine::GameObject>& terrainGameObject) {
+void GameManager::CreateTerrain(const LevelDefinition& levelDefinition,
+                                engine::Ref<engine::GameObject>& terrainGameObject) {
     MOLVE::Game::TerrainGenerator::TerrainDimensions dimensions;
     dimensions.Width = levelDefinition.LevelWidth;
     dimensions.Length = levelDefinition.LevelLength;
@@ -144,14 +146,15 @@ void GameManager::PlaceLevelMarkers(const LevelDefinition& levelDefinition,
 
     if (const engine::GameObject* start = levelDefinition.StartTemplate.Get()) {
         const engine::Vector3 own = start->transform().LocalPosition();
-        engine::GameObject* copy =
-            engine::Instantiate(*start, engine::Vector3(own.x, own.y, 0.0f), engine::Quat::Identity(), nullptr);
+        engine::GameObject* copy = engine::Instantiate(*start, engine::Vector3(own.x, own.y, 0.0f),
+                                                       engine::Quat::Identity(), nullptr);
         if (copy != nullptr) copy->transform().SetParent(&markers->transform(), true);
     }
     if (const engine::GameObject* end = levelDefinition.EndTemplate.Get()) {
         const engine::Vector3 own = end->transform().LocalPosition();
-        engine::GameObject* copy = engine::Instantiate(
-            *end, engine::Vector3(own.x, own.y, levelDefinition.LevelLength), engine::Quat::Identity(), nullptr);
+        engine::GameObject* copy =
+            engine::Instantiate(*end, engine::Vector3(own.x, own.y, levelDefinition.LevelLength),
+                                engine::Quat::Identity(), nullptr);
         if (copy == nullptr) return;
         copy->transform().SetParent(&markers->transform(), true);
         if (auto* levelEnd = copy->GetComponent<ILevelEnd>()) levelEnd->CreateStations(20);

@@ -46,7 +46,8 @@ protected:
 private:
     // Each step builds one object into the variable it is given, replacing what it held.
     static bool LoadLevel(LevelDefinition* levelDefinition, engine::Ref<engine::GameObject>& levelGameObject);
-    static void CreateTerrain(const LevelDefinition& levelDefinition, engine::Ref<engine::GameObject>& terrainGameObject);
+    static void CreateTerrain(const LevelDefinition& levelDefinition,
+                              engine::Ref<engine::GameObject>& terrainGameObject);
     static void PlaceLevelMarkers(const LevelDefinition& levelDefinition,
                                   engine::Ref<engine::GameObject>& levelMarkersGameObject);
 

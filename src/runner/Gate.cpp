@@ -1,21 +1,21 @@
 #include "runner/Gate.h"
 
-#include "framework/utils/Layer.h"
+#include "bus/CarBehaviour.h"
+#include "bus/CarDeformer.h"
+#include "bus/PassengerContainer.h"
 #include "flow/audio/AudioManager.h"
+#include "framework/utils/Layer.h"
 #include "fx/FXManager.h"
 #include "fx/VibratorManager.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/tween/Ease.h"
 #include "platform/tween/Tween.h"
 #include "runner/PlayerController.h"
-#include "bus/CarBehaviour.h"
-#include "bus/CarDeformer.h"
-#include "bus/PassengerContainer.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/render/ParticleSystem.h"
 
 namespace MOLVE::Game {
 
@@ -46,7 +46,8 @@ void Gate::Init() {
 void Gate::ShrinkRender() {
     apply = true;
     if (engine::Transform* visual = render.Get())
-        engine::Tween::LocalScale(visual, engine::Vector3(0.0f, 0.0f, 0.0f), 0.3f).SetEase(engine::Ease::OutBack);
+        engine::Tween::LocalScale(visual, engine::Vector3(0.0f, 0.0f, 0.0f), 0.3f)
+            .SetEase(engine::Ease::OutBack);
 }
 
 void Gate::ActivateGate() {
@@ -59,7 +60,8 @@ void Gate::ActivateGate() {
         case GateType::Length:
             if (bus != nullptr) bus->AddLength(amount);
             break;
-        default: throw engine::InvalidOperation("Error Gate Type Activate");
+        default:
+            throw engine::InvalidOperation("Error Gate Type Activate");
     }
     ShrinkRender();
 }

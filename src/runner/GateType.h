@@ -12,9 +12,12 @@ enum class GateType : std::int32_t { None = 0, Length = 1, Width = 2 };
 
 constexpr std::string_view GateTypeName(GateType type) {
     switch (type) {
-        case GateType::Length: return "Length";
-        case GateType::Width: return "Width";
-        case GateType::None: break;
+        case GateType::Length:
+            return "Length";
+        case GateType::Width:
+            return "Width";
+        case GateType::None:
+            break;
     }
     return "None";
 }

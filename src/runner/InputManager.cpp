@@ -12,7 +12,8 @@ namespace {
 // The first finger still on the glass, if any.
 const engine::Touch* FirstActiveTouch() {
     for (const engine::Touch& touch : engine::Input::touches())
-        if (touch.phase != engine::TouchPhase::Ended && touch.phase != engine::TouchPhase::Canceled) return &touch;
+        if (touch.phase != engine::TouchPhase::Ended && touch.phase != engine::TouchPhase::Canceled)
+            return &touch;
     return nullptr;
 }
 }  // namespace

@@ -18,7 +18,9 @@ void ItemPickupTrigger::OnTriggerEnter(engine::Collider& other) {
 }  // namespace Korvane::Gameplay
 
 using Korvane::Gameplay::ItemPickupTrigger;
-CROWDBUS_REGISTER_COMPONENT(Korvane::Gameplay::ItemPickupTrigger, CROWDBUS_FIELD(ItemPickupTrigger, m_PlayerTag),
-                            CROWDBUS_FIELD(ItemPickupTrigger, m_Event), CROWDBUS_FIELD(ItemPickupTrigger, m_Count),
+CROWDBUS_REGISTER_COMPONENT(Korvane::Gameplay::ItemPickupTrigger,
+                            CROWDBUS_FIELD(ItemPickupTrigger, m_PlayerTag),
+                            CROWDBUS_FIELD(ItemPickupTrigger, m_Event),
+                            CROWDBUS_FIELD(ItemPickupTrigger, m_Count),
                             CROWDBUS_FIELD(ItemPickupTrigger, m_MeshRenderers),
                             CROWDBUS_FIELD(ItemPickupTrigger, m_SnapToGrid))

@@ -5,10 +5,14 @@ namespace Korvane::Runner {
 const engine::FieldList& LevelDefinition::SpawnableObject::SerializedFields() {
     using S = SpawnableObject;
     static const engine::FieldList fields{
-        engine::SkipBroken(CROWDBUS_FIELD(S, SpawnableTemplate)), CROWDBUS_FIELD(S, Position),
+        engine::SkipBroken(CROWDBUS_FIELD(S, SpawnableTemplate)),
+        CROWDBUS_FIELD(S, Position),
         CROWDBUS_FIELD(S, EulerAngles),
-        CROWDBUS_FIELD(S, Scale),             CROWDBUS_FIELD(S, BaseColor),  CROWDBUS_FIELD(S, SnapToGrid),
-        CROWDBUS_FIELD(S, gateType),          CROWDBUS_FIELD(S, value),
+        CROWDBUS_FIELD(S, Scale),
+        CROWDBUS_FIELD(S, BaseColor),
+        CROWDBUS_FIELD(S, SnapToGrid),
+        CROWDBUS_FIELD(S, gateType),
+        CROWDBUS_FIELD(S, value),
     };
     return fields;
 }
@@ -35,7 +39,8 @@ CROWDBUS_REGISTER_ASSET(
     Korvane::Runner::LevelDefinition,
     engine::InRange(CROWDBUS_FIELD(LevelDefinition, LevelLength),
                     engine::NumberRange::AboveUpTo(0.0, LevelDefinition::kMaxLevelLength)),
-    CROWDBUS_FIELD(LevelDefinition, LevelLengthBufferStart), CROWDBUS_FIELD(LevelDefinition, LevelLengthBufferEnd),
+    CROWDBUS_FIELD(LevelDefinition, LevelLengthBufferStart),
+    CROWDBUS_FIELD(LevelDefinition, LevelLengthBufferEnd),
     // A width of 0 is a straight road the bus cannot steer on, and is still played.
     engine::InRange(CROWDBUS_FIELD(LevelDefinition, LevelWidth),
                     engine::NumberRange::Closed(0.0, LevelDefinition::kMaxLevelWidth)),

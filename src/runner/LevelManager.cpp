@@ -1,15 +1,15 @@
 #include "runner/LevelManager.h"
 
-#include "platform/core/GameObject.h"
-#include "platform/core/TypeRegistry.h"
-#include "platform/core/World.h"
-#include "runner/LevelDefinition.h"
-#include "runner/PlayerController.h"
 #include "bus/CarBehaviour.h"
 #include "bus/CarDeformer.h"
 #include "bus/PassengerContainer.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/TypeRegistry.h"
+#include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/ParticleSystem.h"
+#include "runner/LevelDefinition.h"
+#include "runner/PlayerController.h"
 #include "runner/Spawnable.h"
 
 namespace Korvane::Runner {

@@ -2,14 +2,14 @@
 
 #include <cstdlib>
 
-#include "platform/core/Errors.h"
-#include "platform/core/Fields.h"
-#include "runner/PlayerController.h"
 #include "bus/CarBehaviour.h"
 #include "bus/CarDeformer.h"
 #include "bus/PassengerContainer.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Fields.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/ParticleSystem.h"
+#include "runner/PlayerController.h"
 
 namespace MOLVE::Game {
 
@@ -26,7 +26,8 @@ float MulGate::FactorOf(std::int32_t gateValue) {
 void MulGate::Init() {
     ShowSign();
     if (engine::ui::Text* label = valueTxt.Get()) label->SetText(FormatLabel(type, value));
-    if (engine::MeshRenderer* sign = spriteRenderer.Get()) sign->SetSharedMaterial(value < 0 ? divImg.Get() : mulImg.Get());
+    if (engine::MeshRenderer* sign = spriteRenderer.Get())
+        sign->SetSharedMaterial(value < 0 ? divImg.Get() : mulImg.Get());
 }
 
 void MulGate::ActivateGate() {
@@ -39,7 +40,8 @@ void MulGate::ActivateGate() {
         case GateType::Length:
             if (bus != nullptr) bus->MulLength(factor);
             break;
-        default: throw engine::InvalidOperation("Error Gate Type Activate");
+        default:
+            throw engine::InvalidOperation("Error Gate Type Activate");
     }
     ShrinkRender();
 }
@@ -47,8 +49,9 @@ void MulGate::ActivateGate() {
 }  // namespace MOLVE::Game
 
 using MOLVE::Game::MulGate;
-CROWDBUS_REGISTER_COMPONENT(MOLVE::Game::MulGate, CROWDBUS_FIELD(MulGate, type), CROWDBUS_FIELD(MulGate, value),
-                            CROWDBUS_FIELD(MulGate, valueTxt), CROWDBUS_FIELD(MulGate, doorColorRenderer),
-                            CROWDBUS_FIELD(MulGate, materials), CROWDBUS_FIELD(MulGate, spriteRenderer),
-                            CROWDBUS_FIELD(MulGate, mulImg), CROWDBUS_FIELD(MulGate, divImg),
-                            CROWDBUS_FIELD(MulGate, m_MeshRenderers), CROWDBUS_FIELD(MulGate, m_SnapToGrid))
+CROWDBUS_REGISTER_COMPONENT(MOLVE::Game::MulGate, CROWDBUS_FIELD(MulGate, type),
+                            CROWDBUS_FIELD(MulGate, value), CROWDBUS_FIELD(MulGate, valueTxt),
+                            CROWDBUS_FIELD(MulGate, doorColorRenderer), CROWDBUS_FIELD(MulGate, materials),
+                            CROWDBUS_FIELD(MulGate, spriteRenderer), CROWDBUS_FIELD(MulGate, mulImg),
+                            CROWDBUS_FIELD(MulGate, divImg), CROWDBUS_FIELD(MulGate, m_MeshRenderers),
+                            CROWDBUS_FIELD(MulGate, m_SnapToGrid))

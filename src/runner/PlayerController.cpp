@@ -117,10 +117,9 @@ void PlayerController::RecalculateDeformValue() {
         const float low = deformer->DeformMinValue();
         const float high = deformer->DeformMaxValue();
         // No extra places at all: any overflow is as full as the bus gets.
-        const float deform = store->AddCount() > 0
-                                 ? low + (high - low) * static_cast<float>(overflow) /
-                                             static_cast<float>(store->AddCount())
-                                 : (overflow > 0 ? high : low);
+        const float deform = store->AddCount() > 0 ? low + (high - low) * static_cast<float>(overflow) /
+                                                               static_cast<float>(store->AddCount())
+                                                   : (overflow > 0 ? high : low);
         deformer->SetDeformValue(deform);
     }
     body->UpdateCarSize(deformer->DeformValue());
@@ -128,10 +127,14 @@ void PlayerController::RecalculateDeformValue() {
 
 float PlayerController::GetDefaultSpeed() const {
     switch (m_PlayerSpeed) {
-        case PlayerSpeedPreset::Slow: return kSlowSpeed;
-        case PlayerSpeedPreset::Medium: return kMediumSpeed;
-        case PlayerSpeedPreset::Fast: return kFastSpeed;
-        default: return m_CustomPlayerSpeed;
+        case PlayerSpeedPreset::Slow:
+            return kSlowSpeed;
+        case PlayerSpeedPreset::Medium:
+            return kMediumSpeed;
+        case PlayerSpeedPreset::Fast:
+            return kFastSpeed;
+        default:
+            return m_CustomPlayerSpeed;
     }
 }
 
@@ -212,10 +215,11 @@ void PlayerController::PlaySmoke() {
 void PlayerController::SetDeltaPosition(float normalizedDeltaPosition) {
     if (m_MaxXPosition == 0.0f)
         Extend::Error(
-            "Player cannot move because SetMaxXPosition has never been called or Level Width is 0. If you are "
+            "Player cannot move because SetMaxXPosition has never been called or Level Width is 0. If you "
+            "are "
             "in the LevelEditor scene, ensure a level has been loaded in the LevelEditor Window!");
-    m_TargetPosition = engine::Mathf::Clamp(m_TargetPosition + 2.0f * m_MaxXPosition * normalizedDeltaPosition,
-                                            -m_MaxXPosition, m_MaxXPosition);
+    m_TargetPosition = engine::Mathf::Clamp(
+        m_TargetPosition + 2.0f * m_MaxXPosition * normalizedDeltaPosition, -m_MaxXPosition, m_MaxXPosition);
     m_HasInput = true;
 }
 
@@ -240,7 +244,8 @@ void PlayerController::Update() {
 
     if (m_EndForward) {
         if (!engine::Mathf::Approximately(t.Position().x, EndXPosition))
-            m_XPos = engine::Mathf::Lerp(m_XPos, EndXPosition, engine::Mathf::Clamp01(step * kEndDriftFactor));
+            m_XPos =
+                engine::Mathf::Lerp(m_XPos, EndXPosition, engine::Mathf::Clamp01(step * kEndDriftFactor));
         const PassengerContainer* store = Container();
         if (store != nullptr && store->PassengerCount() == 0) {
             if (const GameManager* game = GameManager::Instance())
@@ -279,13 +284,15 @@ void PlayerController::OnTriggerStay(engine::Collider& other) {
     const engine::Vector3 position = pt.Position();
     const float direction = position.x <= transform().Position().x ? -1.0f : 1.0f;
     const engine::Vector3 aside = position + engine::Vector3{direction, 0.0f, 0.0f};
-    pt.SetPosition(engine::Mathf::Lerp(position, aside, engine::Mathf::Clamp01(kPushRate * engine::Time::deltaTime())));
+    pt.SetPosition(
+        engine::Mathf::Lerp(position, aside, engine::Mathf::Clamp01(kPushRate * engine::Time::deltaTime())));
 }
 
 }  // namespace Korvane::Runner
 
 using Korvane::Runner::PlayerController;
-CROWDBUS_REGISTER_COMPONENT(Korvane::Runner::PlayerController, CROWDBUS_FIELD(PlayerController, m_PlayerSpeed),
+CROWDBUS_REGISTER_COMPONENT(Korvane::Runner::PlayerController,
+                            CROWDBUS_FIELD(PlayerController, m_PlayerSpeed),
                             CROWDBUS_FIELD(PlayerController, m_CustomPlayerSpeed),
                             CROWDBUS_FIELD(PlayerController, m_AccelerationSpeed),
                             CROWDBUS_FIELD(PlayerController, m_DecelerationSpeed),

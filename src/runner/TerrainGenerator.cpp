@@ -14,12 +14,15 @@
 namespace MOLVE::Game {
 
 static_assert(TerrainGenerator::kMaxTiles ==
-                  static_cast<int>(Korvane::Runner::LevelDefinition::kMaxLevelLength / TerrainGenerator::TerrainLength) + 3,
+                  static_cast<int>(Korvane::Runner::LevelDefinition::kMaxLevelLength /
+                                   TerrainGenerator::TerrainLength) +
+                      3,
               "one tile behind the start, one for the part-tile at the end, one past it");
 
 namespace {
 
-constexpr const char* kTilePaths[] = {"Prefabs/Road-Station-Left", "Prefabs/Road-Station-Right", "Prefabs/Road-Base"};
+constexpr const char* kTilePaths[] = {"Prefabs/Road-Station-Left", "Prefabs/Road-Station-Right",
+                                      "Prefabs/Road-Base"};
 
 bool AnyGone(const std::vector<engine::Ref<engine::GameObject>>& list) {
     for (const auto& ref : list)
@@ -79,16 +82,19 @@ void TerrainGenerator::CreateTerrain(const TerrainDimensions& terrainDimensions,
     if (!(terrainDimensions.Length <= Korvane::Runner::LevelDefinition::kMaxLevelLength))
         engine::Log::Error("Terrain: a road of length " + engine::NumberText(terrainDimensions.Length) +
                            " is past the longest road (" +
-                           engine::NumberText(Korvane::Runner::LevelDefinition::kMaxLevelLength) + "); laying " +
-                           std::to_string(tiles) + " tiles");
+                           engine::NumberText(Korvane::Runner::LevelDefinition::kMaxLevelLength) +
+                           "); laying " + std::to_string(tiles) + " tiles");
     s_Roads->reserve(static_cast<std::size_t>(tiles));
     for (int k = 0; k < tiles; ++k) {
         const int draw = engine::Random::Range(0, 2 * templateCount - 1);
-        const engine::GameObject* original = templates[static_cast<std::size_t>(TemplateIndexOf(draw, templateCount))].Get();
+        const engine::GameObject* original =
+            templates[static_cast<std::size_t>(TemplateIndexOf(draw, templateCount))].Get();
         if (original == nullptr) continue;
-        engine::GameObject* tile = MOLVE::Manager::ObjectPool::Instance()->Instantiate(*original, &terrain->transform());
+        engine::GameObject* tile =
+            MOLVE::Manager::ObjectPool::Instance()->Instantiate(*original, &terrain->transform());
         if (tile == nullptr) continue;
-        tile->transform().SetLocalPosition(engine::Vector3(0.0f, 0.0f, static_cast<float>(k - 1) * TerrainLength));
+        tile->transform().SetLocalPosition(
+            engine::Vector3(0.0f, 0.0f, static_cast<float>(k - 1) * TerrainLength));
         s_Roads->emplace_back(tile);
     }
 }

@@ -1,5 +1,7 @@
 #include "runner/Trap.h"
 
+#include "bus/CarBehaviour.h"
+#include "bus/CarDeformer.h"
 #include "bus/Passenger.h"
 #include "bus/PassengerContainer.h"
 #include "flow/audio/AudioManager.h"
@@ -7,12 +9,10 @@
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
-#include "runner/PlayerController.h"
-#include "bus/CarBehaviour.h"
-#include "bus/CarDeformer.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
+#include "runner/PlayerController.h"
 #include "runner/TrapTrigger.h"
 
 namespace MOLVE::Game {
@@ -45,7 +45,8 @@ void Trap::ActivateTrap(engine::Collider* target) {
         const int k = DrawThrowCount(container->PassengerCount());
         for (int i = 0; i < k && container->PassengerCount() > 0; ++i) {
             engine::Vector3 position;
-            if (Passenger* passenger = container->GetPassenger(Side::None, position, true)) passenger->FlyDestory();
+            if (Passenger* passenger = container->GetPassenger(Side::None, position, true))
+                passenger->FlyDestory();
         }
         Korvane::Runner::AudioManager::PlayEffectIfLoaded(Korvane::Runner::SoundID::TrapSound);
         return;
@@ -61,4 +62,5 @@ void Trap::ActivateTrap(engine::Collider* target) {
 }  // namespace MOLVE::Game
 
 using MOLVE::Game::Trap;
-CROWDBUS_REGISTER_COMPONENT(MOLVE::Game::Trap, CROWDBUS_FIELD(Trap, m_MeshRenderers), CROWDBUS_FIELD(Trap, m_SnapToGrid))
+CROWDBUS_REGISTER_COMPONENT(MOLVE::Game::Trap, CROWDBUS_FIELD(Trap, m_MeshRenderers),
+                            CROWDBUS_FIELD(Trap, m_SnapToGrid))

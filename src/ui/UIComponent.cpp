@@ -21,7 +21,9 @@ void UIComponent::Awake() {
     if (gameObject() == nullptr) {
         const WinData data = MOLVE::Manager::UIDataManager::Instance()->GetUIData(this);
         engine::GameObject* source = Extend::Load<engine::GameObject>(data.path);
-        if (source == nullptr) throw engine::ArgumentError("The view template '" + data.path + "' of " + ToString() + " does not exist");
+        if (source == nullptr)
+            throw engine::ArgumentError("The view template '" + data.path + "' of " + ToString() +
+                                        " does not exist");
         engine::GameObject* view = Extend::Instantiate(*source);
         Extend::SetParent(view, UI::View() != nullptr ? &UI::View()->transform() : nullptr, true);
         SetGameObject(view);
@@ -36,9 +38,11 @@ void UIComponent::BindFields() {
         const std::string& path = binding.attribute.Path();
         engine::Transform* child = path.empty() ? &view->transform() : view->transform().Find(path);
         if (child == nullptr)
-            throw engine::InvalidOperation(ToString() + ": no child at \"" + path + "\" under its view '" + view->Name() + "'");
+            throw engine::InvalidOperation(ToString() + ": no child at \"" + path + "\" under its view '" +
+                                           view->Name() + "'");
         binding.bind(*this, child->gameObject());
-        if (binding.attribute.Matchable()) m_MatchableList.emplace_back(child->gameObject().GetComponent<engine::ui::RectTransform>());
+        if (binding.attribute.Matchable())
+            m_MatchableList.emplace_back(child->gameObject().GetComponent<engine::ui::RectTransform>());
     }
 }
 
@@ -60,6 +64,8 @@ void UIComponent::Hide() {
     OnExit();
 }
 
-void UIComponent::Destory() { Extend::Destory(gameObject(), 0); }
+void UIComponent::Destory() {
+    Extend::Destory(gameObject(), 0);
+}
 
 }  // namespace MOLVE::UIFramework

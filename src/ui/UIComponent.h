@@ -25,7 +25,8 @@ struct UIBinding {
 // (a GameObject field takes the child itself).
 template <typename Prop, typename T>
 UIBinding Bind(engine::Ref<T> Prop::*field, std::string path, bool matchable = false) {
-    return UIBinding{UIControlAttribute(std::move(path), matchable), [field](UIComponent& panel, engine::GameObject& child) {
+    return UIBinding{UIControlAttribute(std::move(path), matchable),
+                     [field](UIComponent& panel, engine::GameObject& child) {
                          Prop& prop = static_cast<Prop&>(panel);
                          if constexpr (std::is_same_v<T, engine::GameObject>) {
                              prop.*field = &child;
@@ -42,7 +43,9 @@ public:
     engine::GameObject* gameObject() const { return m_GameObject.Get(); }
     engine::Transform* transform() const;
     engine::Ref<engine::ui::CanvasGroup> group;
-    const std::vector<engine::Ref<engine::ui::RectTransform>>& MatchableList() const { return m_MatchableList; }
+    const std::vector<engine::Ref<engine::ui::RectTransform>>& MatchableList() const {
+        return m_MatchableList;
+    }
 
     void Awake() override;
     virtual void Show();

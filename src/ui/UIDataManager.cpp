@@ -23,7 +23,8 @@ UIFramework::WinData UIDataManager::GetUIData(const UIFramework::UIComponent* co
 }
 
 void UIDataManager::Remove(const UIFramework::UIComponent* com) {
-    if (ComDataMap.erase(com) == 0) Extend::Error("ComMap dont contain " + (com != nullptr ? com->ToString() : std::string("null")));
+    if (ComDataMap.erase(com) == 0)
+        Extend::Error("ComMap dont contain " + (com != nullptr ? com->ToString() : std::string("null")));
 }
 
 }  // namespace MOLVE::Manager

@@ -19,7 +19,8 @@ const engine::Color kRed{1, 0, 0, 1};
 
 void PanelRegistry::Add(PanelRegistration registration) {
     auto& list = Registrations();
-    if (std::any_of(list.begin(), list.end(), [&](const auto& r) { return r.className == registration.className; }))
+    if (std::any_of(list.begin(), list.end(),
+                    [&](const auto& r) { return r.className == registration.className; }))
         return;
     // The stated order decides, then the class name, whatever order the rows arrive in.
     auto at = std::upper_bound(list.begin(), list.end(), registration, [](const auto& a, const auto& b) {
@@ -28,7 +29,9 @@ void PanelRegistry::Add(PanelRegistration registration) {
     list.insert(at, std::move(registration));
 }
 
-const std::vector<PanelRegistration>& PanelRegistry::All() { return Registrations(); }
+const std::vector<PanelRegistration>& PanelRegistry::All() {
+    return Registrations();
+}
 
 UIManager::UIManager() {
     engine::GameObject* root = Extend::Load<engine::GameObject>(UI::UIManagerPath);
@@ -43,7 +46,8 @@ void UIManager::Initialize() {
         std::unique_ptr<UIComponent> panel = registration.factory();
         panel->SetClassName(registration.className);
         const WinData& data = registration.attribute.Data();
-        if (data.enum_ != WinEnum::None) MOLVE::Manager::UIDataManager::Instance()->Register(panel.get(), data);
+        if (data.enum_ != WinEnum::None)
+            MOLVE::Manager::UIDataManager::Instance()->Register(panel.get(), data);
         panel->Awake();
         AddUI(std::move(panel));
     }
@@ -79,7 +83,8 @@ void UIManager::DestroyByKey(const std::string& key) {
 
 std::vector<engine::Ref<engine::ui::RectTransform>> UIManager::MatchableColleation() const {
     std::vector<engine::Ref<engine::ui::RectTransform>> all;
-    for (const auto& [name, panel] : UIMap) all.insert(all.end(), panel->MatchableList().begin(), panel->MatchableList().end());
+    for (const auto& [name, panel] : UIMap)
+        all.insert(all.end(), panel->MatchableList().begin(), panel->MatchableList().end());
     return all;
 }
 

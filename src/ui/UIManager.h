@@ -96,9 +96,9 @@ void UIManager::Destory() {
 // The registry row of a panel class: its identifier, view template path and kind, and its place in
 // the creation order. Written at global scope of the panel's source file; it defines the row only,
 // and the ui folder's RegisterTypes adds it (RegisterPanel<Type>()).
-#define CROWDBUS_REGISTER_PANEL(Type, order, winEnum, path, winType)                                          \
-    template <>                                                                                               \
-    ::MOLVE::UIFramework::PanelRegistration MOLVE::UIFramework::PanelEntry<Type>::Make() {                    \
+#define CROWDBUS_REGISTER_PANEL(Type, order, winEnum, path, winType)                                         \
+    template <>                                                                                              \
+    ::MOLVE::UIFramework::PanelRegistration MOLVE::UIFramework::PanelEntry<Type>::Make() {                   \
         return {::engine::ShortTypeName<Type>(), ::MOLVE::UIFramework::WinAttribute(winEnum, path, winType), \
-                order, [] { return std::unique_ptr<::MOLVE::UIFramework::UIComponent>(new Type()); }};        \
+                order, [] { return std::unique_ptr<::MOLVE::UIFramework::UIComponent>(new Type()); }};       \
     }

@@ -130,28 +130,35 @@ std::array<std::uint32_t, 2> PngSize(const fs::path& file) {
     return {be32(16), be32(20)};
 }
 
-void ExpectRegionInTexture(const std::string& owner, const std::string& texture, const engine::Vector4& rect) {
+void ExpectRegionInTexture(const std::string& owner, const std::string& texture,
+                           const engine::Vector4& rect) {
     const fs::path file = kAssets / texture;
-    ASSERT_TRUE(fs::is_regular_file(file)) << owner << " names the texture " << texture << ", which is not under "
-                                           << kAssets;
+    ASSERT_TRUE(fs::is_regular_file(file))
+        << owner << " names the texture " << texture << ", which is not under " << kAssets;
     const auto [width, height] = PngSize(file);
     ASSERT_GT(width, 0u) << texture << " is not a PNG";
-    EXPECT_LE(rect.x + rect.z, static_cast<float>(width)) << owner << ": the region runs past the texture's width";
-    EXPECT_LE(rect.y + rect.w, static_cast<float>(height)) << owner << ": the region runs past the texture's height";
+    EXPECT_LE(rect.x + rect.z, static_cast<float>(width))
+        << owner << ": the region runs past the texture's width";
+    EXPECT_LE(rect.y + rect.w, static_cast<float>(height))
+        << owner << ": the region runs past the texture's height";
 }
 
 // What the loaded values break of the limits in their field tables (the loader refuses content past
 // them; a default or a value made on load could still be out of range).
-void CollectLimitProblems(const engine::Object& object, const std::string& where, std::vector<std::string>& problems) {
+void CollectLimitProblems(const engine::Object& object, const std::string& where,
+                          std::vector<std::string>& problems) {
     const engine::TypeInfo* type = engine::TypeRegistry::Instance().TypeOf(object);
     if (type == nullptr) return;
     for (const std::string& problem : engine::LimitProblems(type->Fields(), type->Owner(&object)))
         problems.push_back(where + " " + type->Name() + ": " + problem);
 }
 
-void CollectLimitProblems(const GameObject& object, const std::string& where, std::vector<std::string>& problems) {
-    for (const auto& component : object.Components()) CollectLimitProblems(*component, where + "/" + object.Name(), problems);
-    for (const auto& child : object.Children()) CollectLimitProblems(*child, where + "/" + object.Name(), problems);
+void CollectLimitProblems(const GameObject& object, const std::string& where,
+                          std::vector<std::string>& problems) {
+    for (const auto& component : object.Components())
+        CollectLimitProblems(*component, where + "/" + object.Name(), problems);
+    for (const auto& child : object.Children())
+        CollectLimitProblems(*child, where + "/" + object.Name(), problems);
 }
 
 TEST_P(ResourceFile, LoadsWithoutErrors) {
@@ -171,7 +178,8 @@ TEST_P(ResourceFile, LoadsWithoutErrors) {
             ExpectRegionInTexture(path, material->texture, engine::Vector4(0.0f));
         if (const auto* sheet = dynamic_cast<const engine::ui::SpriteSheet*>(asset)) {
             EXPECT_FALSE(sheet->sprites.empty()) << path << " has no sprites";
-            for (const auto& frame : sheet->sprites) ExpectRegionInTexture(path + ":" + frame.name, sheet->texture, frame.rect);
+            for (const auto& frame : sheet->sprites)
+                ExpectRegionInTexture(path + ":" + frame.name, sheet->texture, frame.rect);
         }
     } else {
         const GameObject* root = engine::Resources::LoadTemplate(path);
@@ -183,7 +191,8 @@ TEST_P(ResourceFile, LoadsWithoutErrors) {
     EXPECT_EQ(capture.Count(engine::LogLevel::Error), 0u) << path << ".json:" << Errors(capture);
 }
 
-INSTANTIATE_TEST_SUITE_P(Resources, ResourceFile, ::testing::ValuesIn(JsonFilesUnder(kAssets / "Resources", "")),
+INSTANTIATE_TEST_SUITE_P(Resources, ResourceFile,
+                         ::testing::ValuesIn(JsonFilesUnder(kAssets / "Resources", "")),
                          [](const auto& info) { return TestNameOf(info.param); });
 
 // ---- every scene ----
@@ -194,13 +203,15 @@ TEST_P(SceneFile, LoadsWithoutErrors) {
     const std::string path = GetParam();
     engine::World world;
     engine::LogCapture capture;
-    const engine::AsyncOperation load = engine::SceneManager::LoadSceneAsync(path, engine::LoadSceneMode::Additive);
+    const engine::AsyncOperation load =
+        engine::SceneManager::LoadSceneAsync(path, engine::LoadSceneMode::Additive);
     ASSERT_TRUE(world.StepUntil([&] { return load.IsDone(); }, 30)) << path << " never finished loading";
     EXPECT_FALSE(load.Failed()) << path << ".json failed to load" << Errors(capture);
     EXPECT_EQ(capture.Count(engine::LogLevel::Error), 0u) << path << ".json:" << Errors(capture);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, SceneFile, ::testing::ValuesIn(JsonFilesUnder(kAssets / "Scenes", "Scenes/")),
+INSTANTIATE_TEST_SUITE_P(Scenes, SceneFile,
+                         ::testing::ValuesIn(JsonFilesUnder(kAssets / "Scenes", "Scenes/")),
                          [](const auto& info) { return TestNameOf(info.param); });
 
 // ---- the controls each panel binds ----
@@ -209,28 +220,44 @@ enum class Control { Rect, Text, Button, Image, Fitter, Group, GameEvent, Box };
 
 bool HasControl(const GameObject& object, Control control) {
     switch (control) {
-        case Control::Rect: return object.GetComponent<RectTransform>() != nullptr;
-        case Control::Text: return object.GetComponent<engine::ui::Text>() != nullptr;
-        case Control::Button: return object.GetComponent<engine::ui::Button>() != nullptr;
-        case Control::Image: return object.GetComponent<engine::ui::Image>() != nullptr;
-        case Control::Fitter: return object.GetComponent<engine::ui::ContentSizeFitter>() != nullptr;
-        case Control::Group: return object.GetComponent<engine::ui::CanvasGroup>() != nullptr;
-        case Control::GameEvent: return object.GetComponent<ConnectGameEvent>() != nullptr;
-        case Control::Box: return object.GetComponent<engine::BoxCollider>() != nullptr;
+        case Control::Rect:
+            return object.GetComponent<RectTransform>() != nullptr;
+        case Control::Text:
+            return object.GetComponent<engine::ui::Text>() != nullptr;
+        case Control::Button:
+            return object.GetComponent<engine::ui::Button>() != nullptr;
+        case Control::Image:
+            return object.GetComponent<engine::ui::Image>() != nullptr;
+        case Control::Fitter:
+            return object.GetComponent<engine::ui::ContentSizeFitter>() != nullptr;
+        case Control::Group:
+            return object.GetComponent<engine::ui::CanvasGroup>() != nullptr;
+        case Control::GameEvent:
+            return object.GetComponent<ConnectGameEvent>() != nullptr;
+        case Control::Box:
+            return object.GetComponent<engine::BoxCollider>() != nullptr;
     }
     return false;
 }
 
 const char* NameOf(Control control) {
     switch (control) {
-        case Control::Rect: return "RectTransform";
-        case Control::Text: return "Text";
-        case Control::Button: return "Button";
-        case Control::Image: return "Image";
-        case Control::Fitter: return "ContentSizeFitter";
-        case Control::Group: return "CanvasGroup";
-        case Control::GameEvent: return "ConnectGameEvent";
-        case Control::Box: return "BoxCollider";
+        case Control::Rect:
+            return "RectTransform";
+        case Control::Text:
+            return "Text";
+        case Control::Button:
+            return "Button";
+        case Control::Image:
+            return "Image";
+        case Control::Fitter:
+            return "ContentSizeFitter";
+        case Control::Group:
+            return "CanvasGroup";
+        case Control::GameEvent:
+            return "ConnectGameEvent";
+        case Control::Box:
+            return "BoxCollider";
     }
     return "?";
 }
@@ -245,7 +272,9 @@ struct PanelViewCase {
     std::vector<Binding> bindings;
 };
 
-std::ostream& operator<<(std::ostream& os, const PanelViewCase& v) { return os << v.templatePath; }
+std::ostream& operator<<(std::ostream& os, const PanelViewCase& v) {
+    return os << v.templatePath;
+}
 
 // What the panel classes look up in their views, field by field.
 const std::vector<PanelViewCase>& Views() {
@@ -258,7 +287,8 @@ const std::vector<PanelViewCase>& Views() {
           {"GetBtn", Control::Button},
           {"Shin", Control::Rect},
           {"", Control::GameEvent}}},
-        {"UI/Fail", {{"Background/TipTxt", Control::Text}, {"AgainBtn", Control::Button}, {"FXParent", Control::Rect}}},
+        {"UI/Fail",
+         {{"Background/TipTxt", Control::Text}, {"AgainBtn", Control::Button}, {"FXParent", Control::Rect}}},
         {"UI/Main",
          {{"LevelTxt", Control::Text},
           {"Tip/TipRect", Control::Rect},
@@ -274,7 +304,10 @@ const std::vector<PanelViewCase>& Views() {
           {"SettingBtn/MusicBtn", Control::Image}}},
         {"UI/Special", {{"Scroll View/Viewport/Content", Control::Rect}, {"CloseBtn", Control::Button}}},
         {"UI/Upgrade",
-         {{"Buttons", Control::Rect}, {"Buttons", Control::Fitter}, {"Buttons", Control::Group}, {"", Control::Rect}}},
+         {{"Buttons", Control::Rect},
+          {"Buttons", Control::Fitter},
+          {"Buttons", Control::Group},
+          {"", Control::Rect}}},
         {"UI/UpgradeButton",
          {{"", Control::Button},
           {"", Control::Image},
@@ -293,7 +326,9 @@ const std::vector<PanelViewCase>& Views() {
     return views;
 }
 
-std::string LastPart(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+std::string LastPart(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
 
 GameObject* ChildAt(GameObject& root, const std::string& path) {
     if (path.empty()) return &root;
@@ -306,7 +341,8 @@ template <typename T>
 T* ControlAt(GameObject& root, const std::string& path) {
     GameObject* child = ChildAt(root, path);
     T* control = child != nullptr ? child->GetComponent<T>() : nullptr;
-    if (control == nullptr) ADD_FAILURE() << root.Name() << " has no " << engine::ShortTypeName<T>() << " at \"" << path << "\"";
+    if (control == nullptr)
+        ADD_FAILURE() << root.Name() << " has no " << engine::ShortTypeName<T>() << " at \"" << path << "\"";
     return control;
 }
 
@@ -394,7 +430,8 @@ TEST_F(ContentTest, PanelsFindTheContentTheirBehaviourNeeds) {
     EXPECT_NE(content.GetChild(0)->gameObject().GetComponentInChildren<engine::ui::Text>(true), nullptr);
 
     for (const char* upgrade : {"Length", "Width", "Income"})
-        EXPECT_NE(engine::Resources::Load<engine::ui::Sprite>(std::string("UI/Upgrade/") + upgrade), nullptr) << upgrade;
+        EXPECT_NE(engine::Resources::Load<engine::ui::Sprite>(std::string("UI/Upgrade/") + upgrade), nullptr)
+            << upgrade;
 
     GameObject* coin = engine::Resources::LoadTemplate("Prefabs/MoneyTween");
     ASSERT_NE(coin, nullptr);
@@ -403,8 +440,9 @@ TEST_F(ContentTest, PanelsFindTheContentTheirBehaviourNeeds) {
     EXPECT_NE(coin->GetComponent<BezierTween>(), nullptr);
 
     for (const char* event : {"Continue", "Win", "Lose", "Back", "Pause"})
-        EXPECT_NE(engine::Resources::Load<Korvane::Gameplay::LevelCompletedEvent>(std::string("Events/") + event),
-                  nullptr)
+        EXPECT_NE(
+            engine::Resources::Load<Korvane::Gameplay::LevelCompletedEvent>(std::string("Events/") + event),
+            nullptr)
             << event;
     EXPECT_EQ(capture.Count(engine::LogLevel::Error), 0u) << Errors(capture);
 }
@@ -444,7 +482,9 @@ struct ScreenCase {
     Rect safeArea;
 };
 
-std::ostream& operator<<(std::ostream& os, const ScreenCase& s) { return os << s.name; }
+std::ostream& operator<<(std::ostream& os, const ScreenCase& s) {
+    return os << s.name;
+}
 std::string Describe(const Rect& r) {
     std::ostringstream os;
     os << "[x " << r.x << ", y " << r.y << ", w " << r.width << ", h " << r.height << "]";
@@ -454,12 +494,13 @@ std::string Describe(const Rect& r) {
 constexpr float kSlack = 0.5f;
 
 bool Inside(const Rect& inner, const Rect& outer) {
-    return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack && inner.xMax() <= outer.xMax() + kSlack &&
-           inner.yMax() <= outer.yMax() + kSlack;
+    return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
+           inner.xMax() <= outer.xMax() + kSlack && inner.yMax() <= outer.yMax() + kSlack;
 }
 
 bool Overlap(const Rect& a, const Rect& b) {
-    return a.x < b.xMax() - kSlack && b.x < a.xMax() - kSlack && a.y < b.yMax() - kSlack && b.y < a.yMax() - kSlack;
+    return a.x < b.xMax() - kSlack && b.x < a.xMax() - kSlack && a.y < b.yMax() - kSlack &&
+           b.y < a.yMax() - kSlack;
 }
 
 // The interface root with every panel view under it, as the panel manager builds it, plus the three
@@ -505,7 +546,8 @@ protected:
         return rect != nullptr ? rect->ScreenRect() : Rect{};
     }
     Rect ScreenRect() const {
-        return {0, 0, static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
+        return {0, 0, static_cast<float>(engine::Screen::width()),
+                static_cast<float>(engine::Screen::height())};
     }
     void SetText(const std::string& view, const std::string& path, const std::string& text) {
         if (auto* label = ControlAt<engine::ui::Text>(View(view), path)) label->SetText(text);
@@ -518,7 +560,8 @@ private:
 };
 
 TEST_P(Layout, TopLevelControlsOfEveryViewAreOnScreen) {
-    for (const char* name : {"Bezier", "Complete", "Fail", "Main", "Setting", "Special", "Upgrade", "Guide"}) {
+    for (const char* name :
+         {"Bezier", "Complete", "Fail", "Main", "Setting", "Special", "Upgrade", "Guide"}) {
         engine::Transform& view = View(name).transform();
         const auto* viewRect = View(name).GetComponent<RectTransform>();
         ASSERT_NE(viewRect, nullptr) << name;
@@ -544,24 +587,29 @@ TEST_P(Layout, HudStaysInTheSafeAreaWithTheSettingButtonsOut) {
     }
     engine::ui::Canvas::ForceUpdateCanvases();
     const Rect safe = engine::Screen::safeArea();
-    const std::vector<std::pair<std::string, std::string>> hud{
-        {"Main", "LevelBg"},     {"Main", "MoneyBg"},
-        {"Main", "Tip/TipRect"}, {"Setting", "SettingBtn"},
-        {"Setting", "SettingBtn/VibratorBtn"}, {"Setting", "SettingBtn/MusicBtn"}};
+    const std::vector<std::pair<std::string, std::string>> hud{{"Main", "LevelBg"},
+                                                               {"Main", "MoneyBg"},
+                                                               {"Main", "Tip/TipRect"},
+                                                               {"Setting", "SettingBtn"},
+                                                               {"Setting", "SettingBtn/VibratorBtn"},
+                                                               {"Setting", "SettingBtn/MusicBtn"}};
     for (const auto& [view, path] : hud) EXPECT_TRUE(Inside(RectOf(view, path), safe)) << view << "/" << path;
     // Always on screen together, so none may cover another.
     for (std::size_t i = 0; i < hud.size(); ++i) {
         for (std::size_t j = i + 1; j < hud.size(); ++j) {
-            const bool sameGroup = hud[i].second.rfind("SettingBtn", 0) == 0 && hud[j].second.rfind("SettingBtn", 0) == 0;
+            const bool sameGroup =
+                hud[i].second.rfind("SettingBtn", 0) == 0 && hud[j].second.rfind("SettingBtn", 0) == 0;
             if (sameGroup) continue;
             EXPECT_FALSE(Overlap(RectOf(hud[i].first, hud[i].second), RectOf(hud[j].first, hud[j].second)))
-                << hud[i].second << " " << Describe(RectOf(hud[i].first, hud[i].second)) << " and " << hud[j].second << " "
-                << Describe(RectOf(hud[j].first, hud[j].second));
+                << hud[i].second << " " << Describe(RectOf(hud[i].first, hud[i].second)) << " and "
+                << hud[j].second << " " << Describe(RectOf(hud[j].first, hud[j].second));
         }
     }
-    EXPECT_TRUE(Inside(RectOf("Main", "LevelTxt"), RectOf("Main", "LevelBg"))) << "the level number sits on its pill";
+    EXPECT_TRUE(Inside(RectOf("Main", "LevelTxt"), RectOf("Main", "LevelBg")))
+        << "the level number sits on its pill";
     // The two buttons slide out one below the other.
-    EXPECT_FALSE(Overlap(RectOf("Setting", "SettingBtn/VibratorBtn"), RectOf("Setting", "SettingBtn/MusicBtn")));
+    EXPECT_FALSE(
+        Overlap(RectOf("Setting", "SettingBtn/VibratorBtn"), RectOf("Setting", "SettingBtn/MusicBtn")));
 }
 
 TEST_P(Layout, UpgradeRowFitsTheLowerThirdAndTheLiftedHintClearsIt) {
@@ -571,11 +619,12 @@ TEST_P(Layout, UpgradeRowFitsTheLowerThirdAndTheLiftedHintClearsIt) {
     const float scale = canvas->scaleFactor();
     EXPECT_GE(row.width, 3 * 264 * scale - 1) << "the row did not lay out its three buttons";
     EXPECT_TRUE(Inside(row, engine::Screen::safeArea())) << "clear of the home bar: " << Describe(row);
-    // Below a third of the screen height touches are left to the upgrade buttons; above it they start the bus,
-    // even on a button greyed out for want of money.
-    // NOLINTNEXTLINE(bugprone-integer-division): the game splits touches at a whole-pixel third too
+    // Below a third of the screen height touches are left to the upgrade buttons; above it they start the
+    // bus, even on a button greyed out for want of money. NOLINTNEXTLINE(bugprone-integer-division): the game
+    // splits touches at a whole-pixel third too
     EXPECT_LE(row.yMax(), static_cast<float>(engine::Screen::height() / 3)) << Describe(row);
-    for (const char* id : {"Length", "Width", "Income"}) EXPECT_TRUE(Inside(RectOf("Upgrade", std::string("Buttons/") + id), row)) << id;
+    for (const char* id : {"Length", "Width", "Income"})
+        EXPECT_TRUE(Inside(RectOf("Upgrade", std::string("Buttons/") + id), row)) << id;
 
     const auto device = DeviceInfo::DeviceFor(engine::Screen::width(), engine::Screen::height());
     const bool tall = device == DeviceInfo::DeviceType::iPad || device == DeviceInfo::DeviceType::Ads;
@@ -594,20 +643,24 @@ TEST_P(Layout, OverlaysLeaveTheHudUncovered) {
     const std::vector<std::pair<std::string, std::string>> hud{
         {"Main", "LevelBg"}, {"Main", "LevelTxt"}, {"Main", "MoneyBg"}, {"Setting", "SettingBtn"}};
     const std::vector<std::pair<std::string, std::vector<std::string>>> overlays{
-        {"Complete", {"Background", "EarnedValue", "GetBtn"}}, {"Fail", {"Background", "FXParent", "AgainBtn"}}};
+        {"Complete", {"Background", "EarnedValue", "GetBtn"}},
+        {"Fail", {"Background", "FXParent", "AgainBtn"}}};
     for (const auto& [view, controls] : overlays) {
         for (std::size_t i = 0; i < controls.size(); ++i) {
             const Rect r = RectOf(view, controls[i]);
             for (const auto& [hudView, hudPath] : hud)
-                EXPECT_FALSE(Overlap(r, RectOf(hudView, hudPath))) << view << "/" << controls[i] << " under " << hudPath;
+                EXPECT_FALSE(Overlap(r, RectOf(hudView, hudPath)))
+                    << view << "/" << controls[i] << " under " << hudPath;
             for (std::size_t j = i + 1; j < controls.size(); ++j)
-                EXPECT_FALSE(Overlap(r, RectOf(view, controls[j]))) << view << ": " << controls[i] << " and " << controls[j];
+                EXPECT_FALSE(Overlap(r, RectOf(view, controls[j])))
+                    << view << ": " << controls[i] << " and " << controls[j];
         }
     }
 }
 
 TEST_P(Layout, LabelsFitTheirLongestValues) {
-    ASSERT_NE(engine::ui::Font::Default(engine::ui::FontStyle::Bold), nullptr) << "fonts-dejavu-core is needed";
+    ASSERT_NE(engine::ui::Font::Default(engine::ui::FontStyle::Bold), nullptr)
+        << "fonts-dejavu-core is needed";
     SetText("Main", "LevelTxt", "Level 999");
     SetText("Main", "MoneyBg/MoneyCount", "9999999");
     SetText("Complete", "EarnedValue", "+   <sprite=0>9999");
@@ -626,7 +679,8 @@ TEST_P(Layout, LabelsFitTheirLongestValues) {
             const Rect area = label->rectTransform().rect();
             const engine::ui::TextLayout& laid = label->textLayout();
             EXPECT_LE(laid.width, area.width + kSlack) << name << ": \"" << label->text() << "\" is too wide";
-            EXPECT_LE(laid.height, area.height + kSlack) << name << ": \"" << label->text() << "\" is too tall";
+            EXPECT_LE(laid.height, area.height + kSlack)
+                << name << ": \"" << label->text() << "\" is too tall";
         }
     }
     const auto* reward = ControlAt<engine::ui::Text>(View("Complete"), "EarnedValue");
@@ -649,12 +703,16 @@ TEST_P(Layout, EachUpgradeButtonsPartsSitApartInsideIt) {
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const Rect r = RectOf("Upgrade", button + "/" + parts[i]);
             EXPECT_GT(r.width * r.height, 0.0f) << id << "/" << parts[i];
-            EXPECT_TRUE(Inside(r, outer)) << id << "/" << parts[i] << " " << Describe(r) << " outside " << Describe(outer);
+            EXPECT_TRUE(Inside(r, outer))
+                << id << "/" << parts[i] << " " << Describe(r) << " outside " << Describe(outer);
             for (std::size_t j = i + 1; j < parts.size(); ++j)
-                EXPECT_FALSE(Overlap(r, RectOf("Upgrade", button + "/" + parts[j]))) << id << ": " << parts[i] << " and " << parts[j];
+                EXPECT_FALSE(Overlap(r, RectOf("Upgrade", button + "/" + parts[j])))
+                    << id << ": " << parts[i] << " and " << parts[j];
         }
         // The coin and the price share the price pill without covering each other.
-        EXPECT_FALSE(Overlap(RectOf("Upgrade", button + "/Cost/Coin"), RectOf("Upgrade", button + "/Cost/Cost"))) << id;
+        EXPECT_FALSE(
+            Overlap(RectOf("Upgrade", button + "/Cost/Coin"), RectOf("Upgrade", button + "/Cost/Cost")))
+            << id;
     }
 }
 
@@ -692,7 +750,8 @@ TEST_P(Layout, TextSizesRankTheHeadlineAboveTheDetails) {
     for (const Rank& r : ranks) {
         const float big = size(r.view, r.bigger), small = size(r.view, r.smaller);
         EXPECT_GT(small, 0.0f) << r.view << "/" << r.smaller;
-        EXPECT_GT(big, small) << r.view << ": " << r.bigger << " (" << big << ") over " << r.smaller << " (" << small << ")";
+        EXPECT_GT(big, small) << r.view << ": " << r.bigger << " (" << big << ") over " << r.smaller << " ("
+                              << small << ")";
     }
     constexpr float kSmallestReadable = 28.0f;  // canvas units of the 1080-wide reference
     for (const char* name : {"Complete", "Fail", "Main", "Setting", "Special", "Upgrade"}) {
@@ -700,7 +759,8 @@ TEST_P(Layout, TextSizesRankTheHeadlineAboveTheDetails) {
         View(name).GetComponentsInChildren(labels, true);
         for (const engine::ui::Text* label : labels) {
             if (label->text().empty()) continue;
-            EXPECT_GE(label->resolvedFontSize(), kSmallestReadable) << name << ": \"" << label->text() << "\"";
+            EXPECT_GE(label->resolvedFontSize(), kSmallestReadable)
+                << name << ": \"" << label->text() << "\"";
         }
     }
 }
@@ -717,15 +777,17 @@ TEST_P(Layout, TheDebugPanelCoversTheUpgradeRow) {
         ASSERT_FALSE(hits.empty()) << id;
         const GameObject* top = hits.front().gameObject.Get();
         ASSERT_NE(top, nullptr);
-        EXPECT_TRUE(top->transform().IsChildOf(View("Special").transform())) << id << ": " << top->Name() << " is on top";
+        EXPECT_TRUE(top->transform().IsChildOf(View("Special").transform()))
+            << id << ": " << top->Name() << " is on top";
     }
 }
 
 // A plain phone, a tall phone with a notch and a home bar, a 3:4 tablet.
-INSTANTIATE_TEST_SUITE_P(Screens, Layout,
-                         ::testing::Values(ScreenCase{"Phone1080x1920", 1080, 1920, {}},
-                                           ScreenCase{"Notched1080x2340", 1080, 2340, {0, 102, 1080, 2340 - 102 - 132}},
-                                           ScreenCase{"Tablet1536x2048", 1536, 2048, {}}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, Layout,
+    ::testing::Values(ScreenCase{"Phone1080x1920", 1080, 1920, {}},
+                      ScreenCase{"Notched1080x2340", 1080, 2340, {0, 102, 1080, 2340 - 102 - 132}},
+                      ScreenCase{"Tablet1536x2048", 1536, 2048, {}}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

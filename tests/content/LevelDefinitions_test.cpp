@@ -50,7 +50,8 @@ std::vector<std::string> LevelDefinitionsIn(const fs::path& folder) {
         std::ifstream in(entry.path());
         const nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
         // A file that does not even parse is checked too: its error is what the check reports.
-        if (json.is_discarded() || (json.is_object() && json.value("asset", "") == "Korvane::Runner::LevelDefinition"))
+        if (json.is_discarded() ||
+            (json.is_object() && json.value("asset", "") == "Korvane::Runner::LevelDefinition"))
             paths.push_back("Levels/" + entry.path().stem().string());
     }
     std::sort(paths.begin(), paths.end());
@@ -73,7 +74,8 @@ std::vector<std::string> LevelProblems(const std::string& path) {
     if (end == nullptr || end->GetComponent<End>() == nullptr)
         problems.push_back(path + ": EndTemplate has no level end (End) on its root");
     // A shipped level wants a road to steer on, which the loader's limits allow to be missing.
-    if (level->LevelLength <= 0 || level->LevelWidth <= 0) problems.push_back(path + ": the road has no length or width");
+    if (level->LevelLength <= 0 || level->LevelWidth <= 0)
+        problems.push_back(path + ": the road has no length or width");
     // The same limits the loader applies, read from the definition's field table.
     if (const engine::TypeInfo* type = engine::TypeRegistry::Instance().Of<LevelDefinition>())
         for (const std::string& problem : engine::LimitProblems(type->Fields(), level))
@@ -94,7 +96,8 @@ std::vector<std::string> LevelProblems(const std::string& path) {
         if (entry.Position.z < 0 || entry.Position.z >= level->LevelLength)
             problems.push_back(where + " stands off the road (z " + std::to_string(entry.Position.z) + ")");
         if (std::abs(entry.Position.x) > level->LevelWidth / 2)
-            problems.push_back(where + " stands beside the road (x " + std::to_string(entry.Position.x) + ")");
+            problems.push_back(where + " stands beside the road (x " + std::to_string(entry.Position.x) +
+                               ")");
     }
     return problems;
 }
@@ -138,7 +141,8 @@ TEST_P(AuthoredLevel, CanBeBuiltAndPlayed) {
     EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, AuthoredLevel, ::testing::ValuesIn(LevelDefinitionsIn(kAssets / "Resources/Levels")),
+INSTANTIATE_TEST_SUITE_P(Levels, AuthoredLevel,
+                         ::testing::ValuesIn(LevelDefinitionsIn(kAssets / "Resources/Levels")),
                          [](const auto& info) { return TestNameOf(info.param); });
 
 // Broken levels beside the real content: an assets folder whose Levels hold the fixtures and whose
@@ -147,7 +151,8 @@ TEST_F(LevelContentTest, EveryKindOfBrokenLevelIsCaught) {
     const fs::path assets = m_Data / "assets";
     fs::create_directories(assets / "Resources" / "Levels");
     for (const auto& entry : fs::directory_iterator(kAssets))
-        if (entry.path().filename() != "Resources") fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+        if (entry.path().filename() != "Resources")
+            fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
     for (const auto& entry : fs::directory_iterator(kAssets / "Resources"))
         if (entry.path().filename() != "Levels")
             fs::create_directory_symlink(entry.path(), assets / "Resources" / entry.path().filename());
@@ -168,7 +173,8 @@ TEST_F(LevelContentTest, EveryKindOfBrokenLevelIsCaught) {
         {"PlacedPastTheEnd", "off the road"},
         {"NotPlaceable", "not a placed object"},
         {"MisspelledField", "Spawnable"},
-        {"NumberTooLargeToParse", "NumberTooLargeToParse.json at /LevelLength: number overflow parsing '1e400'"},
+        {"NumberTooLargeToParse",
+         "NumberTooLargeToParse.json at /LevelLength: number overflow parsing '1e400'"},
         {"RoadTooLong", "RoadTooLong.json at /LevelLength: 1e+39 is outside (0, 10000]"},
         {"RoadOfZeroLength", "RoadOfZeroLength.json at /LevelLength: 0 is outside (0, 10000]"},
         {"RoadOfNegativeLength", "RoadOfNegativeLength.json at /LevelLength: -5 is outside (0, 10000]"},
@@ -195,12 +201,14 @@ TEST_F(LevelContentTest, ABrokenTemplateIsBlamedOnceInItsOwnFileNotInTheLevelsTh
     const fs::path prefabs = assets / "Resources" / "Prefabs";
     fs::create_directories(prefabs);
     for (const auto& entry : fs::directory_iterator(kAssets))
-        if (entry.path().filename() != "Resources") fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+        if (entry.path().filename() != "Resources")
+            fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
     for (const auto& entry : fs::directory_iterator(kAssets / "Resources"))
         if (entry.path().filename() != "Prefabs")
             fs::create_directory_symlink(entry.path(), assets / "Resources" / entry.path().filename());
     for (const auto& entry : fs::directory_iterator(kAssets / "Resources" / "Prefabs"))
-        if (entry.path().filename() != "PassengerGroup.json") fs::create_symlink(entry.path(), prefabs / entry.path().filename());
+        if (entry.path().filename() != "PassengerGroup.json")
+            fs::create_symlink(entry.path(), prefabs / entry.path().filename());
     {
         std::ifstream in(kAssets / "Resources" / "Prefabs" / "PassengerGroup.json");
         nlohmann::json group = nlohmann::json::parse(in);
@@ -218,8 +226,9 @@ TEST_F(LevelContentTest, ABrokenTemplateIsBlamedOnceInItsOwnFileNotInTheLevelsTh
         problems.insert(problems.end(), own.begin(), own.end());
     }
     ASSERT_EQ(capture.Count(engine::LogLevel::Error), 1u) << Joined(problems);
-    EXPECT_TRUE(capture.Contains(engine::LogLevel::Error,
-                                 "PassengerGroup.json at /components/0/range/max: 1e+12 is outside [0, 10000]"));
+    EXPECT_TRUE(
+        capture.Contains(engine::LogLevel::Error,
+                         "PassengerGroup.json at /components/0/range/max: 1e+12 is outside [0, 10000]"));
     EXPECT_NE(Joined(problems).find("Levels/Level01: Spawnables[0] has no template"), std::string::npos)
         << Joined(problems);
 }
@@ -257,12 +266,14 @@ TEST_F(LevelContentTest, TheAuthoredLevelsUseEveryPlacedKindAndGetHarder) {
         hazards.push_back(hazard);
         lengths.push_back(level->LevelLength);
     }
-    for (const char* kind : {"Crowd PassengerGroup", "Crowd PassengerGroup-Small", "Crowd PassengerGroup-Large",
-                             "Gate Length +", "Gate Length -", "Gate Width +", "Gate Width -", "MulGate Length x",
-                             "MulGate Length /", "MulGate Width x", "MulGate Width /", "Trap", "Trap with parts"})
+    for (const char* kind :
+         {"Crowd PassengerGroup", "Crowd PassengerGroup-Small", "Crowd PassengerGroup-Large", "Gate Length +",
+          "Gate Length -", "Gate Width +", "Gate Width -", "MulGate Length x", "MulGate Length /",
+          "MulGate Width x", "MulGate Width /", "Trap", "Trap with parts"})
         EXPECT_EQ(kinds.count(kind), 1u) << "no authored level places " << kind;
     // Stations come with the road: both station tiles carry one, on their own side.
-    for (const auto& [tile, side] : {std::pair{"Prefabs/Road-Station-Left", Side::Left}, {"Prefabs/Road-Station-Right", Side::Right}}) {
+    for (const auto& [tile, side] :
+         {std::pair{"Prefabs/Road-Station-Left", Side::Left}, {"Prefabs/Road-Station-Right", Side::Right}}) {
         const engine::GameObject* t = engine::Resources::LoadTemplate(tile);
         ASSERT_NE(t, nullptr) << tile;
         const Station* station = t->GetComponentInChildren<Station>();
@@ -270,7 +281,8 @@ TEST_F(LevelContentTest, TheAuthoredLevelsUseEveryPlacedKindAndGetHarder) {
         EXPECT_EQ(station->side, side) << tile;
     }
     // Harder as they go: longer roads, no hazards at first, more of them in the second ten.
-    for (std::size_t i = 1; i < lengths.size(); ++i) EXPECT_GT(lengths[i], lengths[i - 1]) << "level " << i + 1;
+    for (std::size_t i = 1; i < lengths.size(); ++i)
+        EXPECT_GT(lengths[i], lengths[i - 1]) << "level " << i + 1;
     EXPECT_GT(crowdsFirst, 0);
     EXPECT_LT(hazards.front(), hazards.back());
     int firstTen = 0, secondTen = 0;

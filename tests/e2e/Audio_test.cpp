@@ -20,14 +20,17 @@ using namespace gametest;
 constexpr std::size_t kRate = 44100;
 constexpr std::size_t kChannels = 2;
 
-std::size_t Samples(double seconds) { return static_cast<std::size_t>(seconds * kRate) * kChannels; }
+std::size_t Samples(double seconds) {
+    return static_cast<std::size_t>(seconds * kRate) * kChannels;
+}
 
 // A store as the game writes it: the music button's "MusicEnable" and the "AudioSettings" record.
 void WritePrefs(const fs::path& data, int musicEnable, const std::string& audioSettings) {
     nlohmann::json values = nlohmann::json::object();
     if (musicEnable >= 0) values["MusicEnable"] = {{"type", "int"}, {"value", musicEnable}};
     if (!audioSettings.empty()) values["AudioSettings"] = {{"type", "string"}, {"value", audioSettings}};
-    std::ofstream(data / "prefs.json") << nlohmann::json{{"format", "crowdbus-kvstore"}, {"version", 1}, {"values", values}};
+    std::ofstream(data / "prefs.json")
+        << nlohmann::json{{"format", "crowdbus-kvstore"}, {"version", 1}, {"values", values}};
 }
 
 struct Recording {
@@ -49,7 +52,8 @@ Recording PlayDemoLevel(const std::string& name, int musicEnable, const std::str
     Env env = DiskAudioEnv(file);
     for (const std::string& entry : display.GameEnv()) env.push_back(entry);
     Recording r;
-    r.result = RunGame({"--autoplay", "--levels", "1", "--window", "135x240", "--data-dir", data.string()}, env, 150);
+    r.result = RunGame({"--autoplay", "--levels", "1", "--window", "135x240", "--data-dir", data.string()},
+                       env, 150);
     r.samples = ReadSamples(file);
     r.log = ReadText(data / "crowdbus.log");
     fs::remove_all(data);
@@ -60,7 +64,8 @@ Recording PlayDemoLevel(const std::string& name, int musicEnable, const std::str
 std::vector<double> QuarterSeconds(const std::vector<std::int16_t>& samples) {
     std::vector<double> levels;
     const std::size_t step = Samples(0.25);
-    for (std::size_t at = 0; at + step <= samples.size(); at += step) levels.push_back(Rms(samples, at, at + step));
+    for (std::size_t at = 0; at + step <= samples.size(); at += step)
+        levels.push_back(Rms(samples, at, at + step));
     return levels;
 }
 
@@ -70,7 +75,8 @@ std::size_t Silent(const std::vector<double>& levels) {
 
 double Median(std::vector<double> levels) {
     if (levels.empty()) return 0;
-    std::nth_element(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2), levels.end());
+    std::nth_element(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2),
+                     levels.end());
     return levels[levels.size() / 2];
 }
 
@@ -110,7 +116,8 @@ TEST(Audio, ADemoLevelPlaysTheLoopThroughoutWithItsEffectsOverIt) {
 }
 
 TEST(Audio, WithTheMusicSwitchAndTheSoundOffAWholeLevelIsSilent) {
-    const Recording r = PlayDemoLevel("audio-silent", 0, R"({"EnableMusic":true,"EnableSfx":false,"MasterVolume":0.25})");
+    const Recording r =
+        PlayDemoLevel("audio-silent", 0, R"({"EnableMusic":true,"EnableSfx":false,"MasterVolume":0.25})");
     ASSERT_EQ(r.result.exitCode, 0) << r.result.err;
     // The device was open and recording: silence is the switches' doing.
     EXPECT_NE(r.log.find(kDriverLine), std::string::npos) << r.log;
@@ -129,7 +136,8 @@ TEST(Audio, WithTheMusicSwitchOffOnlyTheEffectsAreHeard) {
 }
 
 TEST(Audio, WithTheSoundOffTheQuietLoopPlaysOn) {
-    const Recording r = PlayDemoLevel("audio-nosfx", 1, R"({"EnableMusic":true,"EnableSfx":false,"MasterVolume":1})");
+    const Recording r =
+        PlayDemoLevel("audio-nosfx", 1, R"({"EnableMusic":true,"EnableSfx":false,"MasterVolume":1})");
     ASSERT_EQ(r.result.exitCode, 0) << r.result.err;
     const std::vector<double> levels = Sounding(QuarterSeconds(r.samples));
     ASSERT_GE(levels.size(), 20u);
@@ -155,7 +163,8 @@ TEST(Audio, AHeadlessRunOpensNoAudioDevice) {
 TEST(Audio, AMachineWithoutSoundRunsSilentlyWithOneWarning) {
     const fs::path data = FreshDir("audio-nodevice");
     Env env = {"SDL_AUDIODRIVER=no-such-driver", "SDL_VIDEODRIVER=offscreen"};
-    const Result result = RunGame({"--frames", "120", "--window", "135x240", "--data-dir", data.string()}, env, 60);
+    const Result result =
+        RunGame({"--frames", "120", "--window", "135x240", "--data-dir", data.string()}, env, 60);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.signal, 0);
     const std::string log = ReadText(data / "crowdbus.log");
@@ -163,7 +172,8 @@ TEST(Audio, AMachineWithoutSoundRunsSilentlyWithOneWarning) {
     EXPECT_NE(log.find("the game runs without sound"), std::string::npos) << log;
     // One line about it, not one per sound.
     std::size_t lines = 0;
-    for (std::size_t at = log.find("Audio:"); at != std::string::npos; at = log.find("Audio:", at + 1)) ++lines;
+    for (std::size_t at = log.find("Audio:"); at != std::string::npos; at = log.find("Audio:", at + 1))
+        ++lines;
     EXPECT_EQ(lines, 1u) << log;
     fs::remove_all(data);
 }
@@ -186,7 +196,9 @@ TEST(Audio, TheMusicButtonSilencesTheLoopAndButtonsClick) {
         const auto bytes = fs::file_size(file, ec);
         return ec ? std::size_t{0} : static_cast<std::size_t>(bytes / 2);
     };
-    const auto wait = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+    const auto wait = [](double seconds) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    };
 
     wait(3.0);  // the loading bar, then the level waiting for its first touch
     const std::size_t musicTo = mark();
@@ -221,7 +233,8 @@ TEST(Audio, TheMusicButtonSilencesTheLoopAndButtonsClick) {
     EXPECT_GT(Rms(samples, musicFrom, musicTo), 300.0) << "the loop plays before the switch";
     EXPECT_TRUE(AllZero(samples, quietFrom, quietTo)) << "music off: " << Rms(samples, quietFrom, quietTo);
     EXPECT_GT(Rms(samples, clickFrom, clickTo), 50.0) << "the gear's click";
-    EXPECT_TRUE(AllZero(samples, afterFrom, afterTo)) << "after the click: " << Rms(samples, afterFrom, afterTo);
+    EXPECT_TRUE(AllZero(samples, afterFrom, afterTo))
+        << "after the click: " << Rms(samples, afterFrom, afterTo);
     const nlohmann::json prefs = nlohmann::json::parse(ReadText(data / "prefs.json"), nullptr, false);
     ASSERT_TRUE(prefs.is_object() && prefs.contains("values")) << ReadText(data / "prefs.json");
     EXPECT_EQ(prefs["values"].value("MusicEnable", nlohmann::json::object()).value("value", -1), 0);

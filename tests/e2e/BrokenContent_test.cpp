@@ -24,7 +24,9 @@ std::string Slurp(const fs::path& file) {
     return text.str();
 }
 
-void Spit(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; }
+void Spit(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
 
 // The first `from` in the file becomes `to`; fails the test when the file has none.
 void ReplaceFirst(const fs::path& file, const std::string& from, const std::string& to) {
@@ -60,15 +62,19 @@ struct BrokenCase {
     const char* name;
     const char* file;  // under Resources/
     std::function<void(const fs::path&)> breakIt;
-    const char* line;      // the one error: file, JSON pointer and what is wrong
-    bool levelLeftOut;     // the file is a level, which the game skips
+    const char* line;   // the one error: file, JSON pointer and what is wrong
+    bool levelLeftOut;  // the file is a level, which the game skips
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const std::vector<BrokenCase>& Cases() {
     const auto length = [](const char* value) {
-        return [value](const fs::path& file) { ReplaceFirst(file, "\"LevelLength\": 200.0", std::string("\"LevelLength\": ") + value); };
+        return [value](const fs::path& file) {
+            ReplaceFirst(file, "\"LevelLength\": 200.0", std::string("\"LevelLength\": ") + value);
+        };
     };
     static const std::vector<BrokenCase> cases{
         {"LengthTheParserCannotHold", "Levels/Level01.json", length("1e400"),
@@ -77,7 +83,8 @@ const std::vector<BrokenCase>& Cases() {
          "Level01.json at /LevelLength: 1e+39 is outside (0, 10000]", true},
         {"LengthOfABillion", "Levels/Level01.json", length("1e9"),
          "Level01.json at /LevelLength: 1e+09 is outside (0, 10000]", true},
-        {"ZeroLength", "Levels/Level01.json", length("0"), "Level01.json at /LevelLength: 0 is outside (0, 10000]", true},
+        {"ZeroLength", "Levels/Level01.json", length("0"),
+         "Level01.json at /LevelLength: 0 is outside (0, 10000]", true},
         {"NegativeLength", "Levels/Level01.json", length("-5"),
          "Level01.json at /LevelLength: -5 is outside (0, 10000]", true},
         {"NegativeWidth", "Levels/Level01.json",
@@ -125,7 +132,8 @@ TEST_P(BrokenContent, TheGamePlaysTheRestAndNamesTheFileAndPlaceOnce) {
     const std::vector<std::string> log = Lines(ReadText(data / "crowdbus.log"));
     const std::string fileName = fs::path(c.file).filename().string();
     EXPECT_EQ(CountContaining(log, c.line), 1u) << ReadText(data / "crowdbus.log");
-    EXPECT_EQ(CountContaining(log, fileName), 1u) << "blamed once, in its own file\n" << ReadText(data / "crowdbus.log");
+    EXPECT_EQ(CountContaining(log, fileName), 1u) << "blamed once, in its own file\n"
+                                                  << ReadText(data / "crowdbus.log");
     EXPECT_EQ(CountContaining(log, "[error]"), 1u) << ReadText(data / "crowdbus.log");
     const std::string level = "Levels/" + fs::path(c.file).stem().string();
     EXPECT_EQ(CountContaining(log, level + " has errors and is left out"), c.levelLeftOut ? 1u : 0u)
@@ -142,7 +150,8 @@ TEST(BrokenContentWindow, WithTheFirstLevelBrokenTheWindowShowsTheNextLevel) {
     ASSERT_TRUE(display.Ok()) << display.Error();
     const fs::path dir = FreshDir("broken-window");
     const fs::path assets = CopyOfAssets(dir);
-    ReplaceFirst(assets / "Resources/Levels/Level01.json", "\"LevelLength\": 200.0", "\"LevelLength\": 1e400");
+    ReplaceFirst(assets / "Resources/Levels/Level01.json", "\"LevelLength\": 200.0",
+                 "\"LevelLength\": 1e400");
     const fs::path data = dir / "data";
     GameProcess game({"--assets", assets.string(), "--data-dir", data.string()}, display.GameEnv());
     ASSERT_TRUE(display.WaitForWindow(game.Pid())) << game.Err();

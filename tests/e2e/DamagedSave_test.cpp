@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
 #include <cctype>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "support/GameProcess.h"
@@ -56,8 +56,8 @@ Json StoredValues(const fs::path& data) {
 }
 
 std::string Describe(const Result& result) {
-    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) + "\nstdout:\n" +
-           result.out + "\nstderr:\n" + result.err;
+    return "exit " + std::to_string(result.exitCode) + ", signal " + std::to_string(result.signal) +
+           "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
 }
 
 bool IsLevelLine(const std::string& line) {
@@ -115,7 +115,8 @@ TEST(DamagedSave, AMistypedEntryIsDroppedAloneAndTheOtherValuesPlayOn) {
 
 TEST(DamagedSave, ASecondDamagedFileLeavesBothDamagedCopies) {
     const fs::path data = FreshDir("twice");
-    const std::string first = StoreText(R"("Level": {"type": "int", "value": "7"}, "Money": {"type": "int", "value": 40})");
+    const std::string first =
+        StoreText(R"("Level": {"type": "int", "value": "7"}, "Money": {"type": "int", "value": 40})");
     const std::string second = R"({"format": "crowdbus-kvstore", "version": 1, "values": {"Mon)";
     WriteText(data / "prefs.json", first);
     ASSERT_EQ(RunGame(OneLevelIn(data), {}, 60).exitCode, 0);
@@ -139,8 +140,8 @@ TEST(DamagedSave, StoredNumbersAtTheEdgesNeitherCrashNorWrap) {
     struct Case {
         const char* what;
         std::string values;
-        const char* levelLine;   // the start of the per-level line
-        const char* key;         // read back after the run
+        const char* levelLine;  // the start of the per-level line
+        const char* key;        // read back after the run
         std::int64_t afterwards;
     };
     const Case cases[] = {
@@ -148,8 +149,10 @@ TEST(DamagedSave, StoredNumbersAtTheEdgesNeitherCrashNorWrap) {
         {"a negative level", R"("Level": {"type": "int", "value": -1})", "level 1: ", "Level", 1},
         {"the smallest level", R"("Level": {"type": "int", "value": -2147483648})", "level 1: ", "Level", 1},
         // The last level is played again and again instead of wrapping to a negative one.
-        {"the last level", R"("Level": {"type": "int", "value": 2147483647})", "level 2147483648: ", "Level", kMax},
-        {"money near the limit", R"("Money": {"type": "int", "value": 2147483600})", "level 1: ", "Money", kMax},
+        {"the last level", R"("Level": {"type": "int", "value": 2147483647})", "level 2147483648: ", "Level",
+         kMax},
+        {"money near the limit", R"("Money": {"type": "int", "value": 2147483600})", "level 1: ", "Money",
+         kMax},
         // Capped, their prices and the level labels stop at the limit (a sanitizer build aborts
         // on any overflow on the way).
         {"upgrades and everything else at the int limit",
@@ -181,7 +184,9 @@ TEST(DamagedSave, StoredNumbersAtTheEdgesNeitherCrashNorWrap) {
 TEST(DamagedSave, NegativeUpgradeLevelsPlayLikeAFreshStart) {
     const fs::path fresh = FreshDir("fresh");
     const fs::path damaged = FreshDir("negative-upgrades");
-    WriteText(damaged / "prefs.json", StoreText(R"("Length": {"type": "int", "value": -5}, "Income": {"type": "int", "value": -30})"));
+    WriteText(
+        damaged / "prefs.json",
+        StoreText(R"("Length": {"type": "int", "value": -5}, "Income": {"type": "int", "value": -30})"));
     const Result a = RunGame(OneLevelIn(fresh), {}, 60);
     const Result b = RunGame(OneLevelIn(damaged), {}, 60);
     ASSERT_EQ(a.exitCode, 0) << Describe(a);
@@ -215,7 +220,8 @@ TEST(DamagedSave, AFileThatMayNotBeReadIsLeftAloneAndTheGamePlaysFromMemory) {
     const bool root = ::geteuid() == 0;
     if (root && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "running as root without setpriv";
     const fs::path data = FreshDir("unreadable");
-    const std::string saved = StoreText(R"("Level": {"type": "int", "value": 4}, "Money": {"type": "int", "value": 900})");
+    const std::string saved =
+        StoreText(R"("Level": {"type": "int", "value": 4}, "Money": {"type": "int", "value": 900})");
     WriteText(data / "prefs.json", saved);
     fs::permissions(data, fs::perms::all);  // the unprivileged game may write its log beside it
     fs::permissions(data / "prefs.json", fs::perms::none);
@@ -224,7 +230,8 @@ TEST(DamagedSave, AFileThatMayNotBeReadIsLeftAloneAndTheGamePlaysFromMemory) {
     fs::permissions(data / "prefs.json", fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
     ExpectOnlyResultLines(result.out);
-    EXPECT_NE(result.out.find("level 1: "), std::string::npos) << "played from an empty store: " << result.out;
+    EXPECT_NE(result.out.find("level 1: "), std::string::npos)
+        << "played from an empty store: " << result.out;
 
     const std::vector<std::string> errors = ErrorLines(data);
     ASSERT_EQ(errors.size(), 1u) << ReadText(data / "crowdbus.log");
@@ -273,8 +280,9 @@ TEST(GameOutput, ALogFileThatCannotBeOpenedIsWarnedAboutAndTheGamePlaysOn) {
     const Result result = RunGame(OneLevelIn(data), {}, 60);
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
     ExpectOnlyResultLines(result.out);
-    EXPECT_NE(result.err.find("[warn] Log: cannot open the log file \"" + (data / "crowdbus.log").string() + "\""),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find("[warn] Log: cannot open the log file \"" + (data / "crowdbus.log").string() + "\""),
+        std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("Is a directory"), std::string::npos) << result.err;
     EXPECT_EQ(StoredValues(data)["Level"]["value"], 1);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <cctype>
+#include <fstream>
 #include <sstream>
 #include <utility>
 
@@ -56,14 +56,14 @@ TEST(RepeatedErrors, AMistakeMetEveryFrameIsWrittenOnceAndThenCounted) {
     std::ofstream(level, std::ios::binary | std::ios::trunc) << text;
 
     const fs::path data = FreshDir("repeats");
-    const Result result = RunGame({"--assets", assets.string(), "--headless", "--autoplay", "--levels", "1", "--seed",
-                                   "1", "--data-dir", data.string()},
+    const Result result = RunGame({"--assets", assets.string(), "--headless", "--autoplay", "--levels", "1",
+                                   "--seed", "1", "--data-dir", data.string()},
                                   {}, 60);
     ASSERT_EQ(result.exitCode, 0) << result.err;
 
     const std::string message = "[error] Player cannot move because SetMaxXPosition has never been called";
-    for (const auto& [where, written] : {std::pair{"log file", ReadText(data / "crowdbus.log")},
-                                         std::pair{"standard error", result.err}}) {
+    for (const auto& [where, written] :
+         {std::pair{"log file", ReadText(data / "crowdbus.log")}, std::pair{"standard error", result.err}}) {
         SCOPED_TRACE(where);
         std::vector<std::string> mentions;
         for (const std::string& line : LinesOf(written))

@@ -86,8 +86,8 @@ TEST(MoneyManager, TheBalanceStopsAtTheIntLimitsInsteadOfWrapping) {
         std::int32_t after;
     };
     const Case cases[] = {
-        {kMax - 10, 100, kMax}, {kMax, 1, kMax}, {kMax, kMax, kMax}, {kMax - 100, 100, kMax},
-        {kMax - 101, 100, kMax - 1}, {kMin + 10, -100, kMin}, {kMin, kMin, kMin}, {kMax, kMin, -1},
+        {kMax - 10, 100, kMax},         {kMax, 1, kMax},         {kMax, kMax, kMax}, {kMax - 100, 100, kMax},
+        {kMax - 101, 100, kMax - 1},    {kMin + 10, -100, kMin}, {kMin, kMin, kMin}, {kMax, kMin, -1},
         {2000000000, 1000, 2000001000},
     };
     engine::KeyValueStore& store = engine::KeyValueStore::Device();

@@ -30,7 +30,9 @@ using MOLVE::Manager::Width;
 
 namespace {
 
-engine::KeyValueStore& Store() { return engine::KeyValueStore::Device(); }
+engine::KeyValueStore& Store() {
+    return engine::KeyValueStore::Device();
+}
 
 std::unique_ptr<UpgradeBase> Make(const std::string& id) {
     if (id == "Length") return std::make_unique<Length>();
@@ -52,7 +54,8 @@ protected:
     engine::Vector3 PlaceBus() {
         engine::GameObject* fxRoot = engine::GameObject::Create("[FXManager]");
         FXManager* fx = fxRoot->AddComponent<FXManager>();
-        levelUpTemplate = engine::Resources::TemplateFromJson(nlohmann::json::parse(R"({"name": "LevelUp"})"), "level-up effect");
+        levelUpTemplate = engine::Resources::TemplateFromJson(nlohmann::json::parse(R"({"name": "LevelUp"})"),
+                                                              "level-up effect");
         fx->LevelUpFX = levelUpTemplate;
         engine::GameObject* bus = engine::GameObject::Create("Bus");
         bus->AddComponent<Korvane::Runner::PlayerController>();
@@ -111,9 +114,9 @@ struct FormulaRow {
 
 TEST_F(UpgradesTest, ValuesAndPricesFollowTheStoredLevel) {
     const FormulaRow rows[] = {
-        {0, 100, 0.00f, 1.0f, false}, {1, 123, 0.01f, 1.1f, false}, {10, 330, 0.10f, 2.0f, false},
-        {38, 974, 0.38f, 4.8f, false}, {39, 997, 0.39f, 4.9f, true},
-        {45, 1135, 0.45f, 5.5f, true},  // above the cap: kept as stored
+        {0, 100, 0.00f, 1.0f, false},  {1, 123, 0.01f, 1.1f, false},
+        {10, 330, 0.10f, 2.0f, false}, {38, 974, 0.38f, 4.8f, false},
+        {39, 997, 0.39f, 4.9f, true},  {45, 1135, 0.45f, 5.5f, true},  // above the cap: kept as stored
     };
     for (const FormulaRow& row : rows) {
         for (const std::string id : {"Length", "Width", "Income"}) {
@@ -206,7 +209,8 @@ TEST_F(UpgradesTest, APurchaseChargesTheOldPriceStoresTheLevelAndPlaysTheEffectA
         const std::vector<engine::Vector3> effects = LevelUpEffects();
         ASSERT_EQ(effects.size(), effectsBefore + 1);
         bool atBus = false;
-        for (const engine::Vector3& p : effects) atBus = atBus || (p.x == busAt.x && p.y == busAt.y && p.z == busAt.z);
+        for (const engine::Vector3& p : effects)
+            atBus = atBus || (p.x == busAt.x && p.y == busAt.y && p.z == busAt.z);
         EXPECT_TRUE(atBus);
     }
 }
@@ -246,7 +250,8 @@ TEST_F(UpgradesTest, WithoutABusAPurchaseStillCompletesAndOnlyTheEffectIsSkipped
 }
 
 TEST_F(UpgradesTest, PurchasesSurviveARestartOfTheGame) {
-    const std::string dir = ::testing::TempDir() + "crowdbus-upgrades-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    const std::string dir = ::testing::TempDir() + "crowdbus-upgrades-" +
+                            std::to_string(::testing::UnitTest::GetInstance()->random_seed());
     engine::Paths::EnsureDirectory(dir);
     const std::string file = dir + "/prefs.json";
     Store().Open(file);

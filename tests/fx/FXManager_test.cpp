@@ -51,7 +51,9 @@ TEST_F(FXManagerTest, AnEarlierPlaysTimerLeavesAReplayedInstanceAlone) {
     EXPECT_FALSE(second->ActiveSelf());
 }
 
-TEST_F(FXManagerTest, AbsentTemplateDoesNothing) { EXPECT_EQ(fx->CreateFX(nullptr, {0, 0, 0}), nullptr); }
+TEST_F(FXManagerTest, AbsentTemplateDoesNothing) {
+    EXPECT_EQ(fx->CreateFX(nullptr, {0, 0, 0}), nullptr);
+}
 
 TEST_F(FXManagerTest, SmokeIsAttachedAtTheOriginWithTheTemplatesRotationAsLocal) {
     engine::GameObject* bus = engine::GameObject::Create("Bus");

@@ -24,8 +24,8 @@ struct GameRun {
 };
 
 fs::path FreshDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("crowdbus-autoplay-" + std::to_string(::getpid()) + "-" + name);
+    const fs::path dir =
+        fs::temp_directory_path() / ("crowdbus-autoplay-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -85,7 +85,9 @@ TEST(Autoplay, TwentyLevelsAreWonAndCollectedAndTheSameSeedPrintsTheSameLines) {
     // Nobody is delivered who did not board first; traps only ever make the difference larger.
     for (const std::string& line : first.levelLines) {
         int level = 0, boarded = -1, delivered = -1;
-        ASSERT_EQ(std::sscanf(line.c_str(), "level %d: boarded %d, delivered %d", &level, &boarded, &delivered), 3) << line;
+        ASSERT_EQ(
+            std::sscanf(line.c_str(), "level %d: boarded %d, delivered %d", &level, &boarded, &delivered), 3)
+            << line;
         EXPECT_GE(boarded, delivered) << line;
     }
 
@@ -123,15 +125,16 @@ TEST(Autoplay, MoneyLevelAndUpgradesSurviveARestart) {
     EXPECT_EQ(totalAfter, Stored(dir)["Money"]);
     // Upgrade levels carry over too, and only ever rise.
     std::map<std::string, int> later = Stored(dir);
-    for (const char* upgrade : {"Length", "Width", "Income"}) EXPECT_GE(later[upgrade], stored[upgrade]) << upgrade;
+    for (const char* upgrade : {"Length", "Width", "Income"})
+        EXPECT_GE(later[upgrade], stored[upgrade]) << upgrade;
     fs::remove_all(dir);
 }
 
 TEST(Autoplay, TooFewFramesToCollectTheLevelsIsAFailure) {
     const fs::path dir = FreshDir("short");
     const std::string command = std::string("'") + CROWDBUS_BINARY +
-                                "' --headless --autoplay --levels 2 --frames 300 --data-dir '" + dir.string() +
-                                "' >/dev/null 2>&1";
+                                "' --headless --autoplay --levels 2 --frames 300 --data-dir '" +
+                                dir.string() + "' >/dev/null 2>&1";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 1);

@@ -88,7 +88,7 @@ TEST(CheckLayers, ACleanTreePassesSilently) {
 
 struct Violation {
     const char* name;
-    const char* file;      // added to the clean tree
+    const char* file;  // added to the clean tree
     const char* contents;
     const char* expected;  // the one line the check prints
 };
@@ -116,9 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "src/low/Up.cpp:3: low -> mid: not allowed (low may include: nothing)"},
         Violation{"backend", "top/Window.cpp", "#include \"low/back/B.h\"\n",
                   "src/top/Window.cpp:1: top -> low/back: not allowed (top may include: low mid)"},
-        Violation{"private_in_header", "mid/Leak.h", "#pragma once\n#include \"low/extra/E.h\"\n",
-                  "src/mid/Leak.h:2: mid -> low/extra: only the sources of mid may include low/extra, not its "
-                  "headers"},
+        Violation{
+            "private_in_header", "mid/Leak.h", "#pragma once\n#include \"low/extra/E.h\"\n",
+            "src/mid/Leak.h:2: mid -> low/extra: only the sources of mid may include low/extra, not its "
+            "headers"},
         Violation{"relative", "low/extra/Rel.cpp", "#include \"../../mid/M.h\"\n",
                   "src/low/extra/Rel.cpp:1: low/extra -> mid: not allowed (low/extra may include: low)"},
         Violation{"exception_is_one_file", "low/Other.cpp", "#include \"low/extra/E.h\"\n",
@@ -148,14 +149,17 @@ TEST(CheckLayers, RejectsATableThatBreaksTheKindsOrNamesUnknownFolders) {
         const char* expected;
     } cases[] = {
         {"engine_on_game", kTable + "low += top\n", "'low' (engine) may not include 'top' (game)"},
-        {"game_on_backend", kTable + "top += low/back\n", "'top' (game) may not include 'low/back' (backend)"},
-        {"undeclared", kTable + "mid += nowhere\n", "'mid' names 'nowhere', which the table does not declare"},
+        {"game_on_backend", kTable + "top += low/back\n",
+         "'top' (game) may not include 'low/back' (backend)"},
+        {"undeclared", kTable + "mid += nowhere\n",
+         "'mid' names 'nowhere', which the table does not declare"},
         {"unreadable", kTable + "what is this\n", "cannot read 'what is this'"},
         // Lowest first: a line naming a folder declared below it would let the two include each
         // other, in the platform as in the game.
         {"names_below", kTable + "low += low/extra\n", "'low' names 'low/extra', which is declared below it"},
         {"game_circle", kTable + "top += top/high\n", "'top' names 'top/high', which is declared below it"},
-        {"declared_below", "a engine: b\nb engine:\nmain main: | a\n", "'a' names 'b', which is declared below it"},
+        {"declared_below", "a engine: b\nb engine:\nmain main: | a\n",
+         "'a' names 'b', which is declared below it"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = RunCheck({c.table, CleanFiles()}, std::string("table_") + c.name);

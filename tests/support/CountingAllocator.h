@@ -16,7 +16,9 @@ namespace crowdbus::support {
 
 inline std::atomic<std::size_t> g_Allocations{0};
 
-inline std::size_t AllocationCount() { return g_Allocations.load(std::memory_order_relaxed); }
+inline std::size_t AllocationCount() {
+    return g_Allocations.load(std::memory_order_relaxed);
+}
 
 }  // namespace crowdbus::support
 
@@ -26,5 +28,9 @@ inline std::size_t AllocationCount() { return g_Allocations.load(std::memory_ord
     if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
     throw std::bad_alloc();
 }
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block) noexcept {
+    std::free(block);
+}
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}

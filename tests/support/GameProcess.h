@@ -101,7 +101,8 @@ inline std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 // Starts `argv` with its standard output and error going to files; returns the pid (-1 on failure).
-inline pid_t Spawn(std::vector<std::string> argv, const Env& env, const fs::path& outFile, const fs::path& errFile) {
+inline pid_t Spawn(std::vector<std::string> argv, const Env& env, const fs::path& outFile,
+                   const fs::path& errFile) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -207,7 +208,8 @@ private:
 };
 
 // Runs the built game to its end (SIGKILL at the timeout).
-inline Result RunGame(const std::vector<std::string>& args, const Env& env = {}, double timeoutSeconds = 300) {
+inline Result RunGame(const std::vector<std::string>& args, const Env& env = {},
+                      double timeoutSeconds = 300) {
     GameProcess game(args, env);
     return game.Wait(timeoutSeconds);
 }
@@ -217,7 +219,8 @@ struct Rgb {
 };
 
 inline bool Near(Rgb a, Rgb b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 // RGBA rows from the top.
@@ -256,7 +259,8 @@ inline Image LoadPng(const fs::path& file) {
 
 inline bool SavePng(const fs::path& file, const Image& image) {
     if (image.Empty()) return false;
-    return stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
+    return stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) !=
+           0;
 }
 
 // Where tests leave their pictures: a folder in the build tree, never the source tree.
@@ -278,14 +282,16 @@ public:
             return;
         }
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<std::string> argv{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                      "-fbdir", fbDir_.string(), "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> argv{"Xvfb",    "-displayfd", std::to_string(fds[1]), "-screen",   "0",
+                                      screen,    "-fbdir",     fbDir_.string(),        "-nolisten", "tcp",
+                                      "-noreset"};
         std::vector<char*> args = detail::Pointers(argv);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, (fbDir_ / "xvfb.log").c_str(), O_WRONLY | O_CREAT, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (fbDir_ / "xvfb.log").c_str(), O_WRONLY | O_CREAT,
+                                         0644);
         const int rc = posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, args.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
@@ -356,7 +362,9 @@ public:
     void KeyUp(const std::string& keysym) { Xdo({"keyup", keysym}); }
 
     // Window-relative coordinates in the window's pixels.
-    void MoveTo(int x, int y) { Xdo({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)}); }
+    void MoveTo(int x, int y) {
+        Xdo({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
+    }
     void Press(int x, int y) {
         MoveTo(x, y);
         Xdo({"mousedown", "1"});
@@ -412,7 +420,8 @@ private:
         const std::uint32_t byteOrder = Big32(bytes + 28), bitsPerPixel = Big32(bytes + 44);
         const std::uint32_t bytesPerLine = Big32(bytes + 48), colours = Big32(bytes + 76);
         const std::size_t start = headerSize + static_cast<std::size_t>(colours) * 12;
-        if (bitsPerPixel != 32 || data.size() < start + static_cast<std::size_t>(bytesPerLine) * height) return {};
+        if (bitsPerPixel != 32 || data.size() < start + static_cast<std::size_t>(bytesPerLine) * height)
+            return {};
         Image image;
         image.width = static_cast<int>(width);
         image.height = static_cast<int>(height);

@@ -19,9 +19,10 @@ inline engine::SilentAudioBackend& SilentAudio() {
 // started at a volume above zero (a muted source still starts its sounds, at zero).
 inline int TimesPlayed(const std::string& clip, bool audible = false) {
     const auto& played = SilentAudio().Played();
-    return static_cast<int>(std::count_if(played.begin(), played.end(), [&](const engine::SilentAudioBackend::Call& c) {
-        return c.clip == clip && (!audible || c.volume > 0);
-    }));
+    return static_cast<int>(
+        std::count_if(played.begin(), played.end(), [&](const engine::SilentAudioBackend::Call& c) {
+            return c.clip == clip && (!audible || c.volume > 0);
+        }));
 }
 
 }  // namespace crowdbus::support

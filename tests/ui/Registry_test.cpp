@@ -14,8 +14,9 @@ using namespace MOLVE::UIFramework;
 TEST(PanelRegistry, CreationOrderIsTheRegistrysOrder) {
     std::vector<std::string> names;
     for (const PanelRegistration& r : PanelRegistry::All()) names.push_back(r.className);
-    EXPECT_EQ(names, (std::vector<std::string>{"BezierPanel", "CompletePanel", "FailPanel", "MainPanel", "SettingPanel",
-                                               "SpecialPanel", "UpgradePanel", "GuidePanel"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"BezierPanel", "CompletePanel", "FailPanel", "MainPanel",
+                                        "SettingPanel", "SpecialPanel", "UpgradePanel", "GuidePanel"}));
     for (const PanelRegistration& r : PanelRegistry::All()) EXPECT_EQ(r.attribute.Data().name, r.className);
 }
 

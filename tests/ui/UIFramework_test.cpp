@@ -16,7 +16,8 @@ using namespace MOLVE::UIFramework;
 TEST(WinData, NameIsTheLastPathPartFollowedByPanel) {
     EXPECT_EQ(WinData(WinEnum::Complete, "UI/Complete", WinType::Normal).name, "CompletePanel");
     EXPECT_EQ(WinData(WinEnum::Main, "Main", WinType::Normal).name, "MainPanel");
-    EXPECT_EQ(WinData(WinEnum::Main, "UI/Main", WinType::Normal).ToString(), "Main: path => UI/Main, type => Normal");
+    EXPECT_EQ(WinData(WinEnum::Main, "UI/Main", WinType::Normal).ToString(),
+              "Main: path => UI/Main, type => Normal");
 }
 
 TEST(UIRule, FirstRuleForOneNameEveryRuleForTheList) {

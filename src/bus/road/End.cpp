@@ -1,5 +1,8 @@
 #include "bus/road/End.h"
 
+#include "bus/CarBehaviour.h"
+#include "bus/CarDeformer.h"
+#include "bus/PassengerContainer.h"
 #include "bus/road/RoadEndStation.h"
 #include "camera/CameraFollowBehaviour.h"
 #include "framework/pool/ObjectPool.h"
@@ -8,13 +11,10 @@
 #include "framework/utils/Layer.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
-#include "platform/physics/Collider.h"
-#include "runner/PlayerController.h"
-#include "bus/CarBehaviour.h"
-#include "bus/CarDeformer.h"
-#include "bus/PassengerContainer.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/ParticleSystem.h"
+#include "runner/PlayerController.h"
 #include "runner/TerrainGenerator.h"
 
 using Korvane::Runner::PlayerController;
@@ -87,7 +87,8 @@ void End::OnDisable() {
         if (PlayerController* bus = PlayerController::Instance()) bus->AdjustSpeed(-SpeedUp);
         m_SpeedApplied = false;
     }
-    if (auto* follow = CameraExtend::GetBehaviour<CameraFollowBehaviour>()) follow->SetNewOffset(follow->offset);
+    if (auto* follow = CameraExtend::GetBehaviour<CameraFollowBehaviour>())
+        follow->SetNewOffset(follow->offset);
 }
 
 CROWDBUS_REGISTER_COMPONENT(End, CROWDBUS_FIELD(End, stationStart), CROWDBUS_FIELD(End, stationTemplate),

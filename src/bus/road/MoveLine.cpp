@@ -7,7 +7,8 @@
 #include "platform/render/MeshRenderer.h"
 
 void MoveLine::Awake() {
-    if (auto* renderer = gameObject().GetComponentInChildren<engine::MeshRenderer>(true)) material = renderer->material();
+    if (auto* renderer = gameObject().GetComponentInChildren<engine::MeshRenderer>(true))
+        material = renderer->material();
 }
 
 void MoveLine::OnEnable() {

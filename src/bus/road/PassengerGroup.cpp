@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "bus/Passenger.h"
-#include "platform/physics/Rigidbody.h"
 #include "framework/pool/ObjectPool.h"
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/Rigidbody.h"
 
 const engine::Quaternion PassengerGroup::DefaultRoation = engine::Quat::Euler(0.0f, 180.0f, 0.0f);
 
@@ -56,8 +56,8 @@ void PassengerGroup::CreatePassengers(float rOffset, float angleOffset) {
             for (int j = 0; j < k; ++j) {
                 const float angle = static_cast<float>(j) * step;
                 const engine::Vector3 local(radius * std::sin(angle), 0.0f, radius * std::cos(angle));
-                Passenger* passenger = pool->Instantiate<Passenger>(*original, local, DefaultRoation, &transform(),
-                                                                    MOLVE::Manager::Space::Self);
+                Passenger* passenger = pool->Instantiate<Passenger>(
+                    *original, local, DefaultRoation, &transform(), MOLVE::Manager::Space::Self);
                 // Refused: the pool is full and has said so; asking again would only be refused again.
                 if (passenger == nullptr) return;
                 passengers.emplace_back(passenger);
@@ -74,4 +74,5 @@ CROWDBUS_REGISTER_COMPONENT(PassengerGroup,
                             engine::InRange(CROWDBUS_FIELD(PassengerGroup, range),
                                             engine::NumberRange::Closed(0.0, PassengerGroup::kMaxCrowd)),
                             CROWDBUS_FIELD(PassengerGroup, passengerTemplate),
-                            CROWDBUS_FIELD(PassengerGroup, m_MeshRenderers), CROWDBUS_FIELD(PassengerGroup, m_SnapToGrid))
+                            CROWDBUS_FIELD(PassengerGroup, m_MeshRenderers),
+                            CROWDBUS_FIELD(PassengerGroup, m_SnapToGrid))

@@ -14,7 +14,7 @@ class Passenger;
 class PassengerGroup final : public Korvane::Runner::Spawnable {
 public:
     // Serialised (editor) fields.
-    FloatRange range;                       // how many wait, picked at random and rounded
+    FloatRange range;  // how many wait, picked at random and rounded
     engine::Ref<Passenger> passengerTemplate;
 
     // Waiting passengers face -z, toward the oncoming bus.

@@ -35,7 +35,8 @@ void RoadEndStation::PlayTextTween() {
     colorTween.Kill(true);
     engine::ui::Text* label = text.Get();
     if (label == nullptr) return;
-    punchTween = engine::Tween::LocalScale(&label->transform(), 1.2f, 0.3f).SetLoops(-1, engine::LoopType::Yoyo);
+    punchTween =
+        engine::Tween::LocalScale(&label->transform(), 1.2f, 0.3f).SetLoops(-1, engine::LoopType::Yoyo);
     colorTween = engine::Tween::Color(label, textColor, 0.3f).SetLoops(-1, engine::LoopType::Yoyo);
 }
 

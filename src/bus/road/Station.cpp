@@ -17,12 +17,12 @@
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
-#include "platform/physics/Collider.h"
-#include "runner/GameManager.h"
-#include "runner/PlayerController.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
+#include "runner/GameManager.h"
+#include "runner/PlayerController.h"
 #include "ui/UIManager.h"
 #include "ui/panels/CompletePanel.h"
 #include "ui/panels/MainPanel.h"
@@ -84,7 +84,8 @@ void Station::OnTriggerEnter(engine::Collider& other) {
 
     if (RoadEndStation* end = endStation.Get()) {
         if (UIReady()) {
-            if (auto* complete = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::CompletePanel>())
+            if (auto* complete =
+                    MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::CompletePanel>())
                 complete->mulValue = end->Value();
         } else if (auto* manager = Korvane::Runner::GameManager::Instance()) {
             manager->Win();
@@ -95,9 +96,12 @@ void Station::OnTriggerEnter(engine::Collider& other) {
     }
 
     engine::Ref<Station> self(this);
-    TimeHelp::Repeat(TimeHelp::Owner(self), [self](std::int32_t remaining) {
-        if (Station* station = self.Get()) station->Alight(remaining);
-    }, k, 0.0f);
+    TimeHelp::Repeat(
+        TimeHelp::Owner(self),
+        [self](std::int32_t remaining) {
+            if (Station* station = self.Get()) station->Alight(remaining);
+        },
+        k, 0.0f);
 }
 
 void Station::OnTriggerExit(engine::Collider& other) {
@@ -149,13 +153,14 @@ void Station::UpdateText(std::int32_t targetValue) {
     engine::ui::Text* label = number.Get();
     if (label == nullptr) return;
     engine::Ref<Station> self(this);
-    punchTween = engine::Tween::PunchScale(&label->transform(), engine::Vector3(0.3f, 0.3f, 0.3f), 0.1f, 10, 1.0f)
-                     .OnComplete([self] {
-                         Station* station = self.Get();
-                         if (station == nullptr) return;
-                         if (engine::ui::Text* text = station->number.Get())
-                             text->SetText(std::to_string(station->count - station->lastCount));
-                     });
+    punchTween =
+        engine::Tween::PunchScale(&label->transform(), engine::Vector3(0.3f, 0.3f, 0.3f), 0.1f, 10, 1.0f)
+            .OnComplete([self] {
+                Station* station = self.Get();
+                if (station == nullptr) return;
+                if (engine::ui::Text* text = station->number.Get())
+                    text->SetText(std::to_string(station->count - station->lastCount));
+            });
 }
 
 void Station::ReturnPassengers() {
@@ -172,22 +177,27 @@ void Station::LeaveStation() {
 
     PlayerController* bus = PlayerController::Instance();
     if (RoadEndStation* end = endStation.Get()) {
-        if (bus != nullptr && bus->Container() != nullptr && bus->Container()->PassengerCount() == 0) end->PlayTextTween();
+        if (bus != nullptr && bus->Container() != nullptr && bus->Container()->PassengerCount() == 0)
+            end->PlayTextTween();
     } else if (slowedBus) {
         if (bus != nullptr) bus->AdjustSpeed(SlowDown);
         slowedBus = false;
     }
 
     engine::Ref<Station> self(this);
-    TimeHelp::Delay(TimeHelp::Owner(self), [self] {
-        if (Station* station = self.Get()) station->ReturnPassengers();
-    }, 3.0f);
+    TimeHelp::Delay(
+        TimeHelp::Owner(self),
+        [self] {
+            if (Station* station = self.Get()) station->ReturnPassengers();
+        },
+        3.0f);
 
     // Each delivered passenger is paid once, however often the bus stops here.
     const std::int32_t unpaid = lastCount - paidCount;
     paidCount = lastCount;
-    lastPayment = PaymentFor(MOLVE::Manager::UpgradeManager::Instance()->GetUpgradeValue(MOLVE::Manager::UpgradeType::Income),
-                             unpaid);
+    lastPayment = PaymentFor(
+        MOLVE::Manager::UpgradeManager::Instance()->GetUpgradeValue(MOLVE::Manager::UpgradeType::Income),
+        unpaid);
     if (!UIReady()) return;
     auto* main = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::MainPanel>();
     if (main == nullptr) return;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "bus/road/RoadEndStation.h"
 #include "bus/Side.h"
+#include "bus/road/RoadEndStation.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/tween/Tween.h"
@@ -58,10 +58,10 @@ private:
     engine::Ref<engine::ui::Text> number;
     engine::Ref<RoadEndStation> endStation;  // the end station this one belongs to, if any
     std::int32_t lastCount = 0;
-    std::int32_t paidCount = 0;     // delivered passengers already paid for
+    std::int32_t paidCount = 0;  // delivered passengers already paid for
     int lastPayment = 0;
     bool busIn = false;
-    bool slowedBus = false;         // this stop applied its slow-down and owes the speed back
+    bool slowedBus = false;  // this stop applied its slow-down and owes the speed back
     engine::Tween punchTween;
     std::vector<engine::Ref<Passenger>> passengers;
 };

@@ -82,7 +82,10 @@ private:
 }  // namespace Korvane::Runner
 
 CROWDBUS_ENUM(Korvane::Runner::SoundID, {"None", Korvane::Runner::SoundID::None},
-              {"CoinSound", Korvane::Runner::SoundID::CoinSound}, {"KeySound", Korvane::Runner::SoundID::KeySound},
+              {"CoinSound", Korvane::Runner::SoundID::CoinSound},
+              {"KeySound", Korvane::Runner::SoundID::KeySound},
               {"ButtonSound", Korvane::Runner::SoundID::ButtonSound},
-              {"MenuMusic", Korvane::Runner::SoundID::MenuMusic}, {"GateSound", Korvane::Runner::SoundID::GateSound},
-              {"TrapSound", Korvane::Runner::SoundID::TrapSound}, {"WinSound", Korvane::Runner::SoundID::WinSound})
+              {"MenuMusic", Korvane::Runner::SoundID::MenuMusic},
+              {"GateSound", Korvane::Runner::SoundID::GateSound},
+              {"TrapSound", Korvane::Runner::SoundID::TrapSound},
+              {"WinSound", Korvane::Runner::SoundID::WinSound})

@@ -20,7 +20,8 @@ class LevelDefinition;
 // the camera, the runner's game manager), then the road and its objects.
 class LoadLevelFromDef final : public Korvane::Core::AbstractState {
 public:
-    LoadLevelFromDef(Korvane::Core::SceneController* sceneController, Korvane::Core::AbstractLevelData* levelData,
+    LoadLevelFromDef(Korvane::Core::SceneController* sceneController,
+                     Korvane::Core::AbstractLevelData* levelData,
                      std::vector<engine::Ref<engine::GameObject>> managerTemplates);
 
     std::string Name() const override { return "LoadLevelFromDef"; }

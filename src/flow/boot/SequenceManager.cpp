@@ -76,16 +76,19 @@ S* SequenceManager::Make(Args&&... args) {
 }
 
 void SequenceManager::Initialize() {
-    m_SceneController = std::make_unique<Korvane::Core::SceneController>(engine::SceneManager::GetActiveScene());
+    m_SceneController =
+        std::make_unique<Korvane::Core::SceneController>(engine::SceneManager::GetActiveScene());
     InstantiatePreloadedAssets();
     MOLVE::UIFramework::UIManager::Instance()->Initialize();
 
     auto* mainPanel = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::MainPanel>();
-    if (mainPanel == nullptr) throw engine::InvalidOperation("SequenceManager: there is no MainPanel to start on");
+    if (mainPanel == nullptr)
+        throw engine::InvalidOperation("SequenceManager: there is no MainPanel to start on");
     engine::Ref<SequenceManager> self(this);
     m_MainMenuState = Make<State>([self] {
         if (self.Get() == nullptr) return;
-        if (auto* panel = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::MainPanel>()) panel->Show();
+        if (auto* panel = MOLVE::UIFramework::UIManager::Instance()->Get<MOLVE::UIFramework::MainPanel>())
+            panel->Show();
     });
     static_cast<State*>(m_MainMenuState)->SetName("MainMenu");
     m_StateMachine.Run(m_MainMenuState);
@@ -125,7 +128,9 @@ void SequenceManager::CollectLevels() {
         if (file.is_regular_file() && file.path().extension() == ".json" && name.rfind(start, 0) == 0)
             names.push_back(file.path().stem().string());
     }
-    if (error) engine::Log::Error("SequenceManager: cannot list the levels in " + folder.string() + ": " + error.message());
+    if (error)
+        engine::Log::Error("SequenceManager: cannot list the levels in " + folder.string() + ": " +
+                           error.message());
     std::sort(names.begin(), names.end(), NumberOrder);
     const std::string base = std::filesystem::path(m_LevelsFrom).parent_path().string();
     std::string path;
@@ -212,7 +217,9 @@ void SequenceManager::LeavePlayFor(int index) {
     // Already loading or playing it (the finished level's collect may have got there first).
     if (index < 0 || m_LevelStates.empty() || IsAtEntry(index)) return;
     IState* current = m_StateMachine.CurrentState();
-    if (current == nullptr || std::find(m_PlayStates.begin(), m_PlayStates.end(), current) == m_PlayStates.end()) return;
+    if (current == nullptr ||
+        std::find(m_PlayStates.begin(), m_PlayStates.end(), current) == m_PlayStates.end())
+        return;
     IState* load = m_LevelStates[static_cast<std::size_t>(index) % m_LevelStates.size()];
     current->DisableLinks();
     m_StateMachine.SetCurrentState(load);
@@ -225,7 +232,8 @@ void SequenceManager::LinkMainMenuTo(int index) {
     m_MainMenuState->DisableLinks();
     m_MainMenuState->RemoveAllLinks();
     const int count = static_cast<int>(m_LevelStates.size());
-    m_MainMenuState->AddLink(std::make_shared<EventLink>(m_ContinueEvent.Get(), m_LevelStates[static_cast<std::size_t>(index % count)]));
+    m_MainMenuState->AddLink(std::make_shared<EventLink>(
+        m_ContinueEvent.Get(), m_LevelStates[static_cast<std::size_t>(index % count)]));
     m_MainMenuState->EnableLinks();
 }
 
@@ -288,7 +296,8 @@ void SequenceManager::HoldScreen() {
 
 void SequenceManager::ReleaseScreen() {
     if (!engine::World::Exists()) return;
-    if (engine::Renderer* renderer = engine::World::Get().GetRenderer()) renderer->ReleaseFrame(kDissolveSeconds);
+    if (engine::Renderer* renderer = engine::World::Get().GetRenderer())
+        renderer->ReleaseFrame(kDissolveSeconds);
 }
 
 std::string SequenceManager::CurrentStateName() const {
@@ -296,14 +305,16 @@ std::string SequenceManager::CurrentStateName() const {
     return current != nullptr ? current->Name() : "Stopped";
 }
 
-void SequenceManager::OnDestroy() { m_StateMachine.Stop(); }
+void SequenceManager::OnDestroy() {
+    m_StateMachine.Stop();
+}
 
 }  // namespace Korvane::Gameplay
 
 using Korvane::Gameplay::SequenceManager;
-CROWDBUS_REGISTER_COMPONENT(Korvane::Gameplay::SequenceManager, CROWDBUS_FIELD(SequenceManager, m_PreloadedAssets),
-                            CROWDBUS_FIELD(SequenceManager, m_Levels), CROWDBUS_FIELD(SequenceManager, m_LevelsFrom),
-                            CROWDBUS_FIELD(SequenceManager, m_LevelManagers),
-                            CROWDBUS_FIELD(SequenceManager, m_ContinueEvent), CROWDBUS_FIELD(SequenceManager, m_BackEvent),
-                            CROWDBUS_FIELD(SequenceManager, m_WinEvent), CROWDBUS_FIELD(SequenceManager, m_LoseEvent),
-                            CROWDBUS_FIELD(SequenceManager, m_PauseEvent))
+CROWDBUS_REGISTER_COMPONENT(
+    Korvane::Gameplay::SequenceManager, CROWDBUS_FIELD(SequenceManager, m_PreloadedAssets),
+    CROWDBUS_FIELD(SequenceManager, m_Levels), CROWDBUS_FIELD(SequenceManager, m_LevelsFrom),
+    CROWDBUS_FIELD(SequenceManager, m_LevelManagers), CROWDBUS_FIELD(SequenceManager, m_ContinueEvent),
+    CROWDBUS_FIELD(SequenceManager, m_BackEvent), CROWDBUS_FIELD(SequenceManager, m_WinEvent),
+    CROWDBUS_FIELD(SequenceManager, m_LoseEvent), CROWDBUS_FIELD(SequenceManager, m_PauseEvent))

@@ -38,8 +38,9 @@ public:
     void CreateLevelSequences();
     Korvane::Core::IState* CreateLevelState(const std::string& scenePath);
     Korvane::Core::IState* CreateLevelState(Korvane::Core::AbstractLevelData* levelData);
-    Korvane::Core::IState* AddLevelPeripheralStates(Korvane::Core::IState* loadLevelState, Korvane::Core::IState* quitState,
-                                                   Korvane::Core::IState* lastState);
+    Korvane::Core::IState* AddLevelPeripheralStates(Korvane::Core::IState* loadLevelState,
+                                                    Korvane::Core::IState* quitState,
+                                                    Korvane::Core::IState* lastState);
     void SetStartingLevel(int index);
     void OnGamePlayStarted(Korvane::Core::IState* current);
     void OnWinScreenDisplayed(Korvane::Core::IState* currentLevel);

@@ -14,7 +14,8 @@ public:
     engine::Delegate<> EventHandler;
 
     GenericGameEventListener() = default;
-    GenericGameEventListener(const GenericGameEventListener& other) : IGameEventListener(other), m_Event(other.m_Event) {}
+    GenericGameEventListener(const GenericGameEventListener& other)
+        : IGameEventListener(other), m_Event(other.m_Event) {}
     GenericGameEventListener& operator=(const GenericGameEventListener& other) {
         m_Event = other.m_Event;
         return *this;

@@ -2,4 +2,5 @@
 
 #include "platform/core/Fields.h"
 
-CROWDBUS_REGISTER_ASSET(Korvane::Gameplay::ItemPickedEvent, CROWDBUS_FIELD(Korvane::Gameplay::ItemPickedEvent, Count))
+CROWDBUS_REGISTER_ASSET(Korvane::Gameplay::ItemPickedEvent,
+                        CROWDBUS_FIELD(Korvane::Gameplay::ItemPickedEvent, Count))

@@ -8,13 +8,20 @@
 
 const char* GameStateName(GameState state) {
     switch (state) {
-        case GameState::None: return "None";
-        case GameState::Ready: return "Ready";
-        case GameState::Playing: return "Playing";
-        case GameState::Resume: return "Resume";
-        case GameState::Pause: return "Pause";
-        case GameState::Fail: return "Fail";
-        case GameState::Complete: return "Complete";
+        case GameState::None:
+            return "None";
+        case GameState::Ready:
+            return "Ready";
+        case GameState::Playing:
+            return "Playing";
+        case GameState::Resume:
+            return "Resume";
+        case GameState::Pause:
+            return "Pause";
+        case GameState::Fail:
+            return "Fail";
+        case GameState::Complete:
+            return "Complete";
     }
     return "Unknown";
 }
@@ -27,14 +34,18 @@ struct WorldGameState {
 };
 }  // namespace
 
-GameState& GameManager::CurrentState() { return engine::World::Get().Service<WorldGameState>().value; }
+GameState& GameManager::CurrentState() {
+    return engine::World::Get().Service<WorldGameState>().value;
+}
 
 GameState GameManager::State() {
     if (!engine::World::Exists()) return GameState::None;
     return CurrentState();
 }
 
-GameManager::GameManager() { engine::Time::SetTargetFrameRate(60); }
+GameManager::GameManager() {
+    engine::Time::SetTargetFrameRate(60);
+}
 
 bool GameManager::IsStateEqual(std::initializer_list<GameState> states) {
     return std::find(states.begin(), states.end(), CurrentState()) != states.end();
@@ -42,7 +53,8 @@ bool GameManager::IsStateEqual(std::initializer_list<GameState> states) {
 
 void GameManager::Switch(GameState state) {
     if (state == CurrentState()) return;
-    Extend::Log(Extend::Colorful(std::string("游戏状态：切换") + GameStateName(state), engine::Color{1, 0, 1, 1}));
+    Extend::Log(
+        Extend::Colorful(std::string("游戏状态：切换") + GameStateName(state), engine::Color{1, 0, 1, 1}));
     if (auto it = StateActionMap.find(state); it != StateActionMap.end()) it->second.Invoke();
     onStateChange.Invoke(state);
     CurrentState() = state;
@@ -62,6 +74,8 @@ int GameManager::RegistOnStateChangeAction(std::function<void(GameState)> handle
     return onStateChange.Add(std::move(handler));
 }
 
-void GameManager::RemoveOnStateChangeAction(int token) { onStateChange.Remove(token); }
+void GameManager::RemoveOnStateChangeAction(int token) {
+    onStateChange.Remove(token);
+}
 
 }  // namespace MOLVE::Manager

@@ -29,8 +29,10 @@ engine::Routine SceneController::UnloadScene(engine::Scene scene) {
 }
 
 engine::Routine SceneController::LoadSceneAdditive(std::string scenePath) {
-    const engine::AsyncOperation op = engine::SceneManager::LoadSceneAsync(scenePath, engine::LoadSceneMode::Additive);
-    if (op.Failed()) throw engine::InvalidOperation("Scene '" + scenePath + "' could not be loaded: no such scene");
+    const engine::AsyncOperation op =
+        engine::SceneManager::LoadSceneAsync(scenePath, engine::LoadSceneMode::Additive);
+    if (op.Failed())
+        throw engine::InvalidOperation("Scene '" + scenePath + "' could not be loaded: no such scene");
     while (!op.IsDone()) co_await engine::NextFrame{};
     m_LastScene = engine::SceneManager::GetSceneByPath(scenePath);
     engine::SceneManager::SetActiveScene(m_LastScene);

@@ -9,9 +9,13 @@ void AbstractState::AddLink(std::shared_ptr<ILink> link) {
     m_Links.push_back(std::move(link));
 }
 
-void AbstractState::RemoveLink(const std::shared_ptr<ILink>& link) { std::erase(m_Links, link); }
+void AbstractState::RemoveLink(const std::shared_ptr<ILink>& link) {
+    std::erase(m_Links, link);
+}
 
-void AbstractState::RemoveAllLinks() { m_Links.clear(); }
+void AbstractState::RemoveAllLinks() {
+    m_Links.clear();
+}
 
 bool AbstractState::ValidateLinks(IState*& nextState) {
     for (const auto& link : m_Links)

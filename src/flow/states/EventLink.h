@@ -9,7 +9,8 @@ namespace Korvane::Core {
 // Valid once its event has been raised while the link was enabled.
 class EventLink final : public ILink, public IGameEventListener {
 public:
-    EventLink(AbstractGameEvent* gameEvent, IState* nextState) : m_NextState(nextState), m_GameEvent(gameEvent) {}
+    EventLink(AbstractGameEvent* gameEvent, IState* nextState)
+        : m_NextState(nextState), m_GameEvent(gameEvent) {}
 
     void Enable() override {
         if (AbstractGameEvent* e = m_GameEvent.Get()) e->AddListener(this);

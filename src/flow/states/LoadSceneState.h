@@ -13,7 +13,9 @@ class SceneController;
 class LoadSceneState final : public AbstractState {
 public:
     LoadSceneState(SceneController* sceneController, std::string scene, std::function<void()> onLoadCompleted)
-        : m_Scene(std::move(scene)), m_SceneController(sceneController), m_OnLoadCompleted(std::move(onLoadCompleted)) {}
+        : m_Scene(std::move(scene)),
+          m_SceneController(sceneController),
+          m_OnLoadCompleted(std::move(onLoadCompleted)) {}
     std::string Name() const override { return "LoadSceneState: " + m_Scene; }
     engine::Routine Execute() override;
 

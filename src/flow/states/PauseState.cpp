@@ -9,8 +9,12 @@ void PauseState::Enter() {
     if (m_OnPause) m_OnPause();
 }
 
-engine::Routine PauseState::Execute() { co_await engine::NextFrame{}; }
+engine::Routine PauseState::Execute() {
+    co_await engine::NextFrame{};
+}
 
-void PauseState::Exit() { engine::Time::SetTimeScale(1); }
+void PauseState::Exit() {
+    engine::Time::SetTimeScale(1);
+}
 
 }  // namespace Korvane::Core

@@ -4,6 +4,8 @@
 
 namespace Korvane::Core {
 
-engine::Routine UnloadLastSceneState::Execute() { co_await m_SceneController->UnloadLastScene(); }
+engine::Routine UnloadLastSceneState::Execute() {
+    co_await m_SceneController->UnloadLastScene();
+}
 
 }  // namespace Korvane::Core

@@ -73,7 +73,8 @@ public:
     ClassTable& Field(const std::string& name, A... attributes) {
         const engine::FieldBase* field = FindRegisteredField(name);
         if (field == nullptr) {
-            engine::Log::Error("Class table of '" + m_Info.FullName() + "': no registered field '" + name + "'");
+            engine::Log::Error("Class table of '" + m_Info.FullName() + "': no registered field '" + name +
+                               "'");
             return *this;
         }
         AttributeList list;

@@ -85,7 +85,8 @@ public:
 
     // The same failure for a type known only by its name (a view of a registered field), and
     // whether it is a class template over types.
-    [[noreturn]] static void FailConversion(const CellValue& value, const std::string& target, bool typeTemplate);
+    [[noreturn]] static void FailConversion(const CellValue& value, const std::string& target,
+                                            bool typeTemplate);
 
     template <typename T>
     static std::string TypeName() {

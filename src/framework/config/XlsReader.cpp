@@ -111,7 +111,8 @@ std::string RecordString(std::string_view data, std::size_t& at, bool wideCount,
     if (!Fits(data, at, bytes)) Fail(what + ": text runs past its record");
     std::u16string units(count, u'\0');
     for (std::size_t i = 0; i < count; ++i)
-        units[i] = wide ? static_cast<char16_t>(U16(data, at + 2 * i)) : static_cast<char16_t>(U8(data, at + i));
+        units[i] =
+            wide ? static_cast<char16_t>(U16(data, at + 2 * i)) : static_cast<char16_t>(U8(data, at + i));
     at += bytes;
     return Utf8(units);
 }
@@ -138,7 +139,8 @@ bool NameIs(const std::u16string& name, std::string_view ascii) {
     if (name.size() != ascii.size()) return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const char16_t c = name[i] >= u'a' && name[i] <= u'z' ? name[i] - u'a' + u'A' : name[i];
-        const char a = ascii[i] >= 'a' && ascii[i] <= 'z' ? static_cast<char>(ascii[i] - 'a' + 'A') : ascii[i];
+        const char a =
+            ascii[i] >= 'a' && ascii[i] <= 'z' ? static_cast<char>(ascii[i] - 'a' + 'A') : ascii[i];
         if (c != static_cast<char16_t>(a)) return false;
     }
     return true;
@@ -153,14 +155,15 @@ public:
             Fail("not a compound file");
         if (U16(file, 0x1C) != 0xFFFE) Fail("bad compound file header (byte order)");
         const std::uint16_t shift = U16(file, 0x1E);
-        if (shift != 9 && shift != 12) Fail("bad compound file header (sector size 2^" + std::to_string(shift) + ")");
+        if (shift != 9 && shift != 12)
+            Fail("bad compound file header (sector size 2^" + std::to_string(shift) + ")");
         if (U16(file, 0x20) != 6) Fail("bad compound file header (mini sector size)");
         m_Shift = shift;
         m_SectorSize = std::size_t{1} << shift;
         // Sector 0 follows the header, which takes one whole sector; the last may be cut short.
         if (file.size() > m_SectorSize)
-            m_SectorCount = std::min<std::size_t>((file.size() - m_SectorSize + m_SectorSize - 1) / m_SectorSize,
-                                                  kEndOfChain - 1);
+            m_SectorCount = std::min<std::size_t>(
+                (file.size() - m_SectorSize + m_SectorSize - 1) / m_SectorSize, kEndOfChain - 1);
         ReadFat();
         ReadDirectory();
     }
@@ -175,8 +178,8 @@ public:
     std::string Read(const DirectoryEntry& entry) {
         if (entry.size < kMiniStreamCutoff) {
             LoadMiniStream();
-            return ReadChain(entry.start, entry.size, m_MiniFat, MiniSectorCount(), kMiniSectorSize, m_MiniStream,
-                             0, "the workbook stream");
+            return ReadChain(entry.start, entry.size, m_MiniFat, MiniSectorCount(), kMiniSectorSize,
+                             m_MiniStream, 0, "the workbook stream");
         }
         return ReadChain(entry.start, entry.size, m_Fat, m_SectorCount, m_SectorSize, m_File, m_SectorSize,
                          "the workbook stream");
@@ -199,8 +202,9 @@ private:
 
     // `size` bytes from the chain at `start` of sectors of `unit` bytes in `data`, sector n at
     // `base + n * unit`.
-    static std::string ReadChain(std::uint32_t start, std::uint64_t size, const std::vector<std::uint32_t>& table,
-                                 std::size_t sectors, std::size_t unit, std::string_view data, std::size_t base,
+    static std::string ReadChain(std::uint32_t start, std::uint64_t size,
+                                 const std::vector<std::uint32_t>& table, std::size_t sectors,
+                                 std::size_t unit, std::string_view data, std::size_t base,
                                  const std::string& what) {
         if (size == 0) return {};
         const std::vector<std::uint32_t> chain = Chain(start, table, sectors, what);
@@ -276,15 +280,18 @@ private:
         if (m_MiniLoaded) return;
         m_MiniLoaded = true;
         const DirectoryEntry& root = m_Entries.front();
-        m_MiniStream =
-            ReadChain(root.start, root.size, m_Fat, m_SectorCount, m_SectorSize, m_File, m_SectorSize, "the mini stream");
-        for (const std::uint32_t number : Chain(U32(m_File, 0x3C), m_Fat, m_SectorCount, "the mini sector table")) {
+        m_MiniStream = ReadChain(root.start, root.size, m_Fat, m_SectorCount, m_SectorSize, m_File,
+                                 m_SectorSize, "the mini stream");
+        for (const std::uint32_t number :
+             Chain(U32(m_File, 0x3C), m_Fat, m_SectorCount, "the mini sector table")) {
             const std::string_view sector = Sector(number, "the mini sector table");
             for (std::size_t i = 0; i < m_SectorSize / 4; ++i) m_MiniFat.push_back(U32(sector, 4 * i));
         }
     }
 
-    std::size_t MiniSectorCount() const { return (m_MiniStream.size() + kMiniSectorSize - 1) / kMiniSectorSize; }
+    std::size_t MiniSectorCount() const {
+        return (m_MiniStream.size() + kMiniSectorSize - 1) / kMiniSectorSize;
+    }
 
     std::string_view m_File;
     std::uint16_t m_Shift = 9;
@@ -336,7 +343,8 @@ public:
         const std::uint16_t type = U16(m_Stream, m_At);
         const std::size_t length = U16(m_Stream, m_At + 2);
         if (!Fits(m_Stream, m_At + 4, length))
-            Fail("record " + Hex(type) + " at offset " + std::to_string(m_At) + " runs past the end of the stream");
+            Fail("record " + Hex(type) + " at offset " + std::to_string(m_At) +
+                 " runs past the end of the stream");
         record = {type, m_Stream.substr(m_At + 4, length)};
         m_At += 4 + length;
         return true;
@@ -511,7 +519,8 @@ double RkNumber(std::uint32_t rk) {
 
 class SheetParser {
 public:
-    SheetParser(const std::vector<std::string>& strings, ExcelSheet& sheet) : m_Strings(strings), m_Sheet(sheet) {}
+    SheetParser(const std::vector<std::string>& strings, ExcelSheet& sheet)
+        : m_Strings(strings), m_Sheet(sheet) {}
 
     // Reads the sheet's records from `offset` to its end record; returns the offset after it.
     std::size_t Parse(std::string_view stream, std::size_t offset) {
@@ -548,7 +557,8 @@ public:
                 formulaText = false;
                 continue;
             }
-            if (record.type != kShrFmla && record.type != kArray && record.type != kTable && record.type != kContinue)
+            if (record.type != kShrFmla && record.type != kArray && record.type != kTable &&
+                record.type != kContinue)
                 formulaText = false;
             switch (record.type) {
                 case kNumber:
@@ -567,8 +577,10 @@ public:
                     const std::size_t first = U16(data, 2);
                     const std::size_t count = (data.size() - 6) / 6;
                     for (std::size_t i = 0; i < count; ++i) {
-                        if (first + i > 0xFFFF) Fail(Where() + ": a run of numbers goes past the last column");
-                        SetNumber(row, static_cast<std::uint16_t>(first + i), RkNumber(U32(data, 4 + 6 * i + 2)));
+                        if (first + i > 0xFFFF)
+                            Fail(Where() + ": a run of numbers goes past the last column");
+                        SetNumber(row, static_cast<std::uint16_t>(first + i),
+                                  RkNumber(U32(data, 4 + 6 * i + 2)));
                     }
                     break;
                 }
@@ -649,7 +661,9 @@ private:
         if (!std::isfinite(value)) Fail(CellWhere(row, column) + " holds a number that is not finite");
         Set(row, column, CellValue::Number(value));
     }
-    void Set(std::uint16_t row, std::uint16_t column, CellValue value) { m_Sheet.SetCell(row, column, std::move(value)); }
+    void Set(std::uint16_t row, std::uint16_t column, CellValue value) {
+        m_Sheet.SetCell(row, column, std::move(value));
+    }
 
     const std::vector<std::string>& m_Strings;
     ExcelSheet& m_Sheet;
@@ -671,8 +685,9 @@ void ParseWorkbook(std::string_view file, std::vector<ExcelSheet>& sheets) {
     // sheet list, so no byte is read twice however the offsets are set.
     std::vector<std::size_t> order(globals.sheets.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return globals.sheets[a].offset < globals.sheets[b].offset; });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return globals.sheets[a].offset < globals.sheets[b].offset;
+    });
     std::vector<ExcelSheet> read;
     read.reserve(globals.sheets.size());
     for (const SheetEntry& sheet : globals.sheets) read.emplace_back(sheet.name);

@@ -18,7 +18,9 @@ void ReportFailure(const char* what) {
 
 }  // namespace
 
-CoroutineManager::CoroutineManager() { coroutinesToStop.reserve(16); }
+CoroutineManager::CoroutineManager() {
+    coroutinesToStop.reserve(16);
+}
 
 Coroutine CoroutineManager::Start(Routine routine) {
     const engine::SlotHandle handle = m_Entries.Insert();
@@ -38,7 +40,8 @@ Coroutine CoroutineManager::Start(Routine routine) {
 
 void CoroutineManager::Stop(Coroutine coroutine) {
     if (Find(coroutine) == nullptr) return;
-    if (std::find(coroutinesToStop.begin(), coroutinesToStop.end(), coroutine) != coroutinesToStop.end()) return;
+    if (std::find(coroutinesToStop.begin(), coroutinesToStop.end(), coroutine) != coroutinesToStop.end())
+        return;
     coroutinesToStop.push_back(coroutine);
 }
 

@@ -15,8 +15,8 @@ namespace {
 
 std::string Demangled(const std::type_info& type) {
     int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                           &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
@@ -24,7 +24,8 @@ std::string Demangled(const std::type_info& type) {
 constexpr const char* kNoStackTrace = "";
 
 void LogFailure(int type, const std::string& message, const std::string& text) {
-    Extend::Error("SendMessage: \n" + std::to_string(type) + ",\n " + message + ",\n " + kNoStackTrace + ",\n " + text);
+    Extend::Error("SendMessage: \n" + std::to_string(type) + ",\n " + message + ",\n " + kNoStackTrace +
+                  ",\n " + text);
 }
 
 }  // namespace
@@ -43,7 +44,9 @@ void MessageManager::RemoveListener(int type, const MsgDeletege& handle) {
     it->second->Remove(handle);
 }
 
-void MessageManager::Clear() { MsgMap.clear(); }
+void MessageManager::Clear() {
+    MsgMap.clear();
+}
 
 void MessageManager::SendMsg(int type, std::any data) {
     const auto it = MsgMap.find(type);

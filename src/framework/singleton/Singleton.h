@@ -36,7 +36,8 @@ public:
     static T* Instance() {
         // Checked when Instance() is first compiled for T; the compiler's note names T.
         static_assert(kHasNoPublicDefaultConstructor<T>, "No NonPublic constructor without 0 parameter");
-        static_assert(requires { new T(); }, "No NonPublic constructor without 0 parameter");
+        static_assert(
+            requires { new T(); }, "No NonPublic constructor without 0 parameter");
         // Recursive so that a constructor reading its own Instance() gets an error instead of a
         // deadlock; other threads still wait for the construction to finish.
         std::lock_guard<std::recursive_mutex> lock(Locker());

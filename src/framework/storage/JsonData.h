@@ -12,7 +12,8 @@ public:
     JsonData() = default;
 
     template <JsonRecord T>
-    explicit JsonData(T& record) : m_Record(&record), m_Write(&WriteRecord<T>), m_Overwrite(&OverwriteRecord<T>) {}
+    explicit JsonData(T& record)
+        : m_Record(&record), m_Write(&WriteRecord<T>), m_Overwrite(&OverwriteRecord<T>) {}
 
     bool Empty() const { return m_Record == nullptr; }
 
@@ -34,7 +35,8 @@ private:
         return JsonForm::ToJson(*static_cast<const T*>(record));
     }
     template <typename T>
-    static bool OverwriteRecord(void* record, std::string_view text, const std::string& source, std::string& error) {
+    static bool OverwriteRecord(void* record, std::string_view text, const std::string& source,
+                                std::string& error) {
         return JsonForm::Overwrite(*static_cast<T*>(record), text, source, error);
     }
 

@@ -35,12 +35,18 @@ nlohmann::ordered_json Ordered(const nlohmann::json& value) {
         return out;
     }
     switch (value.type()) {
-        case nlohmann::json::value_t::boolean: return value.get<bool>();
-        case nlohmann::json::value_t::number_integer: return value.get<std::int64_t>();
-        case nlohmann::json::value_t::number_unsigned: return value.get<std::uint64_t>();
-        case nlohmann::json::value_t::number_float: return ShortestFloatForm(value.get<double>());
-        case nlohmann::json::value_t::string: return value.get<std::string>();
-        default: return nullptr;
+        case nlohmann::json::value_t::boolean:
+            return value.get<bool>();
+        case nlohmann::json::value_t::number_integer:
+            return value.get<std::int64_t>();
+        case nlohmann::json::value_t::number_unsigned:
+            return value.get<std::uint64_t>();
+        case nlohmann::json::value_t::number_float:
+            return ShortestFloatForm(value.get<double>());
+        case nlohmann::json::value_t::string:
+            return value.get<std::string>();
+        default:
+            return nullptr;
     }
 }
 

@@ -11,7 +11,8 @@
 // serialised fields once in `static const engine::FieldList& SerializedFields()` (the same table
 // the content loader uses).
 template <typename T>
-concept JsonRecord = std::default_initializable<T> && std::copyable<T> && engine::HasSerializedFields<T>::value;
+concept JsonRecord =
+    std::default_initializable<T> && std::copyable<T> && engine::HasSerializedFields<T>::value;
 
 // The JSON text form of records: one object whose members are the record's serialised fields,
 // named as the fields, in declaration order, without whitespace. Members of nested records come

@@ -9,7 +9,9 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 const engine::Color kCyan{0.0f, 1.0f, 1.0f};
 const engine::Color kMagenta{1.0f, 0.0f, 1.0f};
 
-void FileError(const std::string& text) { Extend::Error(Extend::Colorful(text, kCyan)); }
+void FileError(const std::string& text) {
+    Extend::Error(Extend::Colorful(text, kCyan));
+}
 
 }  // namespace
 

@@ -14,8 +14,12 @@ namespace {
 
 const engine::Color kCyan{0.0f, 1.0f, 1.0f};
 
-void Notice(const std::string& text) { Extend::Log(Extend::Colorful(text, kCyan)); }
-void Problem(const std::string& text) { Extend::Error(Extend::Colorful(text, kCyan)); }
+void Notice(const std::string& text) {
+    Extend::Log(Extend::Colorful(text, kCyan));
+}
+void Problem(const std::string& text) {
+    Extend::Error(Extend::Colorful(text, kCyan));
+}
 
 // Comments, processing instructions and the declaration are kept, so saving an edited file loses
 // nothing but insignificant whitespace.
@@ -67,7 +71,9 @@ std::string LineAndColumn(const std::string& text, std::ptrdiff_t offset) {
 
 XML::XML(std::string path) : path(std::move(path)) {}
 
-bool XML::Exist() { return Load() != Loaded::NoFile; }
+bool XML::Exist() {
+    return Load() != Loaded::NoFile;
+}
 
 XML::Loaded XML::Load() {
     if (!TextFile::Exists(path)) return Loaded::NoFile;
@@ -100,11 +106,17 @@ void XML::Create(const Callback& create) {
     if (SaveDocument()) Notice("XML: 创建" + path + "成功");
 }
 
-void XML::Add(const Callback& add) { Edit(add); }
+void XML::Add(const Callback& add) {
+    Edit(add);
+}
 
-void XML::UpdateXML(const Callback& update) { Edit(update); }
+void XML::UpdateXML(const Callback& update) {
+    Edit(update);
+}
 
-void XML::DeleteXML(const Callback& remove) { Edit(remove); }
+void XML::DeleteXML(const Callback& remove) {
+    Edit(remove);
+}
 
 void XML::Edit(const Callback& edit) {
     if (Load() != Loaded::Good) return;

@@ -163,7 +163,8 @@ void TimeHelp::End(std::int32_t id, Owner owner, Action EndAction, float wait) {
 
 bool TimeHelp::IsHeld(std::int32_t id) {
     const auto& map = Table().IDMap;
-    return id >= 0 && static_cast<std::size_t>(id) < map.size() && map[static_cast<std::size_t>(id)] != IDState::Free;
+    return id >= 0 && static_cast<std::size_t>(id) < map.size() &&
+           map[static_cast<std::size_t>(id)] != IDState::Free;
 }
 
 bool TimeHelp::IsRunning(std::int32_t id) {
@@ -172,11 +173,17 @@ bool TimeHelp::IsRunning(std::int32_t id) {
            map[static_cast<std::size_t>(id)] == IDState::Running;
 }
 
-std::size_t TimeHelp::HeldCount() { return Table().held; }
+std::size_t TimeHelp::HeldCount() {
+    return Table().held;
+}
 
-std::size_t TimeHelp::TableSize() { return Table().IDMap.size(); }
+std::size_t TimeHelp::TableSize() {
+    return Table().IDMap.size();
+}
 
-std::size_t TimeHelp::PendingEndCount() { return Table().IDEndList.size(); }
+std::size_t TimeHelp::PendingEndCount() {
+    return Table().IDEndList.size();
+}
 
 std::int32_t TimeHelp::DistributeID() {
     ClearID();

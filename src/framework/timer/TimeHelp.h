@@ -18,8 +18,8 @@
 // since), no callback of the timer runs any more. A delay or counted repeat still keeps its
 // schedule and finishes on time; a conditional repeat or a wait ends at its next test, as if told to.
 //
-//   TimeHelp::Delay(this, [this] { Leave(); }, 3.0f);                   // the action must check `this` itself
-//   TimeHelp::Delay(TimeHelp::Owner(this), [this] { Leave(); }, 3.0f);  // skipped once `this` is gone
+//   TimeHelp::Delay(this, [this] { Leave(); }, 3.0f);                   // the action must check `this`
+//   itself TimeHelp::Delay(TimeHelp::Owner(this), [this] { Leave(); }, 3.0f);  // skipped once `this` is gone
 //
 // The ID table: an ID is held from allocation until the first allocation after its timer finished
 // (or, when an End waits for it, after that end action ran). Each allocation purges finished IDs
@@ -81,8 +81,10 @@ private:
     static std::int32_t Launch(MOLVE::Coroutine::Routine routine, std::int32_t id);
 
     static MOLVE::Coroutine::Routine CDelay(IDLease lease, Action action, float time);
-    static MOLVE::Coroutine::Routine CRepeat(IDLease lease, CountAction action, std::int32_t time, float wait);
-    static MOLVE::Coroutine::Routine CRepeat(IDLease lease, Action action, Condition shouldContinue, float wait);
+    static MOLVE::Coroutine::Routine CRepeat(IDLease lease, CountAction action, std::int32_t time,
+                                             float wait);
+    static MOLVE::Coroutine::Routine CRepeat(IDLease lease, Action action, Condition shouldContinue,
+                                             float wait);
     static MOLVE::Coroutine::Routine CEnd(EndLease lease, Action EndAction, float wait);
     static MOLVE::Coroutine::Routine CWait(IDLease lease, Condition WaitAction);
 };

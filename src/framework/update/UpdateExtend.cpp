@@ -4,7 +4,9 @@
 
 namespace MOLVE::Manager {
 
-void UpdateExtend::Regist(IUpdate* update, UpdateMode mode) { UpdateManager::Instance()->Regist(update, mode); }
+void UpdateExtend::Regist(IUpdate* update, UpdateMode mode) {
+    UpdateManager::Instance()->Regist(update, mode);
+}
 
 void UpdateExtend::Remove(IUpdate* update, UpdateMode mode) {
     if (MonoSingleton<UpdateManager>::IsApplicationOut()) return;

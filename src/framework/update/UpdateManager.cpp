@@ -28,8 +28,7 @@ std::size_t PhaseOf(UpdateMode mode) {
 
 }  // namespace
 
-UpdateManager::Registrant::Registrant(IUpdate* update)
-    : m_Update(update), m_IsComponent(false) {
+UpdateManager::Registrant::Registrant(IUpdate* update) : m_Update(update), m_IsComponent(false) {
     if (auto* component = dynamic_cast<engine::Component*>(update)) {
         m_Owner = component;
         m_IsComponent = true;
@@ -52,14 +51,18 @@ void UpdateManager::Awake() {
     spaceUpdateMap.Reserve(kReservedPerPhase);
 }
 
-void UpdateManager::FixedUpdate() { Update(UpdateMode::FixedStep); }
+void UpdateManager::FixedUpdate() {
+    Update(UpdateMode::FixedStep);
+}
 
 void UpdateManager::Update() {
     MOLVE::Coroutine::CoroutineManager::Instance()->UpdateCoroutine();
     Update(UpdateMode::Update);
 }
 
-void UpdateManager::LateUpdate() { Update(UpdateMode::Late); }
+void UpdateManager::LateUpdate() {
+    Update(UpdateMode::Late);
+}
 
 void UpdateManager::Regist(IUpdate* update, UpdateMode mode) {
     const std::size_t phase = PhaseOf(mode);
@@ -151,13 +154,15 @@ void UpdateManager::Call(IUpdate& target, const engine::Ref<engine::Component>& 
         target.GameUpdate();
     } catch (const std::exception& e) {
         const engine::Component* const component = owner.Get();
-        Extend::Error("Exception in GameUpdate" +
-                      (component != nullptr ? " on '" + component->gameObject().Name() + "'" : std::string()) +
-                      ": " + e.what());
+        Extend::Error(
+            "Exception in GameUpdate" +
+            (component != nullptr ? " on '" + component->gameObject().Name() + "'" : std::string()) + ": " +
+            e.what());
     } catch (...) {
         const engine::Component* const component = owner.Get();
-        Extend::Error("Exception in GameUpdate" +
-                      (component != nullptr ? " on '" + component->gameObject().Name() + "'" : std::string()));
+        Extend::Error("Exception in GameUpdate" + (component != nullptr
+                                                       ? " on '" + component->gameObject().Name() + "'"
+                                                       : std::string()));
     }
 }
 

@@ -20,4 +20,5 @@ inline constexpr std::size_t kUpdateModeCount = 3;
 
 // Components choose their phase in content (a camera behaviour's "mode", for one).
 CROWDBUS_ENUM(MOLVE::Manager::UpdateMode, {"Update", MOLVE::Manager::UpdateMode::Update},
-              {"FixedStep", MOLVE::Manager::UpdateMode::FixedStep}, {"Late", MOLVE::Manager::UpdateMode::Late})
+              {"FixedStep", MOLVE::Manager::UpdateMode::FixedStep},
+              {"Late", MOLVE::Manager::UpdateMode::Late})

@@ -13,7 +13,9 @@ DeviceInfo::DeviceType DeviceInfo::DeviceFor(int width, int height) {
     return DeviceType::Normal;
 }
 
-DeviceInfo::DeviceType DeviceInfo::CurrentDevice() { return DeviceFor(engine::Screen::width(), engine::Screen::height()); }
+DeviceInfo::DeviceType DeviceInfo::CurrentDevice() {
+    return DeviceFor(engine::Screen::width(), engine::Screen::height());
+}
 
 bool DeviceInfo::IsEditor() {
 #if defined(__ANDROID__) || defined(__APPLE__) && defined(TARGET_OS_IPHONE)

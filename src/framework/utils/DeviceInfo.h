@@ -4,7 +4,14 @@
 
 class DeviceInfo {
 public:
-    enum class DeviceType : std::int32_t { iPad = 0, Normal = 1, AndroidNarrow = 2, iPhoneX = 3, SuperNarrow = 4, Ads = 5 };
+    enum class DeviceType : std::int32_t {
+        iPad = 0,
+        Normal = 1,
+        AndroidNarrow = 2,
+        iPhoneX = 3,
+        SuperNarrow = 4,
+        Ads = 5
+    };
 
     // The screen's aspect class, from height / width.
     static DeviceType CurrentDevice();

@@ -94,7 +94,9 @@ float Extend::TryParseFloat(std::string_view value) {
     return ec == std::errc() && ptr == value.data() + value.size() && !value.empty() ? out : 0.0f;
 }
 
-std::string Extend::GetIdentifier(const engine::Component& com) { return GetPath(com.gameObject()); }
+std::string Extend::GetIdentifier(const engine::Component& com) {
+    return GetPath(com.gameObject());
+}
 
 engine::Vector2 Extend::RootSize() {
     const engine::ui::RectTransform* root = s_UIRoot.Get();
@@ -111,7 +113,8 @@ engine::Vector2 Extend::ScreenToUI(const engine::Vector2& screenpos) {
             size.y * (screenpos.y - HalfPixels(engine::Screen::height())) / h};
 }
 
-engine::Vector2 Extend::ScreenToUI(const engine::Vector2& screenpos, const engine::ui::RectTransform& canvasRect) {
+engine::Vector2 Extend::ScreenToUI(const engine::Vector2& screenpos,
+                                   const engine::ui::RectTransform& canvasRect) {
     const engine::Rect r = canvasRect.rect();
     const float w = static_cast<float>(engine::Screen::width());
     const float h = static_cast<float>(engine::Screen::height());

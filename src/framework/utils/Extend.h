@@ -45,7 +45,8 @@ public:
         if (com != nullptr) Destory(&com->gameObject(), time);
     }
     // isUI false keeps the world pose, true keeps the local one.
-    static engine::GameObject* SetParent(engine::GameObject* child, engine::Transform* parent, bool isUI = false);
+    static engine::GameObject* SetParent(engine::GameObject* child, engine::Transform* parent,
+                                         bool isUI = false);
     template <typename T>
     static T* SetParent(T* child, engine::Transform* parent, bool isUI = false) {
         if (child != nullptr) SetParent(&child->gameObject(), parent, isUI);
@@ -91,7 +92,8 @@ public:
     // A screen point as an offset from the interface root's centre, in its units; the screen's
     // halves are whole pixels, rounded down.
     static engine::Vector2 ScreenToUI(const engine::Vector2& screenpos);
-    static engine::Vector2 ScreenToUI(const engine::Vector2& screenpos, const engine::ui::RectTransform& canvasRect);
+    static engine::Vector2 ScreenToUI(const engine::Vector2& screenpos,
+                                      const engine::ui::RectTransform& canvasRect);
     // A world point through the main camera, as an offset from the root's centre (exact halves).
     static engine::Vector2 WorldToUI(const engine::Vector3& position);
     // A world point through the given camera, as a local point of the interface root.

@@ -2,7 +2,8 @@
 
 const engine::FieldList& AnimationCurve::Keyframe::SerializedFields() {
     static const engine::FieldList fields{CROWDBUS_FIELD(Keyframe, time), CROWDBUS_FIELD(Keyframe, value),
-                                          CROWDBUS_FIELD(Keyframe, inTangent), CROWDBUS_FIELD(Keyframe, outTangent)};
+                                          CROWDBUS_FIELD(Keyframe, inTangent),
+                                          CROWDBUS_FIELD(Keyframe, outTangent)};
     return fields;
 }
 

@@ -7,14 +7,19 @@
 
 engine::Vector3 MoveSelf::AxisOf(RotateTowards towards) {
     switch (towards) {
-        case RotateTowards::Y: return {0, 1, 0};
-        case RotateTowards::Z: return {0, 0, 1};
-        case RotateTowards::X: break;
+        case RotateTowards::Y:
+            return {0, 1, 0};
+        case RotateTowards::Z:
+            return {0, 0, 1};
+        case RotateTowards::X:
+            break;
     }
     return {1, 0, 0};
 }
 
-void MoveSelf::Awake() { localPosition = transform().LocalPosition(); }
+void MoveSelf::Awake() {
+    localPosition = transform().LocalPosition();
+}
 
 void MoveSelf::OnEnable() {
     SelfAnim::OnEnable();

@@ -3,14 +3,18 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
-void PunchSelf::Awake() { originScale = transform().LocalScale(); }
+void PunchSelf::Awake() {
+    originScale = transform().LocalScale();
+}
 
 void PunchSelf::OnEnable() {
     SelfAnim::OnEnable();
     RecalculateOffset();
 }
 
-void PunchSelf::RecalculateOffset() { punchOffset = originScale * (punchValue - 1); }
+void PunchSelf::RecalculateOffset() {
+    punchOffset = originScale * (punchValue - 1);
+}
 
 void PunchSelf::ApplyScale(float at) {
     // A zero-length pulse has no progress to read; it rests at its start rather than scaling by NaN.

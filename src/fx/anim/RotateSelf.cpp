@@ -4,9 +4,12 @@
 
 engine::Vector3 RotateSelf::AxisOf(RotateTowards towards) {
     switch (towards) {
-        case RotateTowards::Y: return {0, -1, 0};
-        case RotateTowards::Z: return {0, 0, 1};
-        case RotateTowards::X: break;
+        case RotateTowards::Y:
+            return {0, -1, 0};
+        case RotateTowards::Z:
+            return {0, 0, 1};
+        case RotateTowards::X:
+            break;
     }
     return {1, 0, 0};
 }

@@ -22,7 +22,8 @@ void UnClickPunchSelf::OnDisable() {
 
 void UnClickPunchSelf::GameUpdate() {
     // Never below one: a count that went wrong must slow nothing down to a stop or divide by zero.
-    const float share = engine::Time::deltaTime() / static_cast<float>(useInstanceCount > 1 ? useInstanceCount : 1);
+    const float share =
+        engine::Time::deltaTime() / static_cast<float>(useInstanceCount > 1 ? useInstanceCount : 1);
     if (ward == PunchWard::Backward) {
         time -= share;
         if (time <= 0) ward = PunchWard::Forward;
@@ -44,6 +45,8 @@ void UnClickPunchSelf::OnPointerUp(engine::ui::PointerEventData&) {
     if (auto_) MOLVE::Manager::UpdateExtend::Regist(this);
 }
 
-CROWDBUS_REGISTER_COMPONENT(UnClickPunchSelf, engine::MakeField<UnClickPunchSelf>("auto", &UnClickPunchSelf::auto_),
-                            CROWDBUS_FIELD(UnClickPunchSelf, punchValue), CROWDBUS_FIELD(UnClickPunchSelf, punchTime),
+CROWDBUS_REGISTER_COMPONENT(UnClickPunchSelf,
+                            engine::MakeField<UnClickPunchSelf>("auto", &UnClickPunchSelf::auto_),
+                            CROWDBUS_FIELD(UnClickPunchSelf, punchValue),
+                            CROWDBUS_FIELD(UnClickPunchSelf, punchTime),
                             CROWDBUS_FIELD(UnClickPunchSelf, punchCurve))

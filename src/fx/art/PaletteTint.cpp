@@ -19,7 +19,8 @@ void PaletteTint::Awake() {
     if (palette.empty()) return;
     auto* renderer = gameObject().GetComponent<engine::MeshRenderer>();
     if (renderer == nullptr) return;
-    if (engine::Material* own = renderer->material()) own->color = palette[Pick(gameObject().InstanceId(), palette.size())];
+    if (engine::Material* own = renderer->material())
+        own->color = palette[Pick(gameObject().InstanceId(), palette.size())];
 }
 
 CROWDBUS_REGISTER_COMPONENT(PaletteTint, CROWDBUS_FIELD(PaletteTint, palette))

@@ -39,11 +39,13 @@ int SilentAudioBackend::Play(const AudioClip& clip, bool loop, float volume) {
 }
 
 void SilentAudioBackend::Stop(int voice) {
-    if (voice >= 0 && voice < static_cast<int>(m_Voices.size())) m_Voices[static_cast<std::size_t>(voice)].playing = false;
+    if (voice >= 0 && voice < static_cast<int>(m_Voices.size()))
+        m_Voices[static_cast<std::size_t>(voice)].playing = false;
 }
 
 bool SilentAudioBackend::IsPlaying(int voice) const {
-    return voice >= 0 && voice < static_cast<int>(m_Voices.size()) && m_Voices[static_cast<std::size_t>(voice)].playing;
+    return voice >= 0 && voice < static_cast<int>(m_Voices.size()) &&
+           m_Voices[static_cast<std::size_t>(voice)].playing;
 }
 
 void SilentAudioBackend::SetVolume(int, float) {}

@@ -10,7 +10,9 @@ void AudioSource::Awake() {
     if (playOnAwake) Play();
 }
 
-float AudioSource::EffectiveVolume(float scale) const { return mute ? 0.0f : volume * scale * AudioListener::volume(); }
+float AudioSource::EffectiveVolume(float scale) const {
+    return mute ? 0.0f : volume * scale * AudioListener::volume();
+}
 
 void AudioSource::Play() {
     AudioClip* c = clip.Get();
@@ -27,7 +29,9 @@ void AudioSource::Stop() {
     m_Voice = -1;
 }
 
-bool AudioSource::isPlaying() const { return m_Voice >= 0 && AudioBackend::Current().IsPlaying(m_Voice); }
+bool AudioSource::isPlaying() const {
+    return m_Voice >= 0 && AudioBackend::Current().IsPlaying(m_Voice);
+}
 
 void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
     ++m_OneShots;
@@ -44,6 +48,7 @@ void AudioSource::SetMute(bool muted) {
 CROWDBUS_REGISTER_ASSET(engine::AudioClip, CROWDBUS_FIELD(engine::AudioClip, file),
                         CROWDBUS_FIELD(engine::AudioClip, length))
 CROWDBUS_REGISTER_COMPONENT(engine::AudioSource, CROWDBUS_FIELD(engine::AudioSource, clip),
-                            CROWDBUS_FIELD(engine::AudioSource, loop), CROWDBUS_FIELD(engine::AudioSource, mute),
+                            CROWDBUS_FIELD(engine::AudioSource, loop),
+                            CROWDBUS_FIELD(engine::AudioSource, mute),
                             CROWDBUS_FIELD(engine::AudioSource, volume),
                             CROWDBUS_FIELD(engine::AudioSource, playOnAwake))

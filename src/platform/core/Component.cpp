@@ -8,7 +8,9 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return m_GameObject->transform(); }
+Transform& Component::transform() const {
+    return m_GameObject->transform();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (m_Enabled == enabled) return;
@@ -18,7 +20,8 @@ void Component::SetEnabled(bool enabled) {
 
 RoutineHandle Component::StartCoroutine(Routine routine) {
     if (!m_Running) {
-        Log::Warning("Coroutine couldn't be started because '" + m_GameObject->Name() + "' is inactive or the component is disabled");
+        Log::Warning("Coroutine couldn't be started because '" + m_GameObject->Name() +
+                     "' is inactive or the component is disabled");
         return {};
     }
     return World::Get().Routines().Start(std::move(routine), this);

@@ -122,7 +122,9 @@ struct EngineServices {
 namespace detail {
 // The current world's services; null when no world exists. Set and cleared only by World.
 extern EngineServices* g_CurrentServices;
-inline EngineServices* CurrentServices() { return g_CurrentServices; }
+inline EngineServices* CurrentServices() {
+    return g_CurrentServices;
+}
 EngineServices& RequireServices();  // throws when no world exists
 }  // namespace detail
 

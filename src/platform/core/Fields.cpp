@@ -11,7 +11,8 @@ std::string NumberText(double v) {
 }
 
 std::string NumberRange::Text() const {
-    return std::string(minOpen ? "(" : "[") + NumberText(min) + ", " + NumberText(max) + (maxOpen ? ")" : "]");
+    return std::string(minOpen ? "(" : "[") + NumberText(min) + ", " + NumberText(max) +
+           (maxOpen ? ")" : "]");
 }
 
 namespace {
@@ -38,11 +39,14 @@ void CollectOutOfRange(const nlohmann::json& value, const NumberRange& range, co
                        std::vector<std::string>& problems) {
     if (value.is_number()) {
         const double v = value.get<double>();
-        if (!range.Contains(v)) problems.push_back(where + " is " + NumberText(v) + ", outside " + range.Text());
+        if (!range.Contains(v))
+            problems.push_back(where + " is " + NumberText(v) + ", outside " + range.Text());
     } else if (value.is_array()) {
-        for (std::size_t i = 0; i < value.size(); ++i) CollectOutOfRange(value[i], range, where + "/" + std::to_string(i), problems);
+        for (std::size_t i = 0; i < value.size(); ++i)
+            CollectOutOfRange(value[i], range, where + "/" + std::to_string(i), problems);
     } else if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it) CollectOutOfRange(it.value(), range, where + "/" + it.key(), problems);
+        for (auto it = value.begin(); it != value.end(); ++it)
+            CollectOutOfRange(it.value(), range, where + "/" + it.key(), problems);
     }
 }
 
@@ -51,7 +55,8 @@ void CollectOutOfRange(const nlohmann::json& value, const NumberRange& range, co
 void FieldBase::CheckLimits(const nlohmann::json& value, LoadContext& ctx) const {
     // The count first: ten thousand entries are refused before any of them is read.
     if (m_MaxCount && value.is_array() && value.size() > *m_MaxCount)
-        ctx.Fail(std::to_string(value.size()) + " entries, more than the " + std::to_string(*m_MaxCount) + " allowed");
+        ctx.Fail(std::to_string(value.size()) + " entries, more than the " + std::to_string(*m_MaxCount) +
+                 " allowed");
     if (m_Range) CheckNumbers(value, *m_Range, ctx);
 }
 

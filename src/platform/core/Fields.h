@@ -60,7 +60,8 @@ public:
     };
 
     // "@a/b" inside the template being read; "res:Path" a template root; "asset:Path" an asset.
-    Object* ResolveObject(const std::string& text, bool wantComponent, const std::function<Object*(GameObject&)>& pick);
+    Object* ResolveObject(const std::string& text, bool wantComponent,
+                          const std::function<Object*(GameObject&)>& pick);
     void SetRoot(GameObject* root) { m_Root = root; }
     // In a scene file "@Root/Child" starts at a root object of the scene.
     void SetSceneRoots(World::SceneData* scene) { m_SceneRoots = scene; }
@@ -112,7 +113,8 @@ struct IsRef<Ref<T>> : std::true_type {};
 
 void ReadStruct(void* owner, const FieldList& fields, const nlohmann::json& value, LoadContext& ctx,
                 const std::string& typeName);
-Object* PickComponent(GameObject& object, const std::type_info& type, const std::function<bool(Object*)>& test);
+Object* PickComponent(GameObject& object, const std::type_info& type,
+                      const std::function<bool(Object*)>& test);
 
 inline bool AllNumbers(const nlohmann::json& array) {
     for (const auto& e : array)
@@ -159,9 +161,11 @@ struct FieldTraits {
         } else if constexpr (std::is_same_v<M, std::string>) {
             if (!v.is_string()) ctx.Fail("expected a string");
             out = v.get<std::string>();
-        } else if constexpr (std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3> || std::is_same_v<M, Vector4>) {
+        } else if constexpr (std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3> ||
+                             std::is_same_v<M, Vector4>) {
             constexpr int n = M::length();
-            if (!v.is_array() || static_cast<int>(v.size()) != n) ctx.Fail("expected an array of " + std::to_string(n) + " numbers");
+            if (!v.is_array() || static_cast<int>(v.size()) != n)
+                ctx.Fail("expected an array of " + std::to_string(n) + " numbers");
             for (int i = 0; i < n; ++i) {
                 if (!v[i].is_number()) ctx.Fail("expected an array of numbers");
                 LoadContext::Scope scope(ctx, std::to_string(i));
@@ -169,10 +173,11 @@ struct FieldTraits {
             }
         } else if constexpr (std::is_same_v<M, Quaternion>) {
             if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number()) {
-                out = Quat::Euler(ReadReal<float>(v[0], ctx), ReadReal<float>(v[1], ctx), ReadReal<float>(v[2], ctx));
+                out = Quat::Euler(ReadReal<float>(v[0], ctx), ReadReal<float>(v[1], ctx),
+                                  ReadReal<float>(v[2], ctx));
             } else if (v.is_array() && v.size() == 4 && AllNumbers(v)) {
-                out = Quaternion(ReadReal<float>(v[3], ctx), ReadReal<float>(v[0], ctx), ReadReal<float>(v[1], ctx),
-                                 ReadReal<float>(v[2], ctx));
+                out = Quaternion(ReadReal<float>(v[3], ctx), ReadReal<float>(v[0], ctx),
+                                 ReadReal<float>(v[1], ctx), ReadReal<float>(v[2], ctx));
             } else {
                 ctx.Fail("expected euler angles [x, y, z] or a quaternion [x, y, z, w]");
             }
@@ -182,8 +187,8 @@ struct FieldTraits {
                 out = Color::FromHex(v.get<std::string>(), Color{}, &ok);
                 if (!ok) ctx.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
             } else if (v.is_array() && (v.size() == 3 || v.size() == 4) && AllNumbers(v)) {
-                out = Color{ReadReal<float>(v[0], ctx), ReadReal<float>(v[1], ctx), ReadReal<float>(v[2], ctx),
-                            v.size() == 4 ? ReadReal<float>(v[3], ctx) : 1.0f};
+                out = Color{ReadReal<float>(v[0], ctx), ReadReal<float>(v[1], ctx),
+                            ReadReal<float>(v[2], ctx), v.size() == 4 ? ReadReal<float>(v[3], ctx) : 1.0f};
             } else {
                 ctx.Fail("expected a colour");
             }
@@ -208,17 +213,20 @@ struct FieldTraits {
                 out = nullptr;
                 return;
             }
-            if (!v.is_string()) ctx.Fail("expected a reference string (\"@path\", \"res:Path\" or \"asset:Path\")");
+            if (!v.is_string())
+                ctx.Fail("expected a reference string (\"@path\", \"res:Path\" or \"asset:Path\")");
             Object* target = nullptr;
             if constexpr (std::is_base_of_v<Component, T>) {
                 target = ctx.ResolveObject(v.get<std::string>(), true, [](GameObject& o) -> Object* {
-                    return PickComponent(o, typeid(T), [](Object* c) { return dynamic_cast<T*>(c) != nullptr; });
+                    return PickComponent(o, typeid(T),
+                                         [](Object* c) { return dynamic_cast<T*>(c) != nullptr; });
                 });
             } else {
                 target = ctx.ResolveObject(v.get<std::string>(), false, nullptr);
             }
             T* typed = dynamic_cast<T*>(target);
-            if (target != nullptr && typed == nullptr) ctx.Fail("reference \"" + v.get<std::string>() + "\" is of another type");
+            if (target != nullptr && typed == nullptr)
+                ctx.Fail("reference \"" + v.get<std::string>() + "\" is of another type");
             out = typed;
         } else if constexpr (IsVector<M>::value) {
             if (!v.is_array()) ctx.Fail("expected an array");
@@ -249,7 +257,8 @@ struct FieldTraits {
             dst = mapped != nullptr ? static_cast<T*>(mapped) : target;
         } else if constexpr (IsVector<M>::value && !std::is_same_v<M, std::vector<bool>>) {
             dst.resize(src.size());
-            for (std::size_t i = 0; i < src.size(); ++i) FieldTraits<typename M::value_type>::Copy(dst[i], src[i], ctx);
+            for (std::size_t i = 0; i < src.size(); ++i)
+                FieldTraits<typename M::value_type>::Copy(dst[i], src[i], ctx);
         } else if constexpr (HasSerializedFields<M>::value) {
             for (const auto& f : M::SerializedFields()) f->Copy(&dst, &src, ctx);
         } else {
@@ -260,7 +269,8 @@ struct FieldTraits {
     static nlohmann::json Describe(const M& v) {
         if constexpr (std::is_arithmetic_v<M> || std::is_same_v<M, std::string>) {
             return v;
-        } else if constexpr (std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3> || std::is_same_v<M, Vector4>) {
+        } else if constexpr (std::is_same_v<M, Vector2> || std::is_same_v<M, Vector3> ||
+                             std::is_same_v<M, Vector4>) {
             nlohmann::json a = nlohmann::json::array();
             for (int i = 0; i < M::length(); ++i) a.push_back(v[i]);
             return a;
@@ -305,7 +315,8 @@ public:
         FieldTraits<M>::Read(static_cast<Owner*>(owner)->*m_Member, value, ctx);
     }
     void Copy(void* dst, const void* src, CloneContext& ctx) const override {
-        FieldTraits<M>::Copy(static_cast<Owner*>(dst)->*m_Member, static_cast<const Owner*>(src)->*m_Member, ctx);
+        FieldTraits<M>::Copy(static_cast<Owner*>(dst)->*m_Member, static_cast<const Owner*>(src)->*m_Member,
+                             ctx);
     }
     nlohmann::json Describe(const void* owner) const override {
         return FieldTraits<M>::Describe(static_cast<const Owner*>(owner)->*m_Member);
@@ -353,7 +364,8 @@ void RegisterTypeInfo(TypeRegistry& registry, const char* name, TypeInfo::Kind k
         name, kind, [] { return std::unique_ptr<Object>(new T()); },
         [](Object* o) -> void* { return static_cast<T*>(o); }, std::move(fields));
     // Bound only once stored: a refused duplicate is freed right here.
-    if (const TypeInfo* stored = registry.Add(std::move(info))) registry.Bind(std::type_index(typeid(T)), stored);
+    if (const TypeInfo* stored = registry.Add(std::move(info)))
+        registry.Bind(std::type_index(typeid(T)), stored);
 }
 
 template <typename T>
@@ -408,12 +420,12 @@ void RegisterType(TypeRegistry& registry) {
 #define CROWDBUS_FIELD(Type, member) ::engine::MakeField<Type>(#member, &Type::member)
 
 // Names an enum's values for content: CROWDBUS_ENUM(Side, {"None", Side::None}, {"Left", Side::Left})
-#define CROWDBUS_ENUM(Type, ...)                                                              \
-    template <>                                                                               \
-    struct engine::EnumNames<Type> {                                                          \
-        static constexpr bool kDefined = true;                                                \
-        static const std::vector<std::pair<std::string, Type>>& Values() {                    \
-            static const std::vector<std::pair<std::string, Type>> values{__VA_ARGS__};       \
-            return values;                                                                    \
-        }                                                                                     \
+#define CROWDBUS_ENUM(Type, ...)                                                        \
+    template <>                                                                         \
+    struct engine::EnumNames<Type> {                                                    \
+        static constexpr bool kDefined = true;                                          \
+        static const std::vector<std::pair<std::string, Type>>& Values() {              \
+            static const std::vector<std::pair<std::string, Type>> values{__VA_ARGS__}; \
+            return values;                                                              \
+        }                                                                               \
     };

@@ -39,7 +39,9 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 }
 
 void GameObject::SetLayer(int layer) {
-    if (layer < 0 || layer > 31) throw ArgumentError("A game object can only be in one layer. The layer needs to be in the range [0...31]");
+    if (layer < 0 || layer > 31)
+        throw ArgumentError(
+            "A game object can only be in one layer. The layer needs to be in the range [0...31]");
     m_Layer = layer;
 }
 
@@ -60,10 +62,13 @@ void GameObject::SetActive(bool active) {
     if (was && !now) world.OnHierarchyDeactivated(*this);
 }
 
-Scene GameObject::GetScene() const { return Scene(m_SceneHandle); }
+Scene GameObject::GetScene() const {
+    return Scene(m_SceneHandle);
+}
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
-    if (type.GetKind() != TypeInfo::Kind::Component) throw ArgumentError("'" + type.Name() + "' is not a component type");
+    if (type.GetKind() != TypeInfo::Kind::Component)
+        throw ArgumentError("'" + type.Name() + "' is not a component type");
     std::unique_ptr<Object> made = type.Create();
     auto* component = dynamic_cast<Component*>(made.get());
     if (component == nullptr) throw ArgumentError("'" + type.Name() + "' did not make a component");

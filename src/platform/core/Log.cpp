@@ -100,9 +100,12 @@ bool ParseHexColor(std::string_view color, int& r, int& g, int& b) {
 
 const char* Prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "[info] ";
-        case LogLevel::Warning: return "[warn] ";
-        case LogLevel::Error: return "[error] ";
+        case LogLevel::Info:
+            return "[info] ";
+        case LogLevel::Warning:
+            return "[warn] ";
+        case LogLevel::Error:
+            return "[error] ";
     }
     return "";
 }
@@ -156,9 +159,9 @@ void Remember(LogState& s, LogLevel level, std::string_view text, double now) {
     if (s.recentUsed < kRecentLines) {
         slot = &s.recent[s.recentUsed++];
     } else {
-        slot = &*std::min_element(s.recent.begin(), s.recent.end(), [](const RecentLine& a, const RecentLine& b) {
-            return a.seenAt < b.seenAt;
-        });
+        slot =
+            &*std::min_element(s.recent.begin(), s.recent.end(),
+                               [](const RecentLine& a, const RecentLine& b) { return a.seenAt < b.seenAt; });
     }
     slot->level = level;
     slot->text.assign(text);
@@ -169,9 +172,15 @@ void Remember(LogState& s, LogLevel level, std::string_view text, double now) {
 
 }  // namespace
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
@@ -224,15 +233,22 @@ bool Log::OpenFile(const std::string& path) {
     return true;
 }
 
-void Log::SetClock(std::function<double()> seconds) { State().clock = std::move(seconds); }
+void Log::SetClock(std::function<double()> seconds) {
+    State().clock = std::move(seconds);
+}
 
-void Log::SetConsoleEnabled(bool enabled) { State().console = enabled; }
-void Log::SetConsoleLevel(LogLevel level) { State().consoleLevel = level; }
+void Log::SetConsoleEnabled(bool enabled) {
+    State().console = enabled;
+}
+void Log::SetConsoleLevel(LogLevel level) {
+    State().consoleLevel = level;
+}
 
 std::string Log::StripColor(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    WalkColorTags(text, [&](std::string_view run) { out.append(run); }, [](std::string_view) {});
+    WalkColorTags(
+        text, [&](std::string_view run) { out.append(run); }, [](std::string_view) {});
     return out;
 }
 
@@ -244,7 +260,8 @@ std::string Log::ToAnsi(std::string_view text) {
         [&](std::string_view color) {
             int r = 0, g = 0, b = 0;
             if (!color.empty() && ParseHexColor(color, r, g, b)) {
-                out += "\x1b[38;2;" + std::to_string(r) + ";" + std::to_string(g) + ";" + std::to_string(b) + "m";
+                out += "\x1b[38;2;" + std::to_string(r) + ";" + std::to_string(g) + ";" + std::to_string(b) +
+                       "m";
             } else {
                 out += "\x1b[0m";
             }
@@ -252,7 +269,9 @@ std::string Log::ToAnsi(std::string_view text) {
     return out;
 }
 
-LogCapture::LogCapture() { State().captures.push_back(this); }
+LogCapture::LogCapture() {
+    State().captures.push_back(this);
+}
 LogCapture::~LogCapture() {
     auto& list = State().captures;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -270,8 +289,8 @@ bool LogCapture::Contains(LogLevel level, std::string_view text) const {
 }
 
 std::size_t LogCapture::Count(LogLevel level) const {
-    return static_cast<std::size_t>(
-        std::count_if(m_Entries.begin(), m_Entries.end(), [&](const LogEntry& e) { return e.level == level; }));
+    return static_cast<std::size_t>(std::count_if(m_Entries.begin(), m_Entries.end(),
+                                                  [&](const LogEntry& e) { return e.level == level; }));
 }
 
 }  // namespace engine

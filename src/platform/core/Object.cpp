@@ -3,7 +3,9 @@
 namespace engine {
 namespace detail {
 
-ObjectTable& Objects() { return RequireServices().objects; }
+ObjectTable& Objects() {
+    return RequireServices().objects;
+}
 
 }  // namespace detail
 

@@ -16,13 +16,15 @@ namespace {
 struct Cache {
     std::map<std::string, Ref<GameObject>, std::less<>> templates;
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> assets;
-    std::set<std::string, std::less<>> failed;  // logged once, then quietly empty
-    std::set<std::string, std::less<>> broken;  // of those, the files that exist and hold errors
+    std::set<std::string, std::less<>> failed;   // logged once, then quietly empty
+    std::set<std::string, std::less<>> broken;   // of those, the files that exist and hold errors
     std::set<std::string, std::less<>> loading;  // guards against a template that references itself
 };
 
 // The world's: its assets and templates are its objects.
-Cache& TheCache() { return World::Get().Service<Cache>(); }
+Cache& TheCache() {
+    return World::Get().Service<Cache>();
+}
 
 // Builds the document like nlohmann's own parser, but knows at every moment where in it the parser
 // is, so a value it cannot hold (1e400) or a syntax error is reported with its JSON pointer.
@@ -46,7 +48,8 @@ public:
         m_Levels.back().key = k;
         return true;
     }
-    bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const nlohmann::detail::exception& e) {
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                     const nlohmann::detail::exception& e) {
         m_Error = e.what();
         return false;
     }
@@ -138,7 +141,8 @@ bool ParseJson(const std::string& file, const std::string& text, nlohmann::json&
     const std::string& what = builder.Error();
     if (what.find(".out_of_range.") != std::string::npos) {
         const std::size_t tag = what.find("] ");
-        error = ContentError(file, builder.Pointer(), tag == std::string::npos ? what : what.substr(tag + 2)).what();
+        error = ContentError(file, builder.Pointer(), tag == std::string::npos ? what : what.substr(tag + 2))
+                    .what();
     } else if (what.rfind("[json.exception.", 0) == 0) {
         error = ContentError(file, builder.Pointer(), "malformed JSON: " + what).what();
     } else {
@@ -159,14 +163,15 @@ FileRead ReadJsonFile(const std::string& file, nlohmann::json& out, std::string&
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string text = buffer.str();
-    if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
-        static_cast<unsigned char>(text[2]) == 0xBF)
+    if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
         text.erase(0, 3);
     return ParseJson(file, text, out, error) ? FileRead::Ok : FileRead::Broken;
 }
 
-const std::set<std::string, std::less<>> kNodeKeys = {"name", "tag", "layer", "active", "hidden", "position",
-                                                      "rotation", "scale", "components", "children", "template"};
+const std::set<std::string, std::less<>> kNodeKeys = {"name",       "tag",      "layer",    "active",
+                                                      "hidden",     "position", "rotation", "scale",
+                                                      "components", "children", "template"};
 
 // Builds object trees from content in two passes: every object and component first, then the
 // fields, so references to anything in the same tree resolve whatever their order.
@@ -179,7 +184,8 @@ public:
         for (auto it = node.begin(); it != node.end(); ++it) {
             if (kNodeKeys.count(it.key()) == 0) {
                 LoadContext::Scope s(m_Ctx, it.key());
-                m_Ctx.Fail("unknown key \"" + it.key() + "\" (a node has: name, tag, layer, active, hidden, position, "
+                m_Ctx.Fail("unknown key \"" + it.key() +
+                           "\" (a node has: name, tag, layer, active, hidden, position, "
                            "rotation, scale, template, components, children)");
             }
         }
@@ -273,7 +279,8 @@ private:
                 continue;
             }
             const FieldBase* field = p.type->FindField(it.key());
-            if (field == nullptr) inner.Fail("\"" + p.type->Name() + "\" has no serialised field \"" + it.key() + "\"");
+            if (field == nullptr)
+                inner.Fail("\"" + p.type->Name() + "\" has no serialised field \"" + it.key() + "\"");
             field->Read(p.type->Owner(p.component), it.value(), inner);
         }
     }
@@ -337,7 +344,8 @@ public:
         SetSceneHandle(*child, parent.m_SceneHandle);
         parent.m_Children.push_back(std::move(child));
     }
-    static std::unique_ptr<GameObject> Clone(const GameObject& source, CloneContext& ctx, std::vector<std::pair<const Component*, Component*>>& pairs) {
+    static std::unique_ptr<GameObject> Clone(const GameObject& source, CloneContext& ctx,
+                                             std::vector<std::pair<const Component*, Component*>>& pairs) {
         auto copy = NewObject(source.Name());
         copy->m_Tag = source.m_Tag;
         copy->m_Layer = source.m_Layer;
@@ -356,8 +364,9 @@ public:
             const TypeInfo* type = c->Type() != nullptr ? c->Type() : TypeRegistry::Instance().TypeOf(*c);
             if (type == nullptr) {
                 const Component& unregistered = *c;
-                Log::Error(std::string("A component of '") + source.Name() + "' has no registered type and is not copied (" +
-                           typeid(unregistered).name() + ")");
+                Log::Error(std::string("A component of '") + source.Name() +
+                           "' has no registered type and is not copied (" + typeid(unregistered).name() +
+                           ")");
                 continue;
             }
             std::unique_ptr<Object> made = type->Create();
@@ -389,15 +398,26 @@ public:
     }
 };
 
-std::unique_ptr<GameObject> Builder::NewObject(std::string name) { return ContentLoader::NewObject(std::move(name)); }
-void Builder::SetSceneHandle(GameObject& object, int handle) { ContentLoader::SetSceneHandle(object, handle); }
-void Builder::SetActiveSilently(GameObject& object, bool active) { ContentLoader::SetActiveSilently(object, active); }
-void Builder::Adopt(GameObject& parent, std::unique_ptr<GameObject> child) { ContentLoader::Adopt(parent, std::move(child)); }
-std::unique_ptr<GameObject> Builder::CloneDetached(const GameObject& source) { return ContentLoader::CloneWithFields(source); }
+std::unique_ptr<GameObject> Builder::NewObject(std::string name) {
+    return ContentLoader::NewObject(std::move(name));
+}
+void Builder::SetSceneHandle(GameObject& object, int handle) {
+    ContentLoader::SetSceneHandle(object, handle);
+}
+void Builder::SetActiveSilently(GameObject& object, bool active) {
+    ContentLoader::SetActiveSilently(object, active);
+}
+void Builder::Adopt(GameObject& parent, std::unique_ptr<GameObject> child) {
+    ContentLoader::Adopt(parent, std::move(child));
+}
+std::unique_ptr<GameObject> Builder::CloneDetached(const GameObject& source) {
+    return ContentLoader::CloneWithFields(source);
+}
 
 // ---- references ----
 
-Object* PickComponent(GameObject& object, const std::type_info& /*type*/, const std::function<bool(Object*)>& test) {
+Object* PickComponent(GameObject& object, const std::type_info& /*type*/,
+                      const std::function<bool(Object*)>& test) {
     for (const auto& c : object.Components())
         if (test(c.get())) return c.get();
     return nullptr;
@@ -459,7 +479,8 @@ Object* LoadContext::ResolveObject(const std::string& text, bool wantComponent,
         path = path.substr(6);
         asAsset = true;
     } else {
-        Fail("a reference is \"@path\", \"res:Resource/Path\" or \"asset:Resource/Path\", not \"" + text + "\"");
+        Fail("a reference is \"@path\", \"res:Resource/Path\" or \"asset:Resource/Path\", not \"" + text +
+             "\"");
     }
     nlohmann::json probe;
     std::string error;
@@ -480,9 +501,13 @@ Object* LoadContext::ResolveObject(const std::string& text, bool wantComponent,
 
 // ---- Resources ----
 
-std::string Resources::FileFor(const std::string& path) { return Paths::AssetsDirectory() + "/Resources/" + path + ".json"; }
+std::string Resources::FileFor(const std::string& path) {
+    return Paths::AssetsDirectory() + "/Resources/" + path + ".json";
+}
 
-bool Resources::Exists(const std::string& path) { return std::filesystem::exists(FileFor(path)); }
+bool Resources::Exists(const std::string& path) {
+    return std::filesystem::exists(FileFor(path));
+}
 
 bool Resources::IsBroken(const std::string& path) {
     return World::Exists() && TheCache().broken.count(path) != 0;
@@ -574,10 +599,12 @@ Asset* Resources::LoadAsset(const std::string& path) {
         if (!json["asset"].is_string()) ctx.Fail("expected the asset's type name");
         const std::string typeName = json["asset"].get<std::string>();
         const TypeInfo* type = TypeRegistry::Instance().Find(typeName);
-        if (type == nullptr || type->GetKind() != TypeInfo::Kind::Asset) ctx.Fail("unknown asset type \"" + typeName + "\"");
+        if (type == nullptr || type->GetKind() != TypeInfo::Kind::Asset)
+            ctx.Fail("unknown asset type \"" + typeName + "\"");
         std::unique_ptr<Object> made = type->Create();
         std::unique_ptr<Asset> asset(dynamic_cast<Asset*>(made.release()));
-        asset->SetName(path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1));
+        asset->SetName(
+            path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1));
         asset->m_Path = path;
         // Cached before its fields are read, so assets may refer to each other.
         Asset* raw = asset.get();
@@ -663,7 +690,8 @@ GameObject* Instantiate(const GameObject& original, Transform* parent, bool worl
     return raw;
 }
 
-GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
     std::unique_ptr<GameObject> copy = ContentLoader::CloneWithFields(original);
     if (copy->Name().find("(Clone)") == std::string::npos) copy->SetName(copy->Name() + "(Clone)");
     GameObject* raw = Place(std::move(copy), parent);

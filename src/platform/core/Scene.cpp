@@ -12,7 +12,9 @@ World::SceneData* Data(int handle) {
 const std::string kEmpty;
 }  // namespace
 
-bool Scene::IsValid() const { return Data(m_Handle) != nullptr; }
+bool Scene::IsValid() const {
+    return Data(m_Handle) != nullptr;
+}
 bool Scene::IsLoaded() const {
     const auto* d = Data(m_Handle);
     return d != nullptr && d->loaded;

@@ -24,7 +24,8 @@ public:
     static Scene GetSceneByPath(const std::string& path);
 
     static Scene CreateScene(const std::string& name);
-    static AsyncOperation LoadSceneAsync(const std::string& path, LoadSceneMode mode = LoadSceneMode::Additive);
+    static AsyncOperation LoadSceneAsync(const std::string& path,
+                                         LoadSceneMode mode = LoadSceneMode::Additive);
     static AsyncOperation LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Additive);
     static AsyncOperation UnloadSceneAsync(Scene scene);
     // In place of every other scene (objects marked to survive stay), at the end of this frame.

@@ -17,9 +17,15 @@ ScreenState* Writable() {
 }
 }  // namespace
 
-int Screen::width() { return Current().width; }
-int Screen::height() { return Current().height; }
-float Screen::dpi() { return Current().dpi; }
+int Screen::width() {
+    return Current().width;
+}
+int Screen::height() {
+    return Current().height;
+}
+float Screen::dpi() {
+    return Current().dpi;
+}
 Rect Screen::safeArea() {
     const ScreenState& s = Current();
     return s.safeArea.width > 0 ? s.safeArea : Rect{0, 0, float(s.width), float(s.height)};

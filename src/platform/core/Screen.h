@@ -6,7 +6,9 @@ struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
     float xMax() const { return x + width; }
     float yMax() const { return y + height; }
-    bool Contains(float px, float py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+    bool Contains(float px, float py) const {
+        return px >= x && px < x + width && py >= y && py < y + height;
+    }
     bool operator==(const Rect&) const = default;
 };
 

@@ -37,8 +37,12 @@ void Transform::SetLocalScale(const Vector3& scale) {
     m_LocalScale = scale;
     MarkWorldDirty();
 }
-Vector3 Transform::LocalEulerAngles() const { return Quat::EulerAngles(m_LocalRotation); }
-void Transform::SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quat::Euler(degrees)); }
+Vector3 Transform::LocalEulerAngles() const {
+    return Quat::EulerAngles(m_LocalRotation);
+}
+void Transform::SetLocalEulerAngles(const Vector3& degrees) {
+    SetLocalRotation(Quat::Euler(degrees));
+}
 
 const Matrix4& Transform::LocalToWorldMatrix() const {
     if (!m_WorldDirty) return m_World;
@@ -68,14 +72,18 @@ Matrix4 Transform::WorldToLocalMatrix() const {
     return m_WorldInverse;
 }
 
-Vector3 Transform::Position() const { return Vector3(LocalToWorldMatrix()[3]); }
+Vector3 Transform::Position() const {
+    return Vector3(LocalToWorldMatrix()[3]);
+}
 
 Quaternion Transform::Rotation() const {
     LocalToWorldMatrix();
     return m_WorldRotation;
 }
 
-Vector3 Transform::EulerAngles() const { return Quat::EulerAngles(Rotation()); }
+Vector3 Transform::EulerAngles() const {
+    return Quat::EulerAngles(Rotation());
+}
 
 Vector3 Transform::LossyScale() const {
     const Transform* parent = Parent();
@@ -84,25 +92,37 @@ Vector3 Transform::LossyScale() const {
 
 void Transform::SetPosition(const Vector3& position) {
     const Transform* parent = Parent();
-    SetLocalPosition(parent != nullptr ? Vector3(parent->WorldToLocalMatrix() * Vector4(position, 1.0f)) : position);
+    SetLocalPosition(parent != nullptr ? Vector3(parent->WorldToLocalMatrix() * Vector4(position, 1.0f))
+                                       : position);
 }
 
 void Transform::SetRotation(const Quaternion& rotation) {
     const Transform* parent = Parent();
-    SetLocalRotation(parent != nullptr ? glm::inverse(parent->Rotation()) * Quat::Normalized(rotation) : rotation);
+    SetLocalRotation(parent != nullptr ? glm::inverse(parent->Rotation()) * Quat::Normalized(rotation)
+                                       : rotation);
 }
 
-void Transform::SetEulerAngles(const Vector3& degrees) { SetRotation(Quat::Euler(degrees)); }
+void Transform::SetEulerAngles(const Vector3& degrees) {
+    SetRotation(Quat::Euler(degrees));
+}
 
 void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
     SetRotation(rotation);
     SetPosition(position);
 }
 
-Vector3 Transform::Forward() const { return Rotation() * Vector3(0, 0, 1); }
-Vector3 Transform::Right() const { return Rotation() * Vector3(1, 0, 0); }
-Vector3 Transform::Up() const { return Rotation() * Vector3(0, 1, 0); }
-void Transform::Translate(const Vector3& delta) { SetPosition(Position() + delta); }
+Vector3 Transform::Forward() const {
+    return Rotation() * Vector3(0, 0, 1);
+}
+Vector3 Transform::Right() const {
+    return Rotation() * Vector3(1, 0, 0);
+}
+Vector3 Transform::Up() const {
+    return Rotation() * Vector3(0, 1, 0);
+}
+void Transform::Translate(const Vector3& delta) {
+    SetPosition(Position() + delta);
+}
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& up) {
     const Vector3 dir = worldPoint - Position();
@@ -116,7 +136,9 @@ Vector3 Transform::TransformPoint(const Vector3& point) const {
 Vector3 Transform::InverseTransformPoint(const Vector3& point) const {
     return Vector3(WorldToLocalMatrix() * Vector4(point, 1.0f));
 }
-Vector3 Transform::TransformDirection(const Vector3& direction) const { return Rotation() * direction; }
+Vector3 Transform::TransformDirection(const Vector3& direction) const {
+    return Rotation() * direction;
+}
 Vector3 Transform::InverseTransformDirection(const Vector3& direction) const {
     return glm::inverse(Rotation()) * direction;
 }
@@ -149,7 +171,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         world.AttachRoot(std::move(owned), scene != nullptr && scene->loaded ? *scene : world.ActiveScene());
     }
     if (worldPositionStays) {
-        m_LocalRotation = parent != nullptr ? Quat::Normalized(glm::inverse(parent->Rotation()) * worldRot) : worldRot;
+        m_LocalRotation =
+            parent != nullptr ? Quat::Normalized(glm::inverse(parent->Rotation()) * worldRot) : worldRot;
         const Vector3 parentScale = parent != nullptr ? parent->LossyScale() : Vector3(1);
         m_LocalScale = Vector3(parentScale.x != 0 ? worldScale.x / parentScale.x : 0,
                                parentScale.y != 0 ? worldScale.y / parentScale.y : 0,
@@ -164,11 +187,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     NotifyPlaceChanged(self);
 }
 
-int Transform::ChildCount() const { return static_cast<int>(gameObject().m_Children.size()); }
+int Transform::ChildCount() const {
+    return static_cast<int>(gameObject().m_Children.size());
+}
 
 Transform* Transform::GetChild(int index) const {
     const auto& children = gameObject().m_Children;
-    if (index < 0 || index >= static_cast<int>(children.size())) throw ArgumentError("Transform child out of bounds");
+    if (index < 0 || index >= static_cast<int>(children.size()))
+        throw ArgumentError("Transform child out of bounds");
     return children[static_cast<std::size_t>(index)]->m_Transform;
 }
 
@@ -223,7 +249,9 @@ void Transform::SetSiblingIndex(int index) {
     if (to != from) NotifyPlaceChanged(self);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
 
 bool Transform::IsChildOf(const Transform& parent) const {
     for (const Transform* t = this; t != nullptr; t = t->Parent())

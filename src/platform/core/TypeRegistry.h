@@ -74,7 +74,10 @@ public:
     enum class Kind { Component, Asset };
     TypeInfo(std::string name, Kind kind, std::function<std::unique_ptr<Object>()> factory,
              void* (*toOwner)(Object*), FieldList fields)
-        : m_Name(std::move(name)), m_Kind(kind), m_Factory(std::move(factory)), m_ToOwner(toOwner),
+        : m_Name(std::move(name)),
+          m_Kind(kind),
+          m_Factory(std::move(factory)),
+          m_ToOwner(toOwner),
           m_Fields(std::move(fields)) {}
 
     const std::string& Name() const { return m_Name; }

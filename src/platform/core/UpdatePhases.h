@@ -34,7 +34,7 @@ class PhaseList {
     // An entry type that can be vacant marks a hole itself: a pointer with null, a type with
     // Vacant() and Vacate() its own way (the tightest walk). Other entries carry a flag.
     static constexpr bool kPointer = std::is_pointer_v<T>;
-    static constexpr bool kSelfMarked = requires(T & t, const T& c) {
+    static constexpr bool kSelfMarked = requires(T& t, const T& c) {
         { c.Vacant() } -> std::convertible_to<bool>;
         t.Vacate();
     };

@@ -61,14 +61,17 @@ World& World::Get() {
     return detail::g_CurrentServices->world;
 }
 
-bool World::Exists() { return detail::g_CurrentServices != nullptr; }
+bool World::Exists() {
+    return detail::g_CurrentServices != nullptr;
+}
 
 template <typename Fn>
 void World::Guard(const char* what, Component& c, Fn&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        Log::Error("Exception in " + TypeNameOf(c) + "." + what + " on '" + c.gameObject().Name() + "': " + e.what());
+        Log::Error("Exception in " + TypeNameOf(c) + "." + what + " on '" + c.gameObject().Name() +
+                   "': " + e.what());
     } catch (...) {
         Log::Error("Exception in " + TypeNameOf(c) + "." + what + " on '" + c.gameObject().Name() + "'");
     }
@@ -183,7 +186,8 @@ void World::EndOfFrame() {
             RunDestroyHandlers(*c);
             GameObject& owner = c->gameObject();
             auto& list = owner.m_Components;
-            list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }), list.end());
+            list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }),
+                       list.end());
         }
     }
     m_DestroyQueue.clear();
@@ -209,7 +213,9 @@ void World::EndOfFrame() {
     KeyValueStore::Device().FlushIfDirty();
 }
 
-void World::QueueEndOfFrame(std::function<bool()> operation) { m_EndOfFrameOps.push_back(std::move(operation)); }
+void World::QueueEndOfFrame(std::function<bool()> operation) {
+    m_EndOfFrameOps.push_back(std::move(operation));
+}
 
 void World::AddSystem(EngineSystem* system) {
     if (std::find(m_Systems.begin(), m_Systems.end(), system) == m_Systems.end()) m_Systems.push_back(system);
@@ -330,7 +336,8 @@ void World::Destroy(Object* object) {
         });
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         if (dynamic_cast<Transform*>(c) != nullptr) {
-            Log::Error("Destroying the Transform of '" + c->gameObject().Name() + "' is not allowed; destroy the object instead");
+            Log::Error("Destroying the Transform of '" + c->gameObject().Name() +
+                       "' is not allowed; destroy the object instead");
             return;
         }
         c->MarkDestroyed();
@@ -374,7 +381,8 @@ void World::DestroyImmediate(Object* object) {
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         RunDestroyHandlers(*c);
         auto& list = c->gameObject().m_Components;
-        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }), list.end());
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }),
+                   list.end());
     }
 }
 
@@ -418,7 +426,8 @@ void World::RunDestroyHandlers(GameObject& root) {
         });
         if (!lateArrivals) return;
     }
-    Log::Error("Objects made under '" + root.Name() + "' while it was being destroyed kept coming; the rest go without handlers");
+    Log::Error("Objects made under '" + root.Name() +
+               "' while it was being destroyed kept coming; the rest go without handlers");
     // Whatever is left must not stay registered for frames it will not see.
     ForEachDepthFirst(root, [&](GameObject& o) {
         o.MarkDestroyed();
@@ -553,8 +562,12 @@ void World::AttachChild(std::unique_ptr<GameObject> object, GameObject& parent, 
 
 // ---- free functions ----
 
-void Destroy(Object* object, float delay) { World::Get().Destroy(object, delay); }
-void DestroyImmediate(Object* object) { World::Get().DestroyImmediate(object); }
+void Destroy(Object* object, float delay) {
+    World::Get().Destroy(object, delay);
+}
+void DestroyImmediate(Object* object) {
+    World::Get().DestroyImmediate(object);
+}
 
 void DontDestroyOnLoad(GameObject* object) {
     if (object == nullptr || !object->IsAlive()) return;

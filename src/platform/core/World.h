@@ -203,7 +203,8 @@ void Destroy(Object* object, float delay = 0.0f);
 void DestroyImmediate(Object* object);
 void DontDestroyOnLoad(GameObject* object);
 // A deep copy; references inside the copied tree point into the copy.
-GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
+GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr,
+                        bool worldPositionStays = false);
 GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
                         Transform* parent = nullptr);
 Component* InstantiateComponent(const Component& original, Transform* parent = nullptr);

@@ -17,17 +17,23 @@ InputState::~InputState() {
     if (World::Exists()) World::Get().RemoveSystem(this);
 }
 
-void InputState::OnFrameStart(std::int64_t frameNumber) { Input::Poll(*this, World::Get().GetInputSource(), frameNumber); }
+void InputState::OnFrameStart(std::int64_t frameNumber) {
+    Input::Poll(*this, World::Get().GetInputSource(), frameNumber);
+}
 }  // namespace detail
 
-void InputSource::AttachTo(World& world) { world.Service<detail::InputState>(); }
+void InputSource::AttachTo(World& world) {
+    world.Service<detail::InputState>();
+}
 
 const detail::InputData& Input::Read() {
     static const detail::InputData kNothing{};
     return World::Exists() ? static_cast<const detail::InputData&>(State()) : kNothing;
 }
 
-detail::InputState& Input::State() { return World::Get().Service<detail::InputState>(); }
+detail::InputState& Input::State() {
+    return World::Get().Service<detail::InputState>();
+}
 
 bool Input::GetKeyDown(KeyCode key) {
     const auto& down = Read().keysDown;
@@ -81,7 +87,9 @@ Input::Pointer Input::UnblockedPointer() {
     return Pointer{s.rawPosition, s.rawDown, s.rawHeld, s.rawUp};
 }
 
-void Input::BeginFrame(InputSource* source, std::int64_t frame) { Poll(State(), source, frame); }
+void Input::BeginFrame(InputSource* source, std::int64_t frame) {
+    Poll(State(), source, frame);
+}
 
 void Input::Poll(detail::InputState& s, InputSource* source, std::int64_t frame) {
     s.frame.Clear();
@@ -97,7 +105,8 @@ void Input::Apply(detail::InputState& s, const InputFrame& frame) {
     s.keysUp.assign(frame.keysUp.begin(), frame.keysUp.end());
     for (KeyCode k : s.keysDown)
         if (std::find(s.keysHeld.begin(), s.keysHeld.end(), k) == s.keysHeld.end()) s.keysHeld.push_back(k);
-    for (KeyCode k : s.keysUp) s.keysHeld.erase(std::remove(s.keysHeld.begin(), s.keysHeld.end(), k), s.keysHeld.end());
+    for (KeyCode k : s.keysUp)
+        s.keysHeld.erase(std::remove(s.keysHeld.begin(), s.keysHeld.end(), k), s.keysHeld.end());
 
     // The primary pointer is the first touch in the list (the oldest finger).
     s.pointerDown = s.pointerUp = false;
@@ -136,23 +145,33 @@ std::string KeyName(KeyCode key) {
     if (code >= static_cast<int>(KeyCode::F1) && code <= static_cast<int>(KeyCode::F12))
         return "f" + std::to_string(code - static_cast<int>(KeyCode::F1) + 1);
     switch (key) {
-        case KeyCode::Space: return "space";
-        case KeyCode::Return: return "enter";
-        case KeyCode::Escape: return "escape";
-        case KeyCode::Backspace: return "backspace";
-        case KeyCode::Tab: return "tab";
-        case KeyCode::UpArrow: return "upArrow";
-        case KeyCode::DownArrow: return "downArrow";
-        case KeyCode::RightArrow: return "rightArrow";
-        case KeyCode::LeftArrow: return "leftArrow";
-        default: return "";
+        case KeyCode::Space:
+            return "space";
+        case KeyCode::Return:
+            return "enter";
+        case KeyCode::Escape:
+            return "escape";
+        case KeyCode::Backspace:
+            return "backspace";
+        case KeyCode::Tab:
+            return "tab";
+        case KeyCode::UpArrow:
+            return "upArrow";
+        case KeyCode::DownArrow:
+            return "downArrow";
+        case KeyCode::RightArrow:
+            return "rightArrow";
+        case KeyCode::LeftArrow:
+            return "leftArrow";
+        default:
+            return "";
     }
 }
 
 void ScriptedInput::Add(Event e) {
     // Keep events sorted by frame; same-frame events stay in the order they were scripted.
-    auto it = std::upper_bound(m_Events.begin() + static_cast<std::ptrdiff_t>(m_Next), m_Events.end(), e.frame,
-                               [](std::int64_t f, const Event& ev) { return f < ev.frame; });
+    auto it = std::upper_bound(m_Events.begin() + static_cast<std::ptrdiff_t>(m_Next), m_Events.end(),
+                               e.frame, [](std::int64_t f, const Event& ev) { return f < ev.frame; });
     m_Events.insert(it, std::move(e));
 }
 
@@ -162,13 +181,19 @@ void ScriptedInput::Press(std::int64_t frame, Vector2 position, int finger) {
 void ScriptedInput::Move(std::int64_t frame, Vector2 position, int finger) {
     Add({frame, Kind::Move, finger, position, KeyCode::None, {}});
 }
-void ScriptedInput::Release(std::int64_t frame, int finger) { Add({frame, Kind::Release, finger, {}, KeyCode::None, {}}); }
+void ScriptedInput::Release(std::int64_t frame, int finger) {
+    Add({frame, Kind::Release, finger, {}, KeyCode::None, {}});
+}
 void ScriptedInput::Tap(std::int64_t frame, Vector2 position, int holdFrames, int finger) {
     Press(frame, position, finger);
     Release(frame + std::max(1, holdFrames), finger);
 }
-void ScriptedInput::KeyDown(std::int64_t frame, KeyCode key) { Add({frame, Kind::KeyDown, 0, {}, key, {}}); }
-void ScriptedInput::KeyUp(std::int64_t frame, KeyCode key) { Add({frame, Kind::KeyUp, 0, {}, key, {}}); }
+void ScriptedInput::KeyDown(std::int64_t frame, KeyCode key) {
+    Add({frame, Kind::KeyDown, 0, {}, key, {}});
+}
+void ScriptedInput::KeyUp(std::int64_t frame, KeyCode key) {
+    Add({frame, Kind::KeyUp, 0, {}, key, {}});
+}
 void ScriptedInput::Button(std::int64_t frame, std::string control) {
     Add({frame, Kind::Button, 0, {}, KeyCode::None, std::move(control)});
 }
@@ -181,12 +206,24 @@ void ScriptedInput::Poll(std::int64_t frame, InputFrame& out) {
     while (m_Next < m_Events.size() && m_Events[m_Next].frame <= frame) {
         const Event& e = m_Events[m_Next++];
         switch (e.kind) {
-            case Kind::Press: m_Touches.Down(e.finger, e.position); break;
-            case Kind::Move: m_Touches.Move(e.finger, e.position); break;
-            case Kind::Release: m_Touches.Up(e.finger); break;
-            case Kind::KeyDown: out.keysDown.push_back(e.key); break;
-            case Kind::KeyUp: out.keysUp.push_back(e.key); break;
-            case Kind::Button: out.buttonsPressed.push_back(e.control); break;
+            case Kind::Press:
+                m_Touches.Down(e.finger, e.position);
+                break;
+            case Kind::Move:
+                m_Touches.Move(e.finger, e.position);
+                break;
+            case Kind::Release:
+                m_Touches.Up(e.finger);
+                break;
+            case Kind::KeyDown:
+                out.keysDown.push_back(e.key);
+                break;
+            case Kind::KeyUp:
+                out.keysUp.push_back(e.key);
+                break;
+            case Kind::Button:
+                out.buttonsPressed.push_back(e.control);
+                break;
         }
     }
     m_Touches.Update(out.touches);

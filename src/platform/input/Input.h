@@ -145,7 +145,8 @@ public:
     void Move(std::int64_t frame, Vector2 position, int finger = TouchTracker::kMouseFinger);
     void Release(std::int64_t frame, int finger = TouchTracker::kMouseFinger);
     // Press at `frame`, release `holdFrames` later at the same spot.
-    void Tap(std::int64_t frame, Vector2 position, int holdFrames = 1, int finger = TouchTracker::kMouseFinger);
+    void Tap(std::int64_t frame, Vector2 position, int holdFrames = 1,
+             int finger = TouchTracker::kMouseFinger);
     void KeyDown(std::int64_t frame, KeyCode key);
     void KeyUp(std::int64_t frame, KeyCode key);
     void KeyPress(std::int64_t frame, KeyCode key) {

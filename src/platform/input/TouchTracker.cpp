@@ -7,7 +7,8 @@ namespace engine {
 namespace {
 
 std::vector<Touch>::iterator FindFinger(std::vector<Touch>& touches, int finger) {
-    return std::find_if(touches.begin(), touches.end(), [finger](const Touch& t) { return t.fingerId == finger; });
+    return std::find_if(touches.begin(), touches.end(),
+                        [finger](const Touch& t) { return t.fingerId == finger; });
 }
 
 }  // namespace
@@ -17,12 +18,20 @@ TouchTracker::TouchTracker() {
     m_UpNextFrame.reserve(4);
 }
 
-void TouchTracker::Down(int finger, Vector2 position) { m_Pending.push_back({Kind::Down, finger, position}); }
-void TouchTracker::Move(int finger, Vector2 position) { m_Pending.push_back({Kind::Move, finger, position}); }
-void TouchTracker::Up(int finger) { m_Pending.push_back({Kind::Up, finger, {0, 0}}); }
+void TouchTracker::Down(int finger, Vector2 position) {
+    m_Pending.push_back({Kind::Down, finger, position});
+}
+void TouchTracker::Move(int finger, Vector2 position) {
+    m_Pending.push_back({Kind::Move, finger, position});
+}
+void TouchTracker::Up(int finger) {
+    m_Pending.push_back({Kind::Up, finger, {0, 0}});
+}
 
 void TouchTracker::Update(std::vector<Touch>& touches) {
-    std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (Touch& t : touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {0, 0};
@@ -40,7 +49,8 @@ void TouchTracker::Apply(const Notice& notice, std::vector<Touch>& touches) {
     const auto touch = FindFinger(touches, notice.finger);
     switch (notice.kind) {
         case Kind::Down:
-            if (touch == touches.end()) touches.push_back(Touch{notice.finger, notice.position, {0, 0}, TouchPhase::Began});
+            if (touch == touches.end())
+                touches.push_back(Touch{notice.finger, notice.position, {0, 0}, TouchPhase::Began});
             break;
         case Kind::Move:
             // A finger lifted in this frame stays lifted.

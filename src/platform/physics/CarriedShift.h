@@ -19,7 +19,8 @@ class SweepBroadphase;
 // block's first one (its parent turned) is only placed.
 class CarriedShift {
 public:
-    CarriedShift(btDiscreteDynamicsWorld& world, SweepBroadphase& broadphase, btCollisionDispatcher& dispatcher);
+    CarriedShift(btDiscreteDynamicsWorld& world, SweepBroadphase& broadphase,
+                 btCollisionDispatcher& dispatcher);
 
     void Clear() { m_Carried.clear(); }
     // The body was placed `delta` further on by its parent's move, its own bounds not yet updated.

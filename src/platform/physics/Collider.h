@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "platform/core/Bounds.h"
 #include "platform/core/Component.h"
 #include "platform/core/MathUtil.h"
-#include "platform/core/Bounds.h"
 
 namespace engine {
 

@@ -37,7 +37,6 @@ using detail::WakeRules;
 
 namespace {
 
-
 std::atomic<std::size_t> g_LibraryAllocations{0};
 
 void* CountedAlloc(std::size_t size) {
@@ -84,7 +83,8 @@ public:
     using btCollisionDispatcher::btCollisionDispatcher;
 
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override {
-        if (body0->getUserIndex() == kUnsimulatedSolid && body1->getUserIndex() == kUnsimulatedSolid) return false;
+        if (body0->getUserIndex() == kUnsimulatedSolid && body1->getUserIndex() == kUnsimulatedSolid)
+            return false;
         return btCollisionDispatcher::needsCollision(body0, body1);
     }
 
@@ -118,7 +118,9 @@ PhysicsSystem& PhysicsSystem::Current() {
     return CurrentSystem<PhysicsSystem>([] { return std::unique_ptr<PhysicsSystem>(new PhysicsSystem()); });
 }
 
-PhysicsSystem* PhysicsSystem::Find() { return FindService<PhysicsSystem>(); }
+PhysicsSystem* PhysicsSystem::Find() {
+    return FindService<PhysicsSystem>();
+}
 
 namespace {
 // The library integrates every non-static body ahead of collision detection, asleep or not; a
@@ -168,10 +170,11 @@ PhysicsSystem::PhysicsSystem() : m_Contacts(*this) {
     m_Dispatcher->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, m_BoxSphere.get());
     // Sweep and prune: the bus's load moves as one block every step, which keeps the sorted axes
     // in order, where a tree would be refitted and re-collided for every passenger.
-    m_Broadphase = std::make_unique<detail::SweepBroadphase>(ToBt(-kWorldExtent), ToBt(kWorldExtent), kMaxVolumes);
+    m_Broadphase =
+        std::make_unique<detail::SweepBroadphase>(ToBt(-kWorldExtent), ToBt(kWorldExtent), kMaxVolumes);
     m_Solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    m_World = std::make_unique<SleepAwareWorld>(m_Dispatcher.get(), m_Broadphase.get(),
-                                                        m_Solver.get(), m_Configuration.get());
+    m_World = std::make_unique<SleepAwareWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(),
+                                                m_Configuration.get());
     m_World->getPairCache()->setOverlapFilterCallback(m_Filter.get());
     // Only awake objects have their bounds refreshed by the step; anything asleep that a script
     // moves is refreshed where the move is picked up (SyncPose). Waiting crowds and the road then

@@ -14,7 +14,8 @@ class WakeRules;
 // after it, dynamic bodies write their poses back to their transforms.
 class PoseSync {
 public:
-    PoseSync(btDiscreteDynamicsWorld& world, PhysicsRegistry& registry, WakeRules& wake, CarriedShift& carried);
+    PoseSync(btDiscreteDynamicsWorld& world, PhysicsRegistry& registry, WakeRules& wake,
+             CarriedShift& carried);
 
     // Before a step the library refreshes the bounds of what is awake itself; queries need all.
     void SyncPoses(bool forQuery);

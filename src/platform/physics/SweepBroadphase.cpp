@@ -29,13 +29,15 @@ void SweepBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
     m_Removed.push_back(index);
 }
 
-void SweepBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
-                              const btVector3& aabbMin, const btVector3& aabbMax) {
+void SweepBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
+                              btBroadphaseRayCallback& callback, const btVector3& aabbMin,
+                              const btVector3& aabbMax) {
     Compact();
     bt32BitAxisSweep3::rayTest(rayFrom, rayTo, callback, aabbMin, aabbMax);
 }
 
-void SweepBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
+void SweepBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                               btBroadphaseAabbCallback& callback) {
     Compact();
     bt32BitAxisSweep3::aabbTest(aabbMin, aabbMax, callback);
 }
@@ -71,7 +73,7 @@ void SweepBroadphase::Compact() {
 }
 
 bool SweepBroadphase::ShiftTogether(std::span<btBroadphaseProxy* const> proxies, const btVector3& delta,
-                                     btDispatcher* dispatcher) {
+                                    btDispatcher* dispatcher) {
     if (proxies.empty()) return true;
     Compact();
     long long shift[3];
@@ -119,7 +121,8 @@ void SweepBroadphase::ShiftAxis(int axis, long long shift, std::span<btBroadphas
     }
     m_Others.clear();
     m_Group.clear();
-    for (unsigned i = lo; i <= hi; ++i) (m_InGroup[edges[i].m_handle] != 0 ? m_Group : m_Others).push_back(edges[i]);
+    for (unsigned i = lo; i <= hi; ++i)
+        (m_InGroup[edges[i].m_handle] != 0 ? m_Group : m_Others).push_back(edges[i]);
     const int axis1 = (1 << axis) & 3;
     const int axis2 = (1 << axis1) & 3;
     const auto cross = [&](const Edge& moving, const Edge& passed, bool upwards) {
@@ -151,7 +154,8 @@ void SweepBroadphase::ShiftAxis(int axis, long long shift, std::span<btBroadphas
             if (leads != (leading == 1)) continue;
             const long long to = static_cast<long long>(e.m_pos) + shift;
             if (shift > 0) {
-                for (std::size_t k = before; k < others && static_cast<long long>(m_Others[k].m_pos) <= to; ++k)
+                for (std::size_t k = before; k < others && static_cast<long long>(m_Others[k].m_pos) <= to;
+                     ++k)
                     cross(e, m_Others[k], true);
             } else {
                 for (std::size_t k = before; k > 0 && static_cast<long long>(m_Others[k - 1].m_pos) > to; --k)
@@ -173,11 +177,13 @@ bool SweepBroadphase::EdgesConsistent() const {
     const unsigned last = m_numHandles * 2 + 1;
     for (int axis = 0; axis < 3; ++axis) {
         const Edge* edges = m_pEdges[axis];
-        if (edges[0].m_handle != 0 || edges[last].m_handle != 0 || getHandle(0)->m_maxEdges[axis] != last) return false;
+        if (edges[0].m_handle != 0 || edges[last].m_handle != 0 || getHandle(0)->m_maxEdges[axis] != last)
+            return false;
         for (unsigned i = 1; i < last; ++i) {
             if (edges[i].m_pos < edges[i - 1].m_pos) return false;
             const Handle* owner = getHandle(edges[i].m_handle);
-            if ((edges[i].IsMax() != 0 ? owner->m_maxEdges[axis] : owner->m_minEdges[axis]) != i) return false;
+            if ((edges[i].IsMax() != 0 ? owner->m_maxEdges[axis] : owner->m_minEdges[axis]) != i)
+                return false;
         }
     }
     return true;

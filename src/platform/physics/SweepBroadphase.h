@@ -22,8 +22,10 @@ public:
 
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
-                 const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
-    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override;
+                 const btVector3& aabbMin = btVector3(0, 0, 0),
+                 const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                  btBroadphaseAabbCallback& callback) override;
 
     // Drops the edges of every box removed since the last call.
     void Compact();
@@ -35,7 +37,8 @@ public:
     // is rounded to the axes' grid: set each box's exact bounds afterwards (setAabb), which then
     // moves it by a grid step at most. Returns false, changing nothing, when a box would leave
     // the world's bounds.
-    bool ShiftTogether(std::span<btBroadphaseProxy* const> proxies, const btVector3& delta, btDispatcher* dispatcher);
+    bool ShiftTogether(std::span<btBroadphaseProxy* const> proxies, const btVector3& delta,
+                       btDispatcher* dispatcher);
     // Boxes removed and not yet dropped.
     std::size_t PendingRemovals() const { return m_Removed.size(); }
     // Every axis in order, the sentinels in place and every box's edge indices on its edges.
@@ -44,7 +47,8 @@ public:
 private:
     // Writes an edge at `index` of an axis and points its box there.
     void PutEdge(int axis, unsigned index, const Edge& edge);
-    void ShiftAxis(int axis, long long shift, std::span<btBroadphaseProxy* const> proxies, btDispatcher* dispatcher);
+    void ShiftAxis(int axis, long long shift, std::span<btBroadphaseProxy* const> proxies,
+                   btDispatcher* dispatcher);
 
     std::vector<unsigned> m_Removed;
     std::vector<std::uint8_t> m_IsRemoved;  // by handle

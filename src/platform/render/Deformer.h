@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/core/Bounds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/MathUtil.h"
-#include "platform/core/Bounds.h"
 #include "platform/render/DeformAxis.h"
 
 namespace engine {

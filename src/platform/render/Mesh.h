@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/core/Asset.h"
+#include "platform/core/Bounds.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/core/Bounds.h"
 
 namespace engine {
 

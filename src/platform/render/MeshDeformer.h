@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/Bounds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/core/Bounds.h"
 #include "platform/render/Deformer.h"
 #include "platform/render/Mesh.h"
 

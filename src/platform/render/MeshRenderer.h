@@ -4,10 +4,10 @@
 #include <span>
 #include <vector>
 
+#include "platform/core/Bounds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
-#include "platform/core/Bounds.h"
 #include "platform/render/Material.h"
 
 namespace engine {

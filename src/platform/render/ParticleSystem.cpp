@@ -7,10 +7,12 @@ namespace engine {
 const FieldList& ParticleSystem::MainModule::SerializedFields() {
     using M = ParticleSystem::MainModule;
     static const FieldList fields{
-        CROWDBUS_FIELD(M, duration),       CROWDBUS_FIELD(M, loop),          CROWDBUS_FIELD(M, startLifetime),
-        CROWDBUS_FIELD(M, startSpeed),     CROWDBUS_FIELD(M, startSize),     CROWDBUS_FIELD(M, startColor),
-        CROWDBUS_FIELD(M, endColor),       CROWDBUS_FIELD(M, gravityModifier), CROWDBUS_FIELD(M, burstCount),
-        CROWDBUS_FIELD(M, maxParticles),   CROWDBUS_FIELD(M, playOnAwake),   CROWDBUS_FIELD(M, palette),
+        CROWDBUS_FIELD(M, duration),      CROWDBUS_FIELD(M, loop),
+        CROWDBUS_FIELD(M, startLifetime), CROWDBUS_FIELD(M, startSpeed),
+        CROWDBUS_FIELD(M, startSize),     CROWDBUS_FIELD(M, startColor),
+        CROWDBUS_FIELD(M, endColor),      CROWDBUS_FIELD(M, gravityModifier),
+        CROWDBUS_FIELD(M, burstCount),    CROWDBUS_FIELD(M, maxParticles),
+        CROWDBUS_FIELD(M, playOnAwake),   CROWDBUS_FIELD(M, palette),
     };
     return fields;
 }
@@ -21,9 +23,13 @@ void ParticleSystem::Play() {
     ++m_PlayCount;
 }
 
-void ParticleSystem::Stop() { m_Playing = false; }
+void ParticleSystem::Stop() {
+    m_Playing = false;
+}
 
-float ParticleSystem::time() const { return m_Playing ? Time::time() - m_StartedAt : 0.0f; }
+float ParticleSystem::time() const {
+    return m_Playing ? Time::time() - m_StartedAt : 0.0f;
+}
 
 // Pooled effects are switched off and on again; each activation plays them afresh.
 void ParticleSystem::OnEnable() {
@@ -31,7 +37,8 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::Update() {
-    if (m_Playing && !main.loop && Time::time() - m_StartedAt >= main.duration + main.startLifetime) m_Playing = false;
+    if (m_Playing && !main.loop && Time::time() - m_StartedAt >= main.duration + main.startLifetime)
+        m_Playing = false;
 }
 
 }  // namespace engine

@@ -26,7 +26,9 @@ const State& Read() {
     static const State kDefaults{};
     return World::Exists() ? World::Get().Service<State>() : kDefaults;
 }
-State* Write() { return World::Exists() ? &World::Get().Service<State>() : nullptr; }
+State* Write() {
+    return World::Exists() ? &World::Get().Service<State>() : nullptr;
+}
 
 float NonNegative(float value) {
     return std::isfinite(value) ? std::max(0.0f, value) : 0.0f;

@@ -11,21 +11,33 @@ struct HapticsSlot {
     Haptics* installed = nullptr;
     std::string model = "Desktop";
 };
-HapticsSlot& Slot() { return World::Get().Service<HapticsSlot>(); }
+HapticsSlot& Slot() {
+    return World::Get().Service<HapticsSlot>();
+}
 }  // namespace
 
 const char* HapticTypeName(HapticTypes type) {
     switch (type) {
-        case HapticTypes::Selection: return "Selection";
-        case HapticTypes::Success: return "Success";
-        case HapticTypes::Warning: return "Warning";
-        case HapticTypes::Failure: return "Failure";
-        case HapticTypes::LightImpact: return "LightImpact";
-        case HapticTypes::MediumImpact: return "MediumImpact";
-        case HapticTypes::HeavyImpact: return "HeavyImpact";
-        case HapticTypes::RigidImpact: return "RigidImpact";
-        case HapticTypes::SoftImpact: return "SoftImpact";
-        case HapticTypes::None: return "None";
+        case HapticTypes::Selection:
+            return "Selection";
+        case HapticTypes::Success:
+            return "Success";
+        case HapticTypes::Warning:
+            return "Warning";
+        case HapticTypes::Failure:
+            return "Failure";
+        case HapticTypes::LightImpact:
+            return "LightImpact";
+        case HapticTypes::MediumImpact:
+            return "MediumImpact";
+        case HapticTypes::HeavyImpact:
+            return "HeavyImpact";
+        case HapticTypes::RigidImpact:
+            return "RigidImpact";
+        case HapticTypes::SoftImpact:
+            return "SoftImpact";
+        case HapticTypes::None:
+            return "None";
     }
     return "None";
 }
@@ -39,8 +51,12 @@ void Haptics::SetCurrent(Haptics* haptics) {
     if (haptics == nullptr && !World::Exists()) return;
     Slot().installed = haptics;
 }
-const std::string& Haptics::DeviceModel() { return Slot().model; }
-void Haptics::SetDeviceModel(std::string model) { Slot().model = std::move(model); }
+const std::string& Haptics::DeviceModel() {
+    return Slot().model;
+}
+void Haptics::SetDeviceModel(std::string model) {
+    Slot().model = std::move(model);
+}
 
 void DesktopHaptics::Play(HapticTypes type) {
     // Recent calls only: a long run plays thousands.
@@ -49,7 +65,11 @@ void DesktopHaptics::Play(HapticTypes type) {
     if (m_Log) Log::Info(std::string("Haptic: ") + HapticTypeName(type));
 }
 
-void DesktopHaptics::StartContinuous(float, float, float) { m_Continuous = true; }
-void DesktopHaptics::StopContinuous() { m_Continuous = false; }
+void DesktopHaptics::StartContinuous(float, float, float) {
+    m_Continuous = true;
+}
+void DesktopHaptics::StopContinuous() {
+    m_Continuous = false;
+}
 
 }  // namespace engine

@@ -27,29 +27,26 @@ namespace detail {
 template <typename T>
 concept AlphaReadable = requires(const T& t) {
     { t.Alpha() } -> std::convertible_to<float>;
-}
-|| requires(const T& t) {
+} || requires(const T& t) {
     { t.alpha() } -> std::convertible_to<float>;
 };
 
 template <typename T>
 concept ColorReadable = requires(const T& t) {
     { t.Color() } -> std::convertible_to<engine::Color>;
-}
-|| requires(const T& t) {
+} || requires(const T& t) {
     { t.color() } -> std::convertible_to<engine::Color>;
 };
 
 // Canvas groups (an alpha) and images or labels (a colour) fade the same way.
 template <typename T>
 concept Fadable = std::derived_from<T, Object> &&
-    ((AlphaReadable<T> && requires(T & t, float a) { t.SetAlpha(a); }) ||
-     (ColorReadable<T> && requires(T & t, engine::Color c) { t.SetColor(c); }));
+                  ((AlphaReadable<T> && requires(T& t, float a) { t.SetAlpha(a); }) ||
+                   (ColorReadable<T> && requires(T& t, engine::Color c) { t.SetColor(c); }));
 
 template <typename T>
-concept Colorable = std::derived_from<T, Object> && ColorReadable<T> && requires(T& t, engine::Color c) {
-    t.SetColor(c);
-};
+concept Colorable =
+    std::derived_from<T, Object> && ColorReadable<T> && requires(T& t, engine::Color c) { t.SetColor(c); };
 
 template <typename T>
 engine::Color ReadColor(const T& t) {

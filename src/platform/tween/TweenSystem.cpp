@@ -127,7 +127,9 @@ TweenSystem& TweenSystem::Current() {
     return CurrentSystem<TweenSystem>([] { return std::unique_ptr<TweenSystem>(new TweenSystem()); });
 }
 
-TweenSystem* TweenSystem::Find() { return FindService<TweenSystem>(); }
+TweenSystem* TweenSystem::Find() {
+    return FindService<TweenSystem>();
+}
 
 TweenSystem::TweenSystem() : m_Slots(kInitialCapacity), m_Epoch(++g_LastEpoch) {
     if (m_Epoch == 0) m_Epoch = ++g_LastEpoch;

@@ -28,7 +28,9 @@ int WindowInput::FingerFor(std::int64_t sdlFinger, bool create) {
         if (id == sdlFinger) return finger;
     if (!create) return -1;
     int next = TouchTracker::kMouseFinger + 1;
-    while (std::any_of(m_Fingers.begin(), m_Fingers.end(), [next](const auto& f) { return f.second == next; })) ++next;
+    while (
+        std::any_of(m_Fingers.begin(), m_Fingers.end(), [next](const auto& f) { return f.second == next; }))
+        ++next;
     m_Fingers.emplace_back(sdlFinger, next);
     return next;
 }
@@ -36,18 +38,29 @@ int WindowInput::FingerFor(std::int64_t sdlFinger, bool create) {
 KeyCode WindowInput::MapKey(std::int32_t key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>('a' + (key - SDLK_a));
     if (key >= SDLK_0 && key <= SDLK_9) return static_cast<KeyCode>('0' + (key - SDLK_0));
-    if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
     switch (key) {
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_RETURN: return KeyCode::Return;
-        case SDLK_ESCAPE: return KeyCode::Escape;
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_UP: return KeyCode::UpArrow;
-        case SDLK_DOWN: return KeyCode::DownArrow;
-        case SDLK_LEFT: return KeyCode::LeftArrow;
-        case SDLK_RIGHT: return KeyCode::RightArrow;
-        default: return KeyCode::None;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_RETURN:
+            return KeyCode::Return;
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        default:
+            return KeyCode::None;
     }
 }
 
@@ -57,11 +70,13 @@ bool WindowInput::HandleEvent(const SDL_Event& e) {
             // Touches arrive as their own events; SDL's mouse copies of them are dropped.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
             m_MouseDown = true;
-            m_Touches.Down(TouchTracker::kMouseFinger, FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            m_Touches.Down(TouchTracker::kMouseFinger,
+                           FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !m_MouseDown) return false;
-            m_Touches.Move(TouchTracker::kMouseFinger, FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            m_Touches.Move(TouchTracker::kMouseFinger,
+                           FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             return true;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
@@ -97,7 +112,8 @@ bool WindowInput::HandleEvent(const SDL_Event& e) {
             m_PendingKeys.push_back({false, key});
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

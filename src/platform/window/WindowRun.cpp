@@ -163,7 +163,8 @@ bool WindowRun::PumpEvents(World& world) {
                         m_Minimised = false;
                         break;
 #endif
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             case SDL_APP_WILLENTERBACKGROUND:

@@ -20,7 +20,8 @@ void FailPanel::Awake() {
     UIComponent::Awake();
     if (engine::ui::Button* again = AgainBtn.Get()) again->onClick.Add([this] { ReStart(); });
     if (engine::ui::RectTransform* parent = FXParent.Get()) {
-        for (engine::Transform* t : Extend::GetChildrenComponents<engine::Transform>(parent->gameObject())) fxs.emplace_back(t);
+        for (engine::Transform* t : Extend::GetChildrenComponents<engine::Transform>(parent->gameObject()))
+            fxs.emplace_back(t);
     }
     Hide();
 }

@@ -28,7 +28,9 @@ void KorvaneButton::OnClick() {
 
 // Not Instance(): a view shown without the game around it (a panel under test) has no audio
 // manager, and clicking there must not make an empty one that knows no sounds.
-void KorvaneButton::PlayButtonSound() { Korvane::Runner::AudioManager::PlayEffectIfLoaded(m_ButtonSound); }
+void KorvaneButton::PlayButtonSound() {
+    Korvane::Runner::AudioManager::PlayEffectIfLoaded(m_ButtonSound);
+}
 
 }  // namespace Korvane::Core
 

@@ -22,7 +22,8 @@ void LoadingPanel::Update() {
         bar->SetFillAmount(fill);
         fill = bar->fillAmount();
     }
-    if (engine::ui::RectTransform* marker = barImg.Get()) marker->SetAnchoredPosition({fillSizeX * fill - halfFillSizeX, 0});
+    if (engine::ui::RectTransform* marker = barImg.Get())
+        marker->SetAnchoredPosition({fillSizeX * fill - halfFillSizeX, 0});
     if (_timer >= kDuration) {
         _isSceneLoading = true;
         // The full bar stays on screen until the first level dissolves in over it (the sequence
@@ -33,4 +34,5 @@ void LoadingPanel::Update() {
 }
 
 CROWDBUS_REGISTER_COMPONENT(LoadingPanel, CROWDBUS_FIELD(LoadingPanel, loadingProgressText),
-                            CROWDBUS_FIELD(LoadingPanel, loadingProgressBar), CROWDBUS_FIELD(LoadingPanel, barImg))
+                            CROWDBUS_FIELD(LoadingPanel, loadingProgressBar),
+                            CROWDBUS_FIELD(LoadingPanel, barImg))

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "economy/MoneyManager.h"
+#include "economy/UpgradePanel.h"
 #include "flow/game/LevelManager.h"
 #include "framework/update/UpdateExtend.h"
 #include "framework/utils/DeviceInfo.h"
@@ -17,7 +18,6 @@
 #include "ui/UIManager.h"
 #include "ui/panels/BezierPanel.h"
 #include "ui/panels/SpecialPanel.h"
-#include "economy/UpgradePanel.h"
 #include "ui/panels/views/UIManager.h"
 
 namespace MOLVE::UIFramework {
@@ -34,9 +34,11 @@ const std::vector<UIBinding>& MainPanelProp::Bindings() const {
 
 void MainPanel::Awake() {
     UIComponent::Awake();
-    MOLVE::Manager::MoneyManager::Instance()->RegistOnCurrencyChangeAction([this](int value) { OnMoneyChange(value); });
+    MOLVE::Manager::MoneyManager::Instance()->RegistOnCurrencyChangeAction(
+        [this](int value) { OnMoneyChange(value); });
     UIManager::Instance()->RegistAfterUIIInitAction([this] {
-        MOLVE::Manager::LevelManager::Instance()->RegistOnLevelChangeAction([this](int level) { OnLevelStart(level); });
+        MOLVE::Manager::LevelManager::Instance()->RegistOnLevelChangeAction(
+            [this](int level) { OnLevelStart(level); });
     });
 }
 
@@ -52,7 +54,9 @@ void MainPanel::OnLevelStart(int level) {
             upgrade->Hide();
         }
     }
-    if (engine::ui::Text* text = levelTxt.Get()) text->SetText("Level " + std::to_string(std::int64_t{level} + 1));  // wide: the last level is the int limit
+    if (engine::ui::Text* text = levelTxt.Get())
+        text->SetText("Level " +
+                      std::to_string(std::int64_t{level} + 1));  // wide: the last level is the int limit
     if (engine::ui::RectTransform* tip = TipRect.Get()) {
         if (level <= 0) {
             tip->SetAnchoredPosition({0, 0});
@@ -77,9 +81,13 @@ void MainPanel::GameUpdate() {
         if (sheet != nullptr && sheet->blocksRaycasts() && sheet->alpha() > 0) return;
     }
     // So is one on a screen of the view manager (the level list).
-    if (const auto* views = Korvane::Core::UIManager::Loaded(); views != nullptr && views->CurrentView() != nullptr) return;
+    if (const auto* views = Korvane::Core::UIManager::Loaded();
+        views != nullptr && views->CurrentView() != nullptr)
+        return;
     const int level = MOLVE::Manager::LevelManager::Instance()->Level();
-    if (level != 0 && InputHelp::inputPosition().y < static_cast<float>(TouchThreshold(engine::Screen::height()))) return;
+    if (level != 0 &&
+        InputHelp::inputPosition().y < static_cast<float>(TouchThreshold(engine::Screen::height())))
+        return;
     // Listening starts at the level change, while the finished level's bus still stands past its end:
     // that bus is not the one to release, so wait for the next level's.
     auto* player = Korvane::Runner::PlayerController::Instance();

@@ -75,16 +75,15 @@ void SettingPanel::ImgFade(float value, const std::vector<engine::ui::Image*>& t
     for (engine::ui::Image* image : targets) {
         if (image == nullptr || !image->IsAlive()) continue;
         engine::Ref<engine::ui::Image> ref(image);
-        engine::Tween::Fade(
-            [ref] { return ref.Get() != nullptr ? ref.Get()->color().a : 0.0f; },
-            [ref](float a) {
-                if (engine::ui::Image* i = ref.Get()) {
-                    engine::Color c = i->color();
-                    c.a = a;
-                    i->SetColor(c);
-                }
-            },
-            value, 0.3f);
+        engine::Tween::Fade([ref] { return ref.Get() != nullptr ? ref.Get()->color().a : 0.0f; },
+                            [ref](float a) {
+                                if (engine::ui::Image* i = ref.Get()) {
+                                    engine::Color c = i->color();
+                                    c.a = a;
+                                    i->SetColor(c);
+                                }
+                            },
+                            value, 0.3f);
     }
 }
 
@@ -107,7 +106,8 @@ void SettingPanel::ShowBtns() {
     if (auto* b = SettingBtn_LevelsBtn.Get())
         levelsTween = engine::Tween::LocalMoveY(b->transform(), -240.0f, 0.3f).SetEase(engine::Ease::OutBack);
     if (auto* b = SettingBtn_VibratorBtn.Get())
-        vibratorTween = engine::Tween::LocalMoveY(b->transform(), -80.0f, 0.3f).SetEase(engine::Ease::OutBack);
+        vibratorTween =
+            engine::Tween::LocalMoveY(b->transform(), -80.0f, 0.3f).SetEase(engine::Ease::OutBack);
     if (auto* b = SettingBtn_MusicBtn.Get())
         musicTween = engine::Tween::LocalMoveY(b->transform(), -160.0f, 0.3f).SetEase(engine::Ease::OutBack);
     SetActive(SettingBtn_VibratorBtn_VDisableImg, !vibrator);
@@ -118,21 +118,27 @@ void SettingPanel::ShowBtns() {
 void SettingPanel::HideBtns() {
     if (auto* b = SettingBtn_VibratorBtn.Get()) {
         engine::Ref<engine::ui::Button> ref(b);
-        vibratorTween = engine::Tween::LocalMoveY(b->transform(), 0.0f, 0.3f).SetEase(engine::Ease::InBack).OnComplete([ref] {
-            if (auto* button = ref.Get()) button->gameObject().SetActive(false);
-        });
+        vibratorTween = engine::Tween::LocalMoveY(b->transform(), 0.0f, 0.3f)
+                            .SetEase(engine::Ease::InBack)
+                            .OnComplete([ref] {
+                                if (auto* button = ref.Get()) button->gameObject().SetActive(false);
+                            });
     }
     if (auto* b = SettingBtn_MusicBtn.Get()) {
         engine::Ref<engine::ui::Button> ref(b);
-        musicTween = engine::Tween::LocalMoveY(b->transform(), 0.0f, 0.3f).SetEase(engine::Ease::InBack).OnComplete([ref] {
-            if (auto* button = ref.Get()) button->gameObject().SetActive(false);
-        });
+        musicTween = engine::Tween::LocalMoveY(b->transform(), 0.0f, 0.3f)
+                         .SetEase(engine::Ease::InBack)
+                         .OnComplete([ref] {
+                             if (auto* button = ref.Get()) button->gameObject().SetActive(false);
+                         });
     }
     if (auto* b = SettingBtn_LevelsBtn.Get()) {
         engine::Ref<engine::ui::Button> ref(b);
-        levelsTween = engine::Tween::LocalMoveY(b->transform(), 0.0f, 0.3f).SetEase(engine::Ease::InBack).OnComplete([ref] {
-            if (auto* button = ref.Get()) button->gameObject().SetActive(false);
-        });
+        levelsTween = engine::Tween::LocalMoveY(b->transform(), 0.0f, 0.3f)
+                          .SetEase(engine::Ease::InBack)
+                          .OnComplete([ref] {
+                              if (auto* button = ref.Get()) button->gameObject().SetActive(false);
+                          });
     }
     ImgFade(0, FadeTargets());
 }
@@ -141,7 +147,8 @@ void SettingPanel::HideBtns() {
 void SettingPanel::MakeLevelSelect() {
     const engine::GameObject* source = Extend::Load<engine::GameObject>(levelSelectPath);
     if (source == nullptr) {
-        engine::Log::Error(std::string("SettingPanel: the level list's template '") + levelSelectPath + "' does not exist");
+        engine::Log::Error(std::string("SettingPanel: the level list's template '") + levelSelectPath +
+                           "' does not exist");
         return;
     }
     engine::GameObject* view = Extend::Instantiate(*source);
@@ -157,7 +164,8 @@ void SettingPanel::OnLevelsClick() {
         levelsTween.Kill();
         HideBtns();
     }
-    if (auto* views = Korvane::Core::UIManager::Loaded()) views->Show<Korvane::Core::LevelSelectionScreen>(true);
+    if (auto* views = Korvane::Core::UIManager::Loaded())
+        views->Show<Korvane::Core::LevelSelectionScreen>(true);
 }
 
 void SettingPanel::OnVibratorClick() {
@@ -191,5 +199,5 @@ void SettingPanel::GameUpdate() {
 
 }  // namespace MOLVE::UIFramework
 
-CROWDBUS_REGISTER_PANEL(MOLVE::UIFramework::SettingPanel, 4, MOLVE::UIFramework::WinEnum::Setting, "UI/Setting",
-                        MOLVE::UIFramework::WinType::Normal)
+CROWDBUS_REGISTER_PANEL(MOLVE::UIFramework::SettingPanel, 4, MOLVE::UIFramework::WinEnum::Setting,
+                        "UI/Setting", MOLVE::UIFramework::WinType::Normal)

@@ -36,7 +36,8 @@ void SpecialPanel::RegistSpecialBtn() {
     for (std::size_t i = 1; i < actions.size(); ++i) engine::Instantiate(buttonTemplate, &root->transform());
     for (std::size_t i = 0; i < actions.size(); ++i) {
         engine::GameObject& child = root->transform().GetChild(static_cast<int>(i))->gameObject();
-        if (auto* label = child.GetComponentInChildren<engine::ui::Text>(true)) label->SetText(actions[i].first);
+        if (auto* label = child.GetComponentInChildren<engine::ui::Text>(true))
+            label->SetText(actions[i].first);
         std::function<void()> action = actions[i].second;
         if (auto* button = child.GetComponent<engine::ui::Button>()) {
             button->onClick.Add([action] {
@@ -48,5 +49,5 @@ void SpecialPanel::RegistSpecialBtn() {
 
 }  // namespace MOLVE::UIFramework
 
-CROWDBUS_REGISTER_PANEL(MOLVE::UIFramework::SpecialPanel, 5, MOLVE::UIFramework::WinEnum::Special, "UI/Special",
-                        MOLVE::UIFramework::WinType::Normal)
+CROWDBUS_REGISTER_PANEL(MOLVE::UIFramework::SpecialPanel, 5, MOLVE::UIFramework::WinEnum::Special,
+                        "UI/Special", MOLVE::UIFramework::WinType::Normal)

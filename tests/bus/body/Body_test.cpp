@@ -91,7 +91,8 @@ TEST_F(BodyTest, ListenersMayRemoveThemselvesOrRegisterOthersWhileHearingAChange
         if (v.x == 0.0f) return;  // the call at registration
         heard.push_back("once");
         body->RemoveOnSizeChange(once);
-        body->RegistOnSizeChange([&](engine::Vector3 w) { heard.push_back(w.x == 0.0f ? "new at once" : "new"); });
+        body->RegistOnSizeChange(
+            [&](engine::Vector3 w) { heard.push_back(w.x == 0.0f ? "new at once" : "new"); });
     });
     body->RegistOnSizeChange([&](engine::Vector3 v) {
         if (v.x != 0.0f) heard.push_back("steady");
@@ -163,7 +164,8 @@ TEST_F(BodyTest, ResetStopsDoorsWhereTheyWereClosed) {
 TEST_F(BodyTest, DoorPositionIsOnTheGroundBesideTheDoor) {
     DoorBehaviour* left = body->GetDoor(Side::Left);
     const engine::Vector3 mid =
-        (left->leftDoor.Get()->Position() + left->rightDoor.Get()->Position()) * 0.5f + engine::Vector3{0, -1, 0};
+        (left->leftDoor.Get()->Position() + left->rightDoor.Get()->Position()) * 0.5f +
+        engine::Vector3{0, -1, 0};
     ExpectNear(left->DoorPosition(), mid);
     for (int i = 0; i < 20; ++i) {
         const engine::Vector3 p = body->GetDoorPosition(Side::Left);

@@ -28,8 +28,9 @@ protected:
 
     void SetUp() override {
         engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
-        m_Data = std::filesystem::temp_directory_path() /
-                 ("crowdbus-bus-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_Data =
+            std::filesystem::temp_directory_path() /
+            ("crowdbus-bus-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(m_Data);
         engine::Paths::SetDataDirectory(m_Data.string());
         world = std::make_unique<engine::World>();

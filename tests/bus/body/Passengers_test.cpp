@@ -31,10 +31,15 @@ struct CapacityCase {
 
 TEST_F(PassengersTest, CapacityFollowsTheBoxAndTheWidth) {
     const std::vector<CapacityCase> cases{
-        {3.0f, 5.5f, 1.0f, 96, 82}, {3.0f, 5.5f, 0.6f, 96, 82}, {3.0f, 5.5f, 0.55f, 96, 62},
-        {3.0f, 5.5f, 0.5f, 96, 62}, {3.0f, 5.5f, 0.3f, 96, 56}, {1.8f, 3.2f, 0.0f, 24, 28},
+        {3.0f, 5.5f, 1.0f, 96, 82},
+        {3.0f, 5.5f, 0.6f, 96, 82},
+        {3.0f, 5.5f, 0.55f, 96, 62},
+        {3.0f, 5.5f, 0.5f, 96, 62},
+        {3.0f, 5.5f, 0.3f, 96, 56},
+        {1.8f, 3.2f, 0.0f, 24, 28},
         // Too small for any seat: nothing goes negative.
-        {0.4f, 0.4f, 0.0f, 0, 2},    {0.1f, 0.1f, 0.0f, 0, 0},
+        {0.4f, 0.4f, 0.0f, 0, 2},
+        {0.1f, 0.1f, 0.0f, 0, 0},
     };
     for (const CapacityCase& c : cases) {
         player->BusBehaviour()->SetWidth(c.width);
@@ -109,7 +114,8 @@ TEST_F(PassengersTest, ShrinkingThrowsOutTheNewestAndRecomputesTheBulge) {
     }
     EXPECT_FLOAT_EQ(body->DeformBehaviour()->DeformValue(), 1.0f);  // 28 over the seats, 28 extra
     StepSeconds(2.2f);
-    for (int i = 52; i < 60; ++i) EXPECT_FALSE(boarded[static_cast<std::size_t>(i)]->gameObject().ActiveSelf()) << i;
+    for (int i = 52; i < 60; ++i)
+        EXPECT_FALSE(boarded[static_cast<std::size_t>(i)]->gameObject().ActiveSelf()) << i;
     EXPECT_TRUE(boarded[0]->gameObject().ActiveSelf());
 }
 

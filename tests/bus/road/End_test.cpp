@@ -53,7 +53,8 @@ TEST_F(EndTest, TwentyStationsWantTenToTwentyNineUnderRisingMultipliers) {
         EXPECT_EQ(label, RoadEndStation::FormatValue(1.0f + 0.1f * static_cast<float>(i)));
         if (i > 0) {
             EXPECT_EQ(station->transform().Parent(), &end->transform());
-            EXPECT_FLOAT_EQ(station->transform().LocalPosition().z, 14.0f + 10.0f * static_cast<float>(i - 1));
+            EXPECT_FLOAT_EQ(station->transform().LocalPosition().z,
+                            14.0f + 10.0f * static_cast<float>(i - 1));
         }
     }
     EXPECT_EQ(StationAt(0)->text.Get()->text(), "x 1");

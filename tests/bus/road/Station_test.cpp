@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <vector>
 #include <cstdio>
+#include <vector>
 
 #include "bus/road/RoadEndStation.h"
 #include "bus/road/Station.h"
 #include "economy/UpgradeManager.h"
+#include "platform/physics/Rigidbody.h"
 #include "runner/level/BusSupport.h"
 #include "runner/level/LevelTestSupport.h"
-#include "platform/physics/Rigidbody.h"
 
 using Korvane::Runner::PlayerController;
 
@@ -29,7 +29,8 @@ protected:
     }
     int Aboard() const { return bus->Container()->PassengerCount(); }
     float Income() const {
-        return MOLVE::Manager::UpgradeManager::Instance()->GetUpgradeValue(MOLVE::Manager::UpgradeType::Income);
+        return MOLVE::Manager::UpgradeManager::Instance()->GetUpgradeValue(
+            MOLVE::Manager::UpgradeType::Income);
     }
     void Enter() { bus->transform().SetPosition({0, 0, 15}); }
     void Leave() { bus->transform().SetPosition({0, 0, 60}); }
@@ -65,7 +66,8 @@ TEST(StationPayment, IsTheIncomeTimesTheDeliveredRoundedUp) {
         int delivered;
         int paid;
     } cases[] = {{1.1f, 7, 8}, {1.0f, 10, 10}, {1.0f, 0, 0}, {1.5f, 3, 5}, {1.2f, 100, 121}};
-    for (const auto& c : cases) EXPECT_EQ(Station::PaymentFor(c.income, c.delivered), c.paid) << c.income << " x " << c.delivered;
+    for (const auto& c : cases)
+        EXPECT_EQ(Station::PaymentFor(c.income, c.delivered), c.paid) << c.income << " x " << c.delivered;
 }
 
 TEST_F(StationTest, TenPassengersStepOutOnePerStepAndTheBusSpeedsUpAfterTheLast) {
@@ -91,7 +93,8 @@ TEST_F(StationTest, TenPassengersStepOutOnePerStepAndTheBusSpeedsUpAfterTheLast)
     EXPECT_FLOAT_EQ(bus->TargetSpeed(), std::max(0.0f, cruising - 4.0f) + 4.0f);
     EXPECT_EQ(station->LastPayment(), Station::PaymentFor(Income(), 10));
     EXPECT_EQ(station->Passengers().size(), 10u);
-    for (const auto& ref : station->Passengers()) EXPECT_EQ(ref.Get()->transform().Parent(), &station->transform());
+    for (const auto& ref : station->Passengers())
+        EXPECT_EQ(ref.Get()->transform().Parent(), &station->transform());
 }
 
 TEST_F(StationTest, FiftyAboardAtAStationWantingThirtySixLeavesFourteen) {
@@ -178,7 +181,8 @@ TEST_F(StationTest, PassengersWhoGotOffStandWhereTheirWalkEnded) {
     world.StepFrames(40);
     for (std::size_t i = 0; i < off.size(); ++i) {
         ASSERT_TRUE(off[i]->gameObject().ActiveSelf());
-        EXPECT_TRUE(off[i]->gameObject().GetComponent<engine::Rigidbody>()->IsKinematic()) << "passenger " << i;
+        EXPECT_TRUE(off[i]->gameObject().GetComponent<engine::Rigidbody>()->IsKinematic())
+            << "passenger " << i;
         EXPECT_NEAR(stood[i].y, 0.0f, 0.2f) << "passenger " << i;
         EXPECT_NEAR(glm::length(off[i]->transform().Position() - stood[i]), 0.0f, 1e-3f) << "passenger " << i;
     }
@@ -225,7 +229,8 @@ TEST_F(StationTest, WalksOffTakeOneSecondOnlyPastTheLevelEnd) {
 TEST_F(StationTest, RandomStationsWantThirtySixToSixtyThree) {
     int low = 100, high = 0;
     for (int i = 0; i < 300; ++i) {
-        engine::GameObject* tile = Spawn("Prefabs/Road-Station-Right", {0, 0, 500.0f + 40.0f * static_cast<float>(i)});
+        engine::GameObject* tile =
+            Spawn("Prefabs/Road-Station-Right", {0, 0, 500.0f + 40.0f * static_cast<float>(i)});
         const int wanted = tile->GetComponentInChildren<Station>()->Count();
         low = std::min(low, wanted);
         high = std::max(high, wanted);

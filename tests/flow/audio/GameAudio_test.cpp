@@ -77,7 +77,8 @@ TEST_P(BackgroundLoop, PlaysFromTheStartAndIsHeardExactlyWhenTheStoredMusicSwitc
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, BackgroundLoop,
-                         ::testing::Values(StoredSwitchCase{"Nothing", -1, true}, StoredSwitchCase{"On", 1, true},
+                         ::testing::Values(StoredSwitchCase{"Nothing", -1, true},
+                                           StoredSwitchCase{"On", 1, true},
                                            StoredSwitchCase{"Off", 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -141,9 +142,11 @@ TEST_P(StoredAudioSettings, MuteTheirSourcesAndSetTheVolumeAtStart) {
 INSTANTIATE_TEST_SUITE_P(
     Stored, StoredAudioSettings,
     ::testing::Values(StoredSettingsCase{"Nothing", nullptr, false, false, 1.0f},
-                      StoredSettingsCase{"EffectsOff", R"({"EnableMusic":true,"EnableSfx":false,"MasterVolume":0.25})",
+                      StoredSettingsCase{"EffectsOff",
+                                         R"({"EnableMusic":true,"EnableSfx":false,"MasterVolume":0.25})",
                                          false, true, 0.25f},
-                      StoredSettingsCase{"MusicOff", R"({"EnableMusic":false,"EnableSfx":true,"MasterVolume":0.8})", true,
+                      StoredSettingsCase{"MusicOff",
+                                         R"({"EnableMusic":false,"EnableSfx":true,"MasterVolume":0.8})", true,
                                          false, 0.8f},
                       StoredSettingsCase{"OnlyEffectsNamed", R"({"EnableSfx":false})", false, true, 0.25f}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -29,21 +29,24 @@ void Write(const fs::path& file, const std::string& text) {
 TEST(CollectLevels, EveryLevelFileJoinsAfterTheListedEntriesInNumberOrder) {
     const fs::path assets = fs::temp_directory_path() / ("crowdbus-collect-" + std::to_string(::getpid()));
     fs::remove_all(assets);
-    const std::string level = R"({"asset": "Korvane::Runner::LevelDefinition", "LevelLength": 60, "LevelWidth": 5})";
+    const std::string level =
+        R"({"asset": "Korvane::Runner::LevelDefinition", "LevelLength": 60, "LevelWidth": 5})";
     Write(assets / "Resources/Levels/Level10.json", level);
     Write(assets / "Resources/Levels/Level100.json", level);
     Write(assets / "Resources/Levels/Level11.json", level);
     Write(assets / "Resources/Levels/Level9.json", level);  // written without the leading zero
     Write(assets / "Resources/Levels/Level02.json", level);
     Write(assets / "Resources/Levels/Level01.json", level);
-    Write(assets / "Resources/Levels/Level03.txt", level);                         // not a content file
-    Write(assets / "Resources/Levels/Bonus.json", level);                          // another name
-    Write(assets / "Resources/Levels/LevelNotes.json", R"({"asset": "Korvane::Gameplay::LevelCompletedEvent"})");
+    Write(assets / "Resources/Levels/Level03.txt", level);  // not a content file
+    Write(assets / "Resources/Levels/Bonus.json", level);   // another name
+    Write(assets / "Resources/Levels/LevelNotes.json",
+          R"({"asset": "Korvane::Gameplay::LevelCompletedEvent"})");
     engine::Paths::SetAssetsDirectory(assets.string());
     engine::Resources::ClearCache();
     {
         engine::World world;
-        auto* sequence = engine::GameObject::Create("Sequence")->AddComponent<Korvane::Gameplay::SequenceManager>();
+        auto* sequence =
+            engine::GameObject::Create("Sequence")->AddComponent<Korvane::Gameplay::SequenceManager>();
         auto* bonus = engine::Resources::Load<Korvane::Runner::LevelDefinition>("Levels/Bonus");
         ASSERT_NE(bonus, nullptr);
         sequence->m_Levels.emplace_back(bonus);
@@ -56,7 +59,8 @@ TEST(CollectLevels, EveryLevelFileJoinsAfterTheListedEntriesInNumberOrder) {
         const char* expected[] = {"Levels/Level01", "Levels/Level02", "Levels/Level9",
                                   "Levels/Level10", "Levels/Level11", "Levels/Level100"};
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(sequence->Levels()[i + 1].Get(), engine::Resources::Load<Korvane::Runner::LevelDefinition>(expected[i]))
+            EXPECT_EQ(sequence->Levels()[i + 1].Get(),
+                      engine::Resources::Load<Korvane::Runner::LevelDefinition>(expected[i]))
                 << expected[i];
     }
     engine::Resources::ClearCache();
@@ -70,7 +74,8 @@ TEST(CollectLevels, NoLevelEntriesIsAnErrorTheGameSurvivesInTheMainMenu) {
     ASSERT_TRUE(engine::Log::OpenFile(log.string()));
     {
         engine::World world;
-        auto* sequence = engine::GameObject::Create("Sequence")->AddComponent<Korvane::Gameplay::SequenceManager>();
+        auto* sequence =
+            engine::GameObject::Create("Sequence")->AddComponent<Korvane::Gameplay::SequenceManager>();
         sequence->m_LevelsFrom = "Levels/NoSuchLevel";
         sequence->CollectLevels();
         sequence->CreateLevelSequences();
@@ -81,6 +86,7 @@ TEST(CollectLevels, NoLevelEntriesIsAnErrorTheGameSurvivesInTheMainMenu) {
     engine::Log::OpenFile("");
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("there are no level entries; the game stays in the main menu"), std::string::npos) << text;
+    EXPECT_NE(text.find("there are no level entries; the game stays in the main menu"), std::string::npos)
+        << text;
     fs::remove_all(dir);
 }

@@ -31,8 +31,9 @@ namespace {
 class SequenceTest : public ::testing::Test {
 protected:
     void Boot(int storedLevel, int extraSceneLatency = 0) {
-        const std::string dir = (std::filesystem::temp_directory_path() /
-                                 ("crowdbus-seq-" + std::to_string(::getpid()))).string();
+        const std::string dir =
+            (std::filesystem::temp_directory_path() / ("crowdbus-seq-" + std::to_string(::getpid())))
+                .string();
         std::filesystem::remove_all(dir);
         engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         engine::Paths::SetDataDirectory(dir);
@@ -85,7 +86,8 @@ protected:
             },
             300);
         ASSERT_TRUE(shown) << "the collect button never came";
-        const engine::Rect r = complete->GetBtn->gameObject().GetComponent<engine::ui::RectTransform>()->ScreenRect();
+        const engine::Rect r =
+            complete->GetBtn->gameObject().GetComponent<engine::ui::RectTransform>()->ScreenRect();
         input.Tap(world->Frame() + 1, {r.x + r.width / 2, r.y + r.height / 2}, 1);
     }
 
@@ -195,7 +197,8 @@ TEST_F(SequenceTest, AfterTheLastEntryASlowUnloadStillReachesTheFirstEntry) {
 TEST_F(SequenceTest, CollectingOnThePanelAroundTheLastEntryPlaysEveryEntryOnceInOrder) {
     // The game boots once per process, so the entry count comes from the level files it will list.
     int entries = 0;
-    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(CROWDBUS_ASSETS_DIR) / "Resources/Levels"))
+    for (const auto& file :
+         std::filesystem::directory_iterator(std::filesystem::path(CROWDBUS_ASSETS_DIR) / "Resources/Levels"))
         if (file.path().filename().string().rfind("Level", 0) == 0) ++entries;
     ASSERT_GE(entries, 3);
     // Two levels before the end of the list, so the run crosses the wrap.
@@ -213,7 +216,8 @@ TEST_F(SequenceTest, CollectingOnThePanelAroundTheLastEntryPlaysEveryEntryOnceIn
         ExpectState("Win " + std::to_string(entry));
         TapCollect();
         // The coins land, the level number rises, and the next entry loads.
-        ASSERT_TRUE(world->StepUntil([&] { return State() != "Win " + std::to_string(entry); }, 600)) << State();
+        ASSERT_TRUE(world->StepUntil([&] { return State() != "Win " + std::to_string(entry); }, 600))
+            << State();
         EXPECT_EQ(store().GetInt("Level"), level + 1);
     }
     ExpectState("Play " + std::to_string((first + 4) % entries), 900);

@@ -78,10 +78,12 @@ TEST(GameManager, SwitchLogsCallsActionsThenHandlersThenSetsTheState) {
     const int action = game->RegistStateAction(GameState::Playing, [&] {
         order.push_back(std::string("action, state was ") + GameStateName(GameManager::State()));
     });
-    const int removed = game->RegistStateAction(GameState::Playing, [&] { order.push_back("removed action"); });
+    const int removed =
+        game->RegistStateAction(GameState::Playing, [&] { order.push_back("removed action"); });
     game->RemoveStateAction(GameState::Playing, removed);
     const int handler = game->RegistOnStateChangeAction([&](GameState s) {
-        order.push_back(std::string("change to ") + GameStateName(s) + ", state was " + GameStateName(GameManager::State()));
+        order.push_back(std::string("change to ") + GameStateName(s) + ", state was " +
+                        GameStateName(GameManager::State()));
     });
     EXPECT_EQ(order, (std::vector<std::string>{"change to None, state was None"}));  // called at registration
     order.clear();
@@ -92,7 +94,8 @@ TEST(GameManager, SwitchLogsCallsActionsThenHandlersThenSetsTheState) {
     game->Switch(GameState::Playing);
     ASSERT_EQ(capture.Entries().size(), 1u);
     EXPECT_EQ(capture.Entries()[0].text, "<color=#FF00FF>游戏状态：切换Playing</color>");
-    EXPECT_EQ(order, (std::vector<std::string>{"action, state was None", "change to Playing, state was None"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"action, state was None", "change to Playing, state was None"}));
     EXPECT_EQ(GameManager::State(), GameState::Playing);
 
     game->RemoveStateAction(GameState::Playing, action);

@@ -29,12 +29,8 @@ struct StoredLevelCase {
 };
 
 const StoredLevelCase kCases[] = {
-    {"-1", false, -1, 0, 1},
-    {"the smallest int", false, kMin, 0, 1},
-    {"0", false, 0, 0, 1},
-    {"7", false, 7, 7, 8},
-    {"the largest int", false, kMax, kMax, kMax},
-    {"a float", true, 7, 0, 1},
+    {"-1", false, -1, 0, 1}, {"the smallest int", false, kMin, 0, 1},      {"0", false, 0, 0, 1},
+    {"7", false, 7, 7, 8},   {"the largest int", false, kMax, kMax, kMax}, {"a float", true, 7, 0, 1},
 };
 
 constexpr const char* kCaseVariable = "CROWDBUS_STORED_LEVEL_CASE";
@@ -58,9 +54,10 @@ TEST(StoredLevelChild, Report) {
     }
     LevelManager* levels = LevelManager::Instance();
     std::ofstream out(report);
-    out << levels->Level() << ' ' << (store.TypeOf(LevelManager::LevelKey) == engine::KeyValueStore::ValueType::Int
-                                          ? store.GetInt(LevelManager::LevelKey)
-                                          : -12345);
+    out << levels->Level() << ' '
+        << (store.TypeOf(LevelManager::LevelKey) == engine::KeyValueStore::ValueType::Int
+                ? store.GetInt(LevelManager::LevelKey)
+                : -12345);
     levels->NextLevel();
     out << ' ' << levels->Level() << ' ' << store.GetInt(LevelManager::LevelKey) << '\n';
 }
@@ -69,8 +66,8 @@ TEST(StoredLevel, NegativeReadsAsZeroWithoutRewritingAndTheLastLevelDoesNotWrap)
     for (std::size_t i = 0; i < std::size(kCases); ++i) {
         const StoredLevelCase& c = kCases[i];
         SCOPED_TRACE(std::string("stored \"Level\" ") + c.what);
-        const std::string report = testing::TempDir() + "stored-level-" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(i);
+        const std::string report =
+            testing::TempDir() + "stored-level-" + std::to_string(::getpid()) + "-" + std::to_string(i);
         std::remove(report.c_str());
         std::fflush(nullptr);
         const pid_t pid = ::fork();

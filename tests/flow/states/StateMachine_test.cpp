@@ -79,8 +79,9 @@ TEST_F(StateMachineTest, FirstValidLinkWinsAndOneTransitionPerFrame) {
     EXPECT_EQ(machine.CurrentState(), &b);
     world.Step();
     EXPECT_EQ(machine.CurrentState(), &c);
-    EXPECT_EQ(log, (std::vector<std::string>{"A.Enter", "A.Execute", "A.Done", "A.Exit", "B.Enter", "B.Execute", "B.Done",
-                                             "B.Exit", "C.Enter", "C.Execute", "C.Done"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"A.Enter", "A.Execute", "A.Done", "A.Exit", "B.Enter", "B.Execute",
+                                        "B.Done", "B.Exit", "C.Enter", "C.Execute", "C.Done"}));
 }
 
 TEST_F(StateMachineTest, LinksAreExaminedOnlyAfterTheWorkEnds) {

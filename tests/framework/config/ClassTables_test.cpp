@@ -163,8 +163,9 @@ CROWDBUS_CLASS_TABLE(config_test::ViewedRow) {
 CROWDBUS_TEST_CLASS_TABLES(config_test::QzxIncome, config_test::QzxWidth, config_test::QzxLength,
                            config_test::QzxLengthGate, config_test::QzxUpgrade, config_test::QzxNoDefault,
                            config_test::QzxPlainChild, config_test::QzxHidden, config_test::QzxCounted,
-                           config_test::QzxMainPanel, config_test::QzxDerivedPanel, config_test::QzxBezierPanel,
-                           config_test::QzxMover, config_test::ViewedSpinner, config_test::ViewedRow)
+                           config_test::QzxMainPanel, config_test::QzxDerivedPanel,
+                           config_test::QzxBezierPanel, config_test::QzxMover, config_test::ViewedSpinner,
+                           config_test::ViewedRow)
 CROWDBUS_TEST_ENUM_TABLES(config_test::QzxWin)
 
 namespace config_test {
@@ -433,7 +434,8 @@ TEST(FieldViewTest, AViewConvertsAndFailsAsTheMemberFormDoes) {
     };
     ViewedSpinner viewed;
     QzxMover member;
-    const CellValue cells[] = {CellValue::Number(1.75), CellValue::Text("x"), CellValue(), CellValue::Boolean(true)};
+    const CellValue cells[] = {CellValue::Number(1.75), CellValue::Text("x"), CellValue(),
+                               CellValue::Boolean(true)};
     for (const CellValue& cell : cells) {
         // A float from either form.
         const std::string viewError = errorOf(spinner->FindField("speed"), &viewed, cell);
@@ -465,8 +467,8 @@ TEST(FieldViewTest, AViewConvertsAndFailsAsTheMemberFormDoes) {
 }
 
 TEST(FieldViewTest, ANameTheFieldTableLacksIsLoggedAndLeftOut) {
-    ClassInfo info("ViewedSpinner", "config_test::ViewedSpinner", std::type_index(typeid(ViewedSpinner)), nullptr, nullptr,
-                   [](void*) {});
+    ClassInfo info("ViewedSpinner", "config_test::ViewedSpinner", std::type_index(typeid(ViewedSpinner)),
+                   nullptr, nullptr, [](void*) {});
     ClassTable<ViewedSpinner> table(info);
     engine::LogCapture capture;
     table.Field("speed").Field("spin", CNNameAttribute("转"));

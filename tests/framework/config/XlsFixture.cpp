@@ -19,8 +19,8 @@ std::string Cell(std::uint16_t row, std::uint16_t column, std::uint16_t format =
     return U16(row) + U16(column) + U16(format);
 }
 
-std::string DirectoryEntry(const std::u16string& name, std::uint8_t type, std::uint32_t child, std::uint32_t start,
-                           std::uint64_t size) {
+std::string DirectoryEntry(const std::u16string& name, std::uint8_t type, std::uint32_t child,
+                           std::uint32_t start, std::uint64_t size) {
     std::string entry(128, '\0');
     for (std::size_t i = 0; i < name.size(); ++i) PutU16(entry, 2 * i, name[i]);
     PutU16(entry, 0x40, static_cast<std::uint16_t>(name.empty() ? 0 : 2 * (name.size() + 1)));
@@ -64,7 +64,8 @@ std::string Record(std::uint16_t type, const std::string& data) {
 }
 
 std::string Text(const std::u16string& text, bool wide, bool wideCount) {
-    std::string out = wideCount ? U16(static_cast<std::uint16_t>(text.size())) : U8(static_cast<std::uint8_t>(text.size()));
+    std::string out =
+        wideCount ? U16(static_cast<std::uint16_t>(text.size())) : U8(static_cast<std::uint8_t>(text.size()));
     out += U8(wide ? 1 : 0);
     for (const char16_t c : text) out += wide ? U16(c) : U8(static_cast<std::uint8_t>(c));
     return out;
@@ -102,7 +103,8 @@ std::string StringResult(const std::u16string& text) {
     return Record(0x0207, Text(text, NeedsWide(text)));
 }
 std::string Sst(const std::vector<std::u16string>& strings) {
-    std::string data = U32(static_cast<std::uint32_t>(strings.size())) + U32(static_cast<std::uint32_t>(strings.size()));
+    std::string data =
+        U32(static_cast<std::uint32_t>(strings.size())) + U32(static_cast<std::uint32_t>(strings.size()));
     for (const std::u16string& s : strings) data += Text(s, NeedsWide(s));
     return Record(0x00FC, data);
 }
@@ -144,7 +146,8 @@ std::string Workbook::Stream() const {
     std::string stream = Bof(0x0005) + m_Globals;
     for (std::size_t i = 0; i < m_Sheets.size(); ++i) {
         const Entry& sheet = m_Sheets[i];
-        stream += Record(0x0085, U32(offsets[i]) + U8(0) + U8(sheet.kind) + Text(sheet.name, NeedsWide(sheet.name), false));
+        stream += Record(0x0085, U32(offsets[i]) + U8(0) + U8(sheet.kind) +
+                                     Text(sheet.name, NeedsWide(sheet.name), false));
     }
     return stream + Eof() + body;
 }
@@ -219,9 +222,11 @@ Packed Pack(const std::string& stream, Layout layout, const std::u16string& name
     std::string header = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(16, '\0');
     header += U16(0x003E) + U16(size == 4096 ? 4 : 3) + U16(0xFFFE) + U16(size == 4096 ? 12 : 9) + U16(6);
     header += std::string(6, '\0');
-    header += U32(size == 4096 ? 1 : 0) + U32(static_cast<std::uint32_t>(fatCount)) + U32(packed.directorySector) +
-              U32(0) + U32(4096) + U32(miniFatStart) + U32(miniFatSectors) + U32(kEndOfChain) + U32(0);
-    for (std::size_t i = 0; i < 109; ++i) header += U32(i < fatCount ? fatStart + static_cast<std::uint32_t>(i) : kFree);
+    header += U32(size == 4096 ? 1 : 0) + U32(static_cast<std::uint32_t>(fatCount)) +
+              U32(packed.directorySector) + U32(0) + U32(4096) + U32(miniFatStart) + U32(miniFatSectors) +
+              U32(kEndOfChain) + U32(0);
+    for (std::size_t i = 0; i < 109; ++i)
+        header += U32(i < fatCount ? fatStart + static_cast<std::uint32_t>(i) : kFree);
     header.resize(size, '\0');
 
     packed.bytes = header;

@@ -72,12 +72,13 @@ enum class Layout {
 struct Packed {
     std::string bytes;
     std::size_t sectorSize = 0;
-    std::size_t fatOffset = 0;        // the first sector table sector's place in the file
+    std::size_t fatOffset = 0;  // the first sector table sector's place in the file
     std::uint32_t directorySector = 0;
     std::size_t directoryOffset = 0;  // the root entry; the stream's entry follows
     std::uint32_t streamSectors = 0;  // the stream's chain: sectors 0 .. streamSectors-1
 };
-Packed Pack(const std::string& stream, Layout layout = Layout::Sectors512, const std::u16string& name = u"Workbook");
+Packed Pack(const std::string& stream, Layout layout = Layout::Sectors512,
+            const std::u16string& name = u"Workbook");
 
 }  // namespace xls
 }  // namespace config_test

@@ -54,11 +54,11 @@ Workbook EveryKind() {
                              Rk(1, 1, RkInteger(7)) + Rk(1, 2, RkInteger(-1234, true)) +
                              Rk(1, 3, RkDouble(0x40040000)) + Rk(1, 4, RkDouble(0x40040000, true)) +
                              MulRk(2, 1, {RkInteger(1), RkInteger(-2), RkDouble(0x3FF80000)}) +
-                             Label(3, 0, u"plain", false) + Label(3, 1, u"Ωmega 道具", true) + BoolErr(4, 0, 1, false) +
-                             BoolErr(4, 1, 0, false) + BoolErr(4, 2, 0x2A, true) + BoolErr(4, 3, 0x07, true) +
-                             FormulaNumber(5, 0, -7.5) + FormulaOther(5, 1, 0) + StringResult(u"made") +
-                             FormulaOther(5, 2, 1, 1) + FormulaOther(5, 3, 2, 0x17) + FormulaOther(5, 4, 3) +
-                             Blank(6, 5))
+                             Label(3, 0, u"plain", false) + Label(3, 1, u"Ωmega 道具", true) +
+                             BoolErr(4, 0, 1, false) + BoolErr(4, 1, 0, false) + BoolErr(4, 2, 0x2A, true) +
+                             BoolErr(4, 3, 0x07, true) + FormulaNumber(5, 0, -7.5) + FormulaOther(5, 1, 0) +
+                             StringResult(u"made") + FormulaOther(5, 2, 1, 1) + FormulaOther(5, 3, 2, 0x17) +
+                             FormulaOther(5, 4, 3) + Blank(6, 5))
         .Sheet(u"Second", Number(0, 0, 3));
 }
 
@@ -103,7 +103,8 @@ TEST(XlsReaderTest, EveryCellKindReadsTheSameInEverySectorLayout) {
         EXPECT_EQ(items.ColumnCount(), 5u) << label;
         for (const ExpectedCell& cell : kEveryKind)
             EXPECT_EQ(items.Cell(cell.row, cell.column), cell.value)
-                << label << " row " << cell.row << " column " << cell.column << ": " << items.Cell(cell.row, cell.column).ToText();
+                << label << " row " << cell.row << " column " << cell.column << ": "
+                << items.Cell(cell.row, cell.column).ToText();
         EXPECT_EQ(read.sheets[1].Name(), "Second") << label;
         EXPECT_EQ(read.sheets[1].Cell(0, 0), CellValue::Number(3)) << label;
     }
@@ -113,13 +114,15 @@ TEST(XlsReaderTest, EveryCellKindReadsTheSameInEverySectorLayout) {
 // byte (and may change width there); formatting runs and phonetic data may break anywhere.
 TEST(XlsReaderTest, SharedStringsReadAcrossContinueRecords) {
     const std::string first = U32(4) + U32(4) + Text(u"abc", false) + U16(9) + U8(0) + "Hello ";
-    const std::string second = U8(1) + U16(u'世') + U16(u'界') + U16(u'!') + U16(2) + U8(0x08) + U16(1) + "ok" + std::string("\x01\x00", 2);
+    const std::string second = U8(1) + U16(u'世') + U16(u'界') + U16(u'!') + U16(2) + U8(0x08) + U16(1) +
+                               "ok" + std::string("\x01\x00", 2);
     const std::string third = std::string("\x05\x00", 2) + U16(1) + U8(0x04) + U32(6) + "z" + "phonet";
     const std::string table = Record(0x00FC, first) + Record(0x003C, second) + Record(0x003C, third);
-    const std::string stream = Workbook()
-                                   .Globals(table)
-                                   .Sheet(u"S", LabelSst(0, 0, 0) + LabelSst(0, 1, 1) + LabelSst(0, 2, 2) + LabelSst(0, 3, 3))
-                                   .Stream();
+    const std::string stream =
+        Workbook()
+            .Globals(table)
+            .Sheet(u"S", LabelSst(0, 0, 0) + LabelSst(0, 1, 1) + LabelSst(0, 2, 2) + LabelSst(0, 3, 3))
+            .Stream();
     const Outcome read = ParseBytes(Pack(stream).bytes);
     ASSERT_TRUE(read.ok) << read.error;
     ASSERT_EQ(read.sheets.size(), 1u);
@@ -140,7 +143,8 @@ std::string Repeated(const std::string& text, int times) {
 TEST(XlsReaderTest, AWritersLongSharedStringTableReadsWhole) {
     std::vector<ExcelSheet> sheets;
     std::string error;
-    ASSERT_TRUE(XlsReader::Read(std::string(CROWDBUS_FIXTURES_DIR) + "/xlwt_long_strings.xls", sheets, error)) << error;
+    ASSERT_TRUE(XlsReader::Read(std::string(CROWDBUS_FIXTURES_DIR) + "/xlwt_long_strings.xls", sheets, error))
+        << error;
     ASSERT_EQ(sheets.size(), 1u);
     const ExcelSheet& sheet = sheets[0];
     EXPECT_EQ(sheet.Name(), "Long");
@@ -185,11 +189,13 @@ TEST(XlsReaderTest, TextsBecomeUtf8AndABrokenSurrogateBecomesAReplacement) {
         {std::u16string{u'x', 0xDC00}, "x\xEF\xBF\xBD"},
     };
     std::string cells;
-    for (std::size_t i = 0; i < std::size(cases); ++i) cells += Label(0, static_cast<std::uint16_t>(i), cases[i].stored);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        cells += Label(0, static_cast<std::uint16_t>(i), cases[i].stored);
     const Outcome read = ParseBytes(Pack(Workbook().Sheet(u"Ünïcode", cells).Stream()).bytes);
     ASSERT_TRUE(read.ok) << read.error;
     EXPECT_EQ(read.sheets[0].Name(), "Ünïcode");
-    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(read.sheets[0].Cell(0, i), CellValue::Text(cases[i].reads)) << i;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(read.sheets[0].Cell(0, i), CellValue::Text(cases[i].reads)) << i;
 }
 
 // A sound workbook of one sheet to damage.
@@ -203,7 +209,8 @@ std::string Patched(std::string bytes, const std::function<void(std::string&)>& 
 }
 
 // The stream with the offset of sheet `index` in the sheet list replaced.
-std::string WithSheetOffset(const Workbook& book, std::size_t globals, std::size_t index, std::uint32_t offset) {
+std::string WithSheetOffset(const Workbook& book, std::size_t globals, std::size_t index,
+                            std::uint32_t offset) {
     std::string stream = book.Stream();
     // Each entry: a 4-byte header, the offset, two bytes of flags and a one-letter name.
     PutU32(stream, Bof(0x0005).size() + globals + index * (4 + 6 + 3) + 4, offset);
@@ -222,7 +229,8 @@ TEST(XlsReaderTest, ADamagedFileIsRefusedWithItsReason) {
         return Pack(Workbook().Sheet(u"S", records).Stream(), Layout::MiniStream).bytes;
     };
     const auto inGlobals = [](const std::string& records) {
-        return Pack(Workbook().Globals(records).Sheet(u"S", Number(0, 0, 1)).Stream(), Layout::MiniStream).bytes;
+        return Pack(Workbook().Globals(records).Sheet(u"S", Number(0, 0, 1)).Stream(), Layout::MiniStream)
+            .bytes;
     };
     const Workbook two = Workbook().Sheet(u"A", Number(0, 0, 1)).Sheet(u"B", Number(0, 0, 2));
     const std::string twoStream = two.Stream();
@@ -235,16 +243,20 @@ TEST(XlsReaderTest, ADamagedFileIsRefusedWithItsReason) {
         // The compound file.
         {"header cut short", sound.bytes.substr(0, 300), "no compound file header"},
         {"byte order", Patched(sound.bytes, [](std::string& b) { PutU16(b, 0x1C, 0xFEFF); }), "byte order"},
-        {"sector size", Patched(sound.bytes, [](std::string& b) { PutU16(b, 0x1E, 10); }), "sector size 2^10"},
-        {"mini sector size", Patched(sound.bytes, [](std::string& b) { PutU16(b, 0x20, 7); }), "mini sector size"},
-        {"table sector past the end",
-         Patched(sound.bytes, [](std::string& b) { PutU32(b, 0x4C, 5000); }), "sector 5000 is not in the file"},
+        {"sector size", Patched(sound.bytes, [](std::string& b) { PutU16(b, 0x1E, 10); }),
+         "sector size 2^10"},
+        {"mini sector size", Patched(sound.bytes, [](std::string& b) { PutU16(b, 0x20, 7); }),
+         "mini sector size"},
+        {"table sector past the end", Patched(sound.bytes, [](std::string& b) { PutU32(b, 0x4C, 5000); }),
+         "sector 5000 is not in the file"},
         {"more table sectors than the file",
          Patched(sound.bytes, [](std::string& b) { PutU32(b, 0x2C, 100000); }), "more table sectors"},
         {"directory chain loops",
-         Patched(sound.bytes, [&](std::string& b) { PutU32(b, fat(sound.directorySector), sound.directorySector); }),
+         Patched(sound.bytes,
+                 [&](std::string& b) { PutU32(b, fat(sound.directorySector), sound.directorySector); }),
          "the directory: its sector chain loops"},
-        {"stream chain leaves the file", Patched(sound.bytes, [&](std::string& b) { PutU32(b, fat(3), 9999); }),
+        {"stream chain leaves the file",
+         Patched(sound.bytes, [&](std::string& b) { PutU32(b, fat(3), 9999); }),
          "its sector chain leaves the file (sector 9999)"},
         {"stream chain loops",
          Patched(sound.bytes, [&](std::string& b) { PutU32(b, fat(sound.streamSectors - 1), 0); }),
@@ -255,20 +267,26 @@ TEST(XlsReaderTest, ADamagedFileIsRefusedWithItsReason) {
         {"file cut short", sound.bytes.substr(0, std::size_t{512} * 5), "is not in the file"},
         {"no root entry", Patched(sound.bytes, [&](std::string& b) { b[sound.directoryOffset + 0x42] = 1; }),
          "no root entry"},
-        {"no workbook stream", Pack(Sound().Stream(), Layout::Sectors512, u"Other").bytes, "no workbook stream"},
-        {"older workbook stream", Pack(Sound().Stream(), Layout::Sectors512, u"Book").bytes, "a BIFF5 workbook"},
+        {"no workbook stream", Pack(Sound().Stream(), Layout::Sectors512, u"Other").bytes,
+         "no workbook stream"},
+        {"older workbook stream", Pack(Sound().Stream(), Layout::Sectors512, u"Book").bytes,
+         "a BIFF5 workbook"},
         {"mini chain loops",
-         Patched(soundMini.bytes, [&](std::string& b) { PutU32(b, (soundMini.streamSectors + 1) * 512 + 4, 0); }),
+         Patched(soundMini.bytes,
+                 [&](std::string& b) { PutU32(b, (soundMini.streamSectors + 1) * 512 + 4, 0); }),
          "the workbook stream: its sector chain loops"},
         {"mini stream cut short",
          Patched(soundMini.bytes, [&](std::string& b) { PutU32(b, soundMini.directoryOffset + 0x78, 64); }),
          "the workbook stream: its sector chain leaves the file"},
         // The workbook stream's records.
-        {"no BOF first", Pack(Number(0, 0, 1) + Sound().Stream(), Layout::MiniStream).bytes, "does not begin with a BOF"},
-        {"older record version", Pack(Bof(0x0005, 0x0500) + Eof(), Layout::MiniStream).bytes, "a BIFF5 workbook"},
+        {"no BOF first", Pack(Number(0, 0, 1) + Sound().Stream(), Layout::MiniStream).bytes,
+         "does not begin with a BOF"},
+        {"older record version", Pack(Bof(0x0005, 0x0500) + Eof(), Layout::MiniStream).bytes,
+         "a BIFF5 workbook"},
         {"unknown record version", Pack(Bof(0x0005, 0x0700) + Eof(), Layout::MiniStream).bytes,
          "unknown BIFF version 0x0700"},
-        {"password", inGlobals(Record(0x002F, U16(0) + U16(0x1234) + U16(0x5678))), "protected by a password"},
+        {"password", inGlobals(Record(0x002F, U16(0) + U16(0x1234) + U16(0x5678))),
+         "protected by a password"},
         {"sheet list without its end", Pack(Bof(0x0005) + Sst({u"a"}), Layout::MiniStream).bytes,
          "ends before the end of its sheet list"},
         {"record past the end", Pack(Bof(0x0005) + U16(0x0203) + U16(0x40) + "abc", Layout::MiniStream).bytes,
@@ -276,28 +294,35 @@ TEST(XlsReaderTest, ADamagedFileIsRefusedWithItsReason) {
         {"record header cut short", Pack(Bof(0x0005) + "\x03\x02", Layout::MiniStream).bytes,
          "record header is cut short at offset 20"},
         {"two shared string tables", inGlobals(Sst({u"a"}) + Sst({u"b"})), "two shared string tables"},
-        {"shared string table cut short", inGlobals(Record(0x00FC, U32(1) + U32(1) + U16(50) + U8(0) + "abc")),
+        {"shared string table cut short",
+         inGlobals(Record(0x00FC, U32(1) + U32(1) + U16(50) + U8(0) + "abc")),
          "shared string table is cut short"},
         {"sheet name runs past its record",
-         inGlobals(Record(0x0085, U32(0) + U8(0) + U8(0) + U8(40) + U8(0) + "ab")), "a sheet entry: text runs past"},
+         inGlobals(Record(0x0085, U32(0) + U8(0) + U8(0) + U8(40) + U8(0) + "ab")),
+         "a sheet entry: text runs past"},
         {"no worksheet", Pack(Workbook().Sheet(u"C", "", 2).Stream()).bytes, "no worksheet in the workbook"},
         // The sheets.
-        {"sheet past the end", Pack(WithSheetOffset(two, 0, 1, 100000)).bytes, "sheet \"B\" starts past the end"},
+        {"sheet past the end", Pack(WithSheetOffset(two, 0, 1, 100000)).bytes,
+         "sheet \"B\" starts past the end"},
         {"two sheets in one place",
          Pack(WithSheetOffset(two, 0, 1, static_cast<std::uint32_t>(two.GlobalsSize()))).bytes,
          "sheet \"B\" overlaps another part"},
-        {"sheet inside the sheet list", Pack(WithSheetOffset(two, 0, 0, 0)).bytes, "sheet \"A\" overlaps another part"},
+        {"sheet inside the sheet list", Pack(WithSheetOffset(two, 0, 0, 0)).bytes,
+         "sheet \"A\" overlaps another part"},
         {"sheet without its end", Pack(twoStream.substr(0, twoStream.size() - 4), Layout::MiniStream).bytes,
          "sheet \"B\" ends before its end record"},
         {"shared string that does not exist",
          Pack(Workbook().Globals(Sst({u"a"})).Sheet(u"S", LabelSst(2, 1, 5)).Stream()).bytes,
          "sheet \"S\" row 3 column 2 names shared string 5, which does not exist"},
         {"shared string without a table", inSheet(LabelSst(0, 0, 0)), "names shared string 0"},
-        {"text runs past its record", inSheet(Record(0x0204, U16(0) + U16(0) + U16(0) + U16(50) + U8(0) + "ab")),
+        {"text runs past its record",
+         inSheet(Record(0x0204, U16(0) + U16(0) + U16(0) + U16(50) + U8(0) + "ab")),
          "row 1 column 1: text runs past its record"},
         {"infinite number", inSheet(Number(0, 3, inf)), "row 1 column 4 holds a number that is not finite"},
-        {"infinite formula result", inSheet(FormulaNumber(1, 0, -inf)), "row 2 column 1 holds a number that is not finite"},
-        {"not a number as a short number", inSheet(Rk(0, 0, 0x7FF80000)), "holds a number that is not finite"},
+        {"infinite formula result", inSheet(FormulaNumber(1, 0, -inf)),
+         "row 2 column 1 holds a number that is not finite"},
+        {"not a number as a short number", inSheet(Rk(0, 0, 0x7FF80000)),
+         "holds a number that is not finite"},
         {"number record cut short", inSheet(Record(0x0203, U16(0) + U16(0) + U16(0) + U32(0))),
          "cell record 0x0203 is cut short"},
         {"run of numbers of a bad length",
@@ -305,7 +330,8 @@ TEST(XlsReaderTest, ADamagedFileIsRefusedWithItsReason) {
          "a run of numbers has a bad length"},
         {"run of numbers past the last column", inSheet(MulRk(0, 0xFFFF, {RkInteger(1), RkInteger(2)})),
          "a run of numbers goes past the last column"},
-        {"unknown error code", inSheet(BoolErr(0, 0, 0x99, true)), "row 1 column 1 holds an unknown error code 0x0099"},
+        {"unknown error code", inSheet(BoolErr(0, 0, 0x99, true)),
+         "row 1 column 1 holds an unknown error code 0x0099"},
         {"unknown formula result", inSheet(FormulaOther(0, 0, 7)), "holds a formula result of unknown kind"},
     };
     for (const auto& c : cases) {

@@ -145,9 +145,9 @@ TEST_F(CoroutineManagerTest, OnlyWaitObjectsParkLongerThanOneStep) {
     const Coroutine sleeper = manager.Start(Sleeper());
     manager.Start(YieldsOfEveryKind(trace, sleeper));
     Pass(12);
-    EXPECT_THAT(trace.events, ElementsAre("start@1", "after nothing@2", "after a handle@3", "after a number@4",
-                                          "after a string@5", "after a wait pointer@8",
-                                          "after a temporary wait@10"));
+    EXPECT_THAT(trace.events,
+                ElementsAre("start@1", "after nothing@2", "after a handle@3", "after a number@4",
+                            "after a string@5", "after a wait pointer@8", "after a temporary wait@10"));
     EXPECT_FALSE(sleeper.IsDone());
 }
 
@@ -357,7 +357,9 @@ TEST_F(CoroutineManagerTest, HandleMoveNextStepsLikeAPass) {
     EXPECT_FALSE(Coroutine().MoveNext());
 }
 
-Routine WaitsFrames(int frames) { co_yield WaitForFrame(frames); }
+Routine WaitsFrames(int frames) {
+    co_yield WaitForFrame(frames);
+}
 
 TEST_F(CoroutineManagerTest, HundredThousandRoutinesLeaveTheListsBounded) {
     constexpr int kBatches = 1000;

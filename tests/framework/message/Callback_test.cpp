@@ -12,8 +12,12 @@ namespace {
 
 std::vector<std::string>* g_Calls = nullptr;
 
-void FreeListener(int value) { g_Calls->push_back("free " + std::to_string(value)); }
-void OtherFreeListener(int value) { g_Calls->push_back("other " + std::to_string(value)); }
+void FreeListener(int value) {
+    g_Calls->push_back("free " + std::to_string(value));
+}
+void OtherFreeListener(int value) {
+    g_Calls->push_back("other " + std::to_string(value));
+}
 
 struct Listener {
     std::string name;
@@ -49,10 +53,14 @@ TEST_F(CallbackTest, IdentityFollowsTheTargetNotTheWrapper) {
     const std::vector<Case> cases = {
         {"same free function", FreeListener, FreeListener, true},
         {"different free functions", FreeListener, OtherFreeListener, false},
-        {"same object and method, built twice", Callback<int>(&a, &Listener::On), Callback<int>(&a, &Listener::On), true},
-        {"same method on another object", Callback<int>(&a, &Listener::On), Callback<int>(&b, &Listener::On), false},
-        {"another method on the same object", Callback<int>(&a, &Listener::On), Callback<int>(&a, &Listener::Also), false},
-        {"const method, built twice", Callback<int>(&a, &Listener::Peek), Callback<int>(&a, &Listener::Peek), true},
+        {"same object and method, built twice", Callback<int>(&a, &Listener::On),
+         Callback<int>(&a, &Listener::On), true},
+        {"same method on another object", Callback<int>(&a, &Listener::On), Callback<int>(&b, &Listener::On),
+         false},
+        {"another method on the same object", Callback<int>(&a, &Listener::On),
+         Callback<int>(&a, &Listener::Also), false},
+        {"const method, built twice", Callback<int>(&a, &Listener::Peek), Callback<int>(&a, &Listener::Peek),
+         true},
         {"base method through a derived object", Callback<int>(&d, &Listener::On),
          Callback<int>(static_cast<Listener*>(&d), &Listener::On), true},
         {"a copy of a lambda callback", lambdaCallback, lambdaCopy, true},

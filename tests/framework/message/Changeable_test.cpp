@@ -43,10 +43,16 @@ TEST(ChangeableTest, OnlyChangesNotify) {
 TEST(ChangeableTest, ListenersSeeThePreviousValueWhileCalled) {
     Changeable<int> money(10);
     std::vector<std::string> log;
-    money.Regist([&](const int& v) { log.push_back("first " + std::to_string(v) + " was " + std::to_string(money.Value())); },
-                 false);
-    money.Regist([&](const int& v) { log.push_back("second " + std::to_string(v) + " was " + std::to_string(money.Value())); },
-                 false);
+    money.Regist(
+        [&](const int& v) {
+            log.push_back("first " + std::to_string(v) + " was " + std::to_string(money.Value()));
+        },
+        false);
+    money.Regist(
+        [&](const int& v) {
+            log.push_back("second " + std::to_string(v) + " was " + std::to_string(money.Value()));
+        },
+        false);
     money.SetValue(25);
     EXPECT_EQ(log, (std::vector<std::string>{"first 25 was 10", "second 25 was 10"}));
     EXPECT_EQ(money.Value(), 25);

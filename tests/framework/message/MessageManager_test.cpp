@@ -39,7 +39,9 @@ struct Receiver {
     void OnMsg(const Msg& msg) { values->push_back(std::any_cast<int>(msg.Data)); }
 };
 
-TEST_F(MessageManagerTest, InstanceIsOneObject) { EXPECT_EQ(MessageManager::Instance(), MessageManager::Instance()); }
+TEST_F(MessageManagerTest, InstanceIsOneObject) {
+    EXPECT_EQ(MessageManager::Instance(), MessageManager::Instance());
+}
 
 TEST_F(MessageManagerTest, SendWithoutListenersDoesNothing) {
     engine::LogCapture capture;

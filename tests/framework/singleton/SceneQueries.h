@@ -18,6 +18,8 @@ inline int CountRoots(const std::string& name) {
     return count;
 }
 
-inline std::string SceneNameOf(const engine::GameObject& object) { return object.GetScene().Name(); }
+inline std::string SceneNameOf(const engine::GameObject& object) {
+    return object.GetScene().Name();
+}
 
 }  // namespace singleton_test

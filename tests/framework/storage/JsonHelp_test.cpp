@@ -51,7 +51,8 @@ TEST_F(JsonHelpTest, SaveCreatesTheFileWithAByteOrderMarkAndLogs) {
     engine::LogCapture capture;
     JsonHelp::Save(file);
 
-    EXPECT_EQ(ReadBytes(file.Path()), std::string(kBom) + R"({"EnableMusic":false,"EnableSfx":true,"MasterVolume":0.5})");
+    EXPECT_EQ(ReadBytes(file.Path()),
+              std::string(kBom) + R"({"EnableMusic":false,"EnableSfx":true,"MasterVolume":0.5})");
     ASSERT_EQ(capture.Entries().size(), 1u);
     EXPECT_EQ(capture.Entries()[0].level, engine::LogLevel::Info);
     EXPECT_EQ(capture.Entries()[0].text, "<color=#00FFFF>Json: AudioFile save</color>");
@@ -61,7 +62,8 @@ TEST_F(JsonHelpTest, SaveReplacesTheWholeContent) {
     AudioFile file(File("audio.json"));
     WriteBytes(file.Path(), std::string(500, 'x'));
     JsonHelp::Save(file);
-    EXPECT_EQ(ReadBytes(file.Path()), std::string(kBom) + R"({"EnableMusic":true,"EnableSfx":true,"MasterVolume":0.25})");
+    EXPECT_EQ(ReadBytes(file.Path()),
+              std::string(kBom) + R"({"EnableMusic":true,"EnableSfx":true,"MasterVolume":0.25})");
     EXPECT_FALSE(std::filesystem::exists(file.Path() + ".tmp"));
 }
 
@@ -127,7 +129,8 @@ TEST_F(JsonHelpTest, BadJsonIsLoggedAndChangesNothing) {
         // All or nothing: the valid EnableMusic before the bad volume is not applied either.
         EXPECT_EQ(file.settings, (TestAudioSettings{false, false, 0.9f})) << text;
         EXPECT_EQ(capture.Count(engine::LogLevel::Error), 2u) << text;
-        EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "Json: nothing was read from " + file.Path())) << text;
+        EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "Json: nothing was read from " + file.Path()))
+            << text;
         EXPECT_EQ(ReadBytes(file.Path()), text);
     }
 }

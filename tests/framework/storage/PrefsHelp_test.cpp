@@ -7,8 +7,8 @@
 #include <string>
 
 #include "StorageTest.h"
-#include "platform/core/Log.h"
 #include "platform/core/KeyValueStore.h"
+#include "platform/core/Log.h"
 
 namespace {
 
@@ -80,7 +80,8 @@ struct StoredCount {
 const StoredCount kStoredCounts[] = {
     {"absent", engine::KeyValueStore::ValueType::None, 0, 0, 0},
     {"-1", engine::KeyValueStore::ValueType::Int, -1, 0, 0},
-    {"the smallest int", engine::KeyValueStore::ValueType::Int, std::numeric_limits<std::int32_t>::min(), 0, 0},
+    {"the smallest int", engine::KeyValueStore::ValueType::Int, std::numeric_limits<std::int32_t>::min(), 0,
+     0},
     {"0", engine::KeyValueStore::ValueType::Int, 0, 0, 0},
     {"7", engine::KeyValueStore::ValueType::Int, 7, 7, 0},
     {"the largest int", engine::KeyValueStore::ValueType::Int, std::numeric_limits<std::int32_t>::max(),
@@ -96,8 +97,10 @@ TEST_F(PrefsHelpTest, ACountReadsNegativeAsZeroAndLeavesTheStoredValueAlone) {
             SCOPED_TRACE(std::string(key) + " holding " + c.what);
             store.DeleteAll();
             if (c.type == engine::KeyValueStore::ValueType::Int) store.SetInt(key, c.intValue);
-            if (c.type == engine::KeyValueStore::ValueType::Float) store.SetFloat(key, static_cast<float>(c.intValue));
-            if (c.type == engine::KeyValueStore::ValueType::String) store.SetString(key, std::to_string(c.intValue));
+            if (c.type == engine::KeyValueStore::ValueType::Float)
+                store.SetFloat(key, static_cast<float>(c.intValue));
+            if (c.type == engine::KeyValueStore::ValueType::String)
+                store.SetString(key, std::to_string(c.intValue));
             ASSERT_TRUE(store.Save());
             const std::string onDisk = storage_test::ReadBytes(StoreFile());
 

@@ -53,7 +53,8 @@ TEST_F(PrefsUtilsTest, FieldsKeepTheirDeclarationOrderNotTheirNameOrder) {
     profile.Mid = 3.5f;
     profile.Levels = {1, 2, 3};
     PrefsUtils::Write("Profile", profile);
-    EXPECT_EQ(PrefsHelp::GetString("Profile"), R"({"Zeta":"bus \"7\"","Alpha":-4,"Mid":3.5,"Levels":[1,2,3]})");
+    EXPECT_EQ(PrefsHelp::GetString("Profile"),
+              R"({"Zeta":"bus \"7\"","Alpha":-4,"Mid":3.5,"Levels":[1,2,3]})");
     EXPECT_EQ(PrefsUtils::Read<TestProfile>("Profile"), profile);
 }
 
@@ -86,7 +87,9 @@ TEST_F(PrefsUtilsTest, UnreadableValuesAreLoggedAndGiveDefaults) {
         ASSERT_EQ(capture.Count(engine::LogLevel::Error), 1u) << text;
         const std::string& line = capture.Entries()[0].text;
         EXPECT_EQ(line.rfind("<color=#FF0000>PrefsUtils: \"AudioSettings\"", 0), 0u) << line;
-        EXPECT_NE(line.find("; a new default storage_test::TestAudioSettings is used</color>"), std::string::npos) << line;
+        EXPECT_NE(line.find("; a new default storage_test::TestAudioSettings is used</color>"),
+                  std::string::npos)
+            << line;
         // The player's stored text is not thrown away by a read.
         EXPECT_EQ(PrefsHelp::GetString("AudioSettings", "gone"), text);
     }

@@ -72,7 +72,8 @@ class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static std::atomic<int> counter{0};
-        std::string name = "crowdbus-storage-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+        std::string name = "crowdbus-storage-" + std::to_string(::getpid()) + "-" +
+                           std::to_string(counter++) + "-" +
                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& c : name) {
             if (c == '/') c = '_';

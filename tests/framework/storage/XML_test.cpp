@@ -18,7 +18,9 @@ using storage_test::WriteBytes;
 
 class XMLTest : public StorageTest {
 protected:
-    std::string Fixture(const std::string& name) const { return std::string(CROWDBUS_FIXTURES_DIR) + "/" + name; }
+    std::string Fixture(const std::string& name) const {
+        return std::string(CROWDBUS_FIXTURES_DIR) + "/" + name;
+    }
 
     // A copy of a fixture in the test's own folder, for operations that may write.
     std::string CopyOfFixture(const std::string& name) const {
@@ -211,7 +213,8 @@ TEST_F(XMLTest, AMalformedFileIsLoggedNeverThrownAndNeverSavedOver) {
 
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(ReadBytes(path), before);
-    EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, "XML: " + path + " is not well-formed XML (line 4, column"));
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Error,
+                                 "XML: " + path + " is not well-formed XML (line 4, column"));
     EXPECT_TRUE(capture.Contains(engine::LogLevel::Info, "XML: 文件已存在 => " + path));
 
     // A broken file can still be deleted.

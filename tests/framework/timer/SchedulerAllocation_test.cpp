@@ -17,8 +17,10 @@ using timertest::TimerTest;
 TEST_F(TimerTest, PassesOverParkedAndActingTimersAllocateNothing) {
     int calls = 0;
     for (int i = 0; i < 200; ++i) {
-        TimeHelp::Delay(this, [&calls] { ++calls; }, 0.02f * static_cast<float>(i));
-        TimeHelp::Repeat(this, [&calls] { ++calls; }, true, 0.02f * static_cast<float>(i % 7));
+        TimeHelp::Delay(
+            this, [&calls] { ++calls; }, 0.02f * static_cast<float>(i));
+        TimeHelp::Repeat(
+            this, [&calls] { ++calls; }, true, 0.02f * static_cast<float>(i % 7));
     }
     Step();
     const std::size_t before = g_Allocations;
@@ -28,4 +30,3 @@ TEST_F(TimerTest, PassesOverParkedAndActingTimersAllocateNothing) {
 }
 
 }  // namespace
-

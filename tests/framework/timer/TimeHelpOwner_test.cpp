@@ -23,10 +23,13 @@ protected:
 };
 
 TEST_F(OwnedTimerTest, DelayedActionIsSkippedOnceItsOwnerIsGoneButTheTimerKeepsItsSchedule) {
-    const int id = TimeHelp::Delay(TimeHelp::Owner(owner), [this, target = owner] {
-        target->SetName("touched");
-        Mark("act");
-    }, 0.1f);
+    const int id = TimeHelp::Delay(
+        TimeHelp::Owner(owner),
+        [this, target = owner] {
+            target->SetName("touched");
+            Mark("act");
+        },
+        0.1f);
     Step(3);
     Kill(owner);
     EXPECT_EQ(StepWhenFinished(id), 6);
@@ -41,8 +44,11 @@ TEST_F(OwnedTimerTest, DisabledOwnerStillGetsItsAction) {
 }
 
 TEST_F(OwnedTimerTest, OwnerWhoseSlotWasReusedCountsAsGone) {
-    TimeHelp::Delay(TimeHelp::Owner(owner), [this] { Mark("act"); }, 0.1f);
-    const auto slotOf = [](const engine::Object* object) { return static_cast<std::uint32_t>(object->InstanceId()); };
+    TimeHelp::Delay(
+        TimeHelp::Owner(owner), [this] { Mark("act"); }, 0.1f);
+    const auto slotOf = [](const engine::Object* object) {
+        return static_cast<std::uint32_t>(object->InstanceId());
+    };
     const std::uint32_t slot = slotOf(owner);
     Kill(owner);
     engine::GameObject* successor = engine::GameObject::Create("Successor");
@@ -52,7 +58,8 @@ TEST_F(OwnedTimerTest, OwnerWhoseSlotWasReusedCountsAsGone) {
 }
 
 TEST_F(OwnedTimerTest, CountedRepeatStopsCallingButFinishesOnTime) {
-    const int id = TimeHelp::Repeat(TimeHelp::Owner(owner), [this](int n) { Mark(std::to_string(n)); }, 4);
+    const int id = TimeHelp::Repeat(
+        TimeHelp::Owner(owner), [this](int n) { Mark(std::to_string(n)); }, 4);
     Step(2);
     Kill(owner);
     EXPECT_EQ(StepWhenFinished(id), 5);
@@ -67,7 +74,8 @@ TEST_F(OwnedTimerTest, ConditionalFormsEndAtTheirNextTestOnceTheOwnerIsGone) {
             ++conditionCalls;
             return true;
         });
-    const int forever = TimeHelp::Repeat(TimeHelp::Owner(owner), [this] { Mark("const"); }, true);
+    const int forever = TimeHelp::Repeat(
+        TimeHelp::Owner(owner), [this] { Mark("const"); }, true);
     int waitCalls = 0;
     const int waiting = TimeHelp::Wait(TimeHelp::Owner(owner), [&waitCalls] {
         ++waitCalls;
@@ -96,7 +104,8 @@ TEST_F(OwnedTimerTest, EndActionIsSkippedOnceItsOwnerIsGoneAndReleasesTheId) {
 }
 
 TEST_F(OwnedTimerTest, PlainFormRunsOnAfterItsStarterIsDestroyed) {
-    TimeHelp::Delay(owner, [this] { Mark("act"); }, 0.1f);
+    TimeHelp::Delay(
+        owner, [this] { Mark("act"); }, 0.1f);
     Kill(owner);
     Step(6);
     EXPECT_THAT(events, ElementsAre("act@6"));
@@ -113,7 +122,8 @@ TEST_F(OwnedTimerTest, OneSecondTakesFiftyOneFramesWhateverTheFrameRate) {
     world.AddSystem(&pass);
     int firedAtFrame = -1;
     int frame = 0;
-    TimeHelp::Delay(TimeHelp::Owner(owner), [&] { firedAtFrame = frame; }, 1.0f);
+    TimeHelp::Delay(
+        TimeHelp::Owner(owner), [&] { firedAtFrame = frame; }, 1.0f);
     world.StepUntil(
         [&] {
             ++frame;

@@ -27,7 +27,8 @@ struct DelayCase {
 class DelaySchedule : public TimerTest, public testing::WithParamInterface<DelayCase> {};
 
 TEST_P(DelaySchedule, ActsAndFinishesAtStepOnePlusTheWaitSteps) {
-    const int id = TimeHelp::Delay(this, [this] { Mark("act"); }, GetParam().seconds);
+    const int id = TimeHelp::Delay(
+        this, [this] { Mark("act"); }, GetParam().seconds);
     EXPECT_TRUE(TimeHelp::IsRunning(id));
     EXPECT_EQ(StepWhenFinished(id), GetParam().actionStep);
     EXPECT_THAT(events, ElementsAre("act@" + std::to_string(GetParam().actionStep)));
@@ -40,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DelaySchedule,
 
 TEST_F(TimerTest, NothingOfATimerRunsInsideTheCall) {
     TimeHelp::Delay(this, [this] { Mark("delay"); });
-    TimeHelp::Repeat(this, [this](int n) { Mark("repeat" + std::to_string(n)); }, 1);
+    TimeHelp::Repeat(
+        this, [this](int n) { Mark("repeat" + std::to_string(n)); }, 1);
     TimeHelp::Repeat(
         this, [this] { Mark("while"); },
         [this] {
@@ -95,7 +97,8 @@ TEST_F(TimerTest, ConditionalRepeatTestsBeforeEveryCall) {
 }
 
 TEST_F(TimerTest, ConditionalRepeatFalseAtOnceRunsItsEndActionInTheSamePass) {
-    const int id = TimeHelp::Repeat(this, [this] { Mark("act"); }, [] { return false; });
+    const int id = TimeHelp::Repeat(
+        this, [this] { Mark("act"); }, [] { return false; });
     TimeHelp::End(id, [this] { Mark("end"); });
     Step();
     EXPECT_THAT(events, ElementsAre("end@1"));
@@ -103,8 +106,10 @@ TEST_F(TimerTest, ConditionalRepeatFalseAtOnceRunsItsEndActionInTheSamePass) {
 }
 
 TEST_F(TimerTest, ConstantRepeatRunsForEverOrNotAtAll) {
-    const int forever = TimeHelp::Repeat(this, [this] { Mark("on"); }, true);
-    const int never = TimeHelp::Repeat(this, [this] { Mark("off"); }, false);
+    const int forever = TimeHelp::Repeat(
+        this, [this] { Mark("on"); }, true);
+    const int never = TimeHelp::Repeat(
+        this, [this] { Mark("off"); }, false);
     Step(300);
     EXPECT_EQ(events.size(), 300u);
     EXPECT_EQ(events.front(), "on@1");
@@ -150,8 +155,10 @@ struct EndCase {
 class EndWatch : public TimerTest, public testing::WithParamInterface<EndCase> {};
 
 TEST_P(EndWatch, RunsOnceTheWatchedTimerHasFinished) {
-    const int id = TimeHelp::Delay(this, [this] { Mark("timer"); }, GetParam().delay);
-    TimeHelp::End(id, [this] { Mark("end"); }, GetParam().endWait);
+    const int id = TimeHelp::Delay(
+        this, [this] { Mark("timer"); }, GetParam().delay);
+    TimeHelp::End(
+        id, [this] { Mark("end"); }, GetParam().endWait);
     EXPECT_EQ(TimeHelp::PendingEndCount(), 1u);
     Step(GetParam().endStep + 60);
     ASSERT_EQ(events.size(), 2u);
@@ -160,15 +167,16 @@ TEST_P(EndWatch, RunsOnceTheWatchedTimerHasFinished) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EndWatch,
-                         testing::Values(EndCase{0.1f, 0.0f, 6}, EndCase{0.3f, 0.0f, 17}, EndCase{0.0f, 0.1f, 6},
-                                         EndCase{0.3f, 0.1f, 21}));
+                         testing::Values(EndCase{0.1f, 0.0f, 6}, EndCase{0.3f, 0.0f, 17},
+                                         EndCase{0.0f, 0.1f, 6}, EndCase{0.3f, 0.1f, 21}));
 
 TEST_F(TimerTest, EndWithAnIdNotHeldRunsAtOnceAndDoesNotWatchItsNextHolder) {
     ASSERT_EQ(TimeHelp::Delay(this, nullptr, 1.0f), 0);
     ASSERT_FALSE(TimeHelp::IsHeld(1));
     TimeHelp::End(1, [this] { Mark("end"); });
     EXPECT_EQ(TimeHelp::PendingEndCount(), 0u);
-    const int id = TimeHelp::Delay(this, [this] { Mark("timer"); }, 1.0f);
+    const int id = TimeHelp::Delay(
+        this, [this] { Mark("timer"); }, 1.0f);
     ASSERT_EQ(id, 1) << "the ID the end named is handed out to the next timer";
     Step(60);
     EXPECT_THAT(events, ElementsAre("end@1", "timer@52"));
@@ -189,7 +197,8 @@ TEST_F(TimerTest, IdsAreTheSmallestFreeAndReusedAfterTheLazyPurge) {
 
 TEST_F(TimerTest, FinishedIdStaysHeldUntilItsEndActionHasRun) {
     const int watched = TimeHelp::Delay(this, nullptr);
-    TimeHelp::End(watched, [this] { Mark("end"); }, 0.1f);
+    TimeHelp::End(
+        watched, [this] { Mark("end"); }, 0.1f);
     Step(2);
     ASSERT_FALSE(TimeHelp::IsRunning(watched));
     EXPECT_EQ(TimeHelp::Delay(this, nullptr, 1.0f), 1) << "the end action still waits for ID 0";
@@ -201,10 +210,12 @@ TEST_F(TimerTest, FinishedIdStaysHeldUntilItsEndActionHasRun) {
 
 TEST_F(TimerTest, ThrowingActionFinishesOnlyItsTimer) {
     engine::LogCapture capture;
-    const int before = TimeHelp::Repeat(this, [this](int n) { Mark("before" + std::to_string(n)); }, 3);
+    const int before = TimeHelp::Repeat(
+        this, [this](int n) { Mark("before" + std::to_string(n)); }, 3);
     const int thrower = TimeHelp::Repeat(
         this, [](int) { throw std::runtime_error("action failed"); }, 3);
-    const int after = TimeHelp::Repeat(this, [this](int n) { Mark("after" + std::to_string(n)); }, 3);
+    const int after = TimeHelp::Repeat(
+        this, [this](int n) { Mark("after" + std::to_string(n)); }, 3);
     TimeHelp::End(thrower, [this] { Mark("end"); });
     Step(5);
     EXPECT_THAT(events, ElementsAre("before3@1", "after3@1", "end@1", "before2@2", "after2@2", "before1@3",
@@ -229,7 +240,8 @@ TEST_F(TimerTest, ThrowingEndActionStillReleasesItsId) {
 TEST_F(TimerTest, TimerStartedFromATimerStartsInTheSamePass) {
     TimeHelp::Delay(this, [this] {
         Mark("outer");
-        TimeHelp::Repeat(this, [this](int n) { Mark("inner" + std::to_string(n)); }, 2);
+        TimeHelp::Repeat(
+            this, [this](int n) { Mark("inner" + std::to_string(n)); }, 2);
     });
     Step(4);
     EXPECT_THAT(events, ElementsAre("outer@2", "inner2@2", "inner1@3"));
@@ -243,9 +255,11 @@ TEST_F(TimerTest, HundredThousandTimersLeaveTheTablesBounded) {
     for (int round = 0; round < 25000; ++round) {
         const int delay = TimeHelp::Delay(this, [&actions] { ++actions; });
         TimeHelp::End(delay, [&actions] { ++actions; });
-        TimeHelp::Repeat(this, [&actions](int) { ++actions; }, 2);
+        TimeHelp::Repeat(
+            this, [&actions](int) { ++actions; }, 2);
         int tests = 0;
-        TimeHelp::Repeat(this, [&actions] { ++actions; }, [tests]() mutable { return ++tests < 2; });
+        TimeHelp::Repeat(
+            this, [&actions] { ++actions; }, [tests]() mutable { return ++tests < 2; });
         TimeHelp::Wait(this, [] { return true; });
         Step(3);
         ASSERT_EQ(manager.Count(), 0u) << "round " << round;

@@ -59,8 +59,8 @@ TEST(DeviceInfo, AspectClassesForKnownScreens) {
         int w, h;
         D type;
     };
-    const Case cases[] = {{1080, 1920, D::Normal},      {1080, 2340, D::iPhoneX}, {1536, 2048, D::iPad},
-                          {1080, 2400, D::SuperNarrow}, {1600, 2000, D::Ads},     {1080, 1944, D::Normal},
+    const Case cases[] = {{1080, 1920, D::Normal},       {1080, 2340, D::iPhoneX}, {1536, 2048, D::iPad},
+                          {1080, 2400, D::SuperNarrow},  {1600, 2000, D::Ads},     {1080, 1944, D::Normal},
                           {1080, 2160, D::AndroidNarrow}};
     for (const Case& c : cases) EXPECT_EQ(DeviceInfo::DeviceFor(c.w, c.h), c.type) << c.w << "x" << c.h;
     engine::Screen::SetSize(1080, 2340);
@@ -94,7 +94,8 @@ TEST_F(ExtendWorldTest, ChildrenComponentsInChildOrderSkippingThoseWithout) {
     auto* a = engine::GameObject::Create("A", &parent->transform())->AddComponent<utiltest::Marker>();
     engine::GameObject::Create("B", &parent->transform());
     auto* c = engine::GameObject::Create("C", &parent->transform())->AddComponent<utiltest::Marker>();
-    EXPECT_EQ(Extend::GetChildrenComponents<utiltest::Marker>(*parent), (std::vector<utiltest::Marker*>{a, c}));
+    EXPECT_EQ(Extend::GetChildrenComponents<utiltest::Marker>(*parent),
+              (std::vector<utiltest::Marker*>{a, c}));
     EXPECT_EQ(Extend::GetComponent<utiltest::Marker>(*parent, "C"), c);
     EXPECT_EQ(Extend::GetComponent<utiltest::Marker>(*parent, "B"), nullptr);
     EXPECT_EQ(Extend::GetPath(c->gameObject()), "Parent/C");
@@ -156,9 +157,9 @@ TEST_F(ExtendWorldTest, InputHelpFollowsTheFirstTouch) {
 }
 
 #include "platform/core/Paths.h"
+#include "platform/core/World.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/Primitives.h"
-#include "platform/core/World.h"
 
 TEST_F(ExtendWorldTest, SizeIsTheMeshBoundsTimesTheWorldScale) {
     engine::GameObject* parent = engine::GameObject::Create("Parent");

@@ -41,7 +41,8 @@ protected:
 
     // A live copy of a template written inline, as content would be.
     engine::GameObject* Spawn(std::string_view json) {
-        engine::GameObject* source = engine::Resources::TemplateFromJson(nlohmann::json::parse(json), "inline.json");
+        engine::GameObject* source =
+            engine::Resources::TemplateFromJson(nlohmann::json::parse(json), "inline.json");
         return source != nullptr ? engine::Instantiate(*source) : nullptr;
     }
 

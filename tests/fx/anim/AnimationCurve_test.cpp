@@ -20,7 +20,9 @@ struct CurveCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CurveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CurveEvaluation : public ::testing::TestWithParam<CurveCase> {};
 
@@ -47,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CurveCase{"HillComesDownAgain", kHill, 0.75f, 0.5f},
                       CurveCase{"LineWithStretchedTime", AnimationCurve::Linear(0, 2, 4, 0), 1, 1.5f},
                       // Keys out of order must not read memory out of range or invent a value.
-                      CurveCase{"UnorderedKeysHoldTheLastValue", AnimationCurve{{{0, 0, 0, 0}, {1, 1, 0, 0}, {0.5f, 3, 0, 0}}},
-                                1.5f, 3}),
+                      CurveCase{"UnorderedKeysHoldTheLastValue",
+                                AnimationCurve{{{0, 0, 0, 0}, {1, 1, 0, 0}, {0.5f, 3, 0, 0}}}, 1.5f, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class CurveContent : public AnimTest {};

@@ -33,7 +33,9 @@ TEST_F(BobAndSpinTest, PickupsHalfAUnitApartInDepthAreOneSecondOutOfPhase) {
     for (int i = 0; i < 30; ++i) {
         world.Step();
         EXPECT_NEAR(near->transform().Position().y, farHeights[static_cast<std::size_t>(i)], 1e-4f) << i;
-        EXPECT_LT(engine::Quat::Angle(near->transform().Rotation(), farTurns[static_cast<std::size_t>(i)]), 0.05f) << i;
+        EXPECT_LT(engine::Quat::Angle(near->transform().Rotation(), farTurns[static_cast<std::size_t>(i)]),
+                  0.05f)
+            << i;
     }
 }
 

@@ -21,14 +21,17 @@ struct AxisCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const AxisCase& c, std::ostream* os) { *os << c.towards; }
+void PrintTo(const AxisCase& c, std::ostream* os) {
+    *os << c.towards;
+}
 
 class SelfAxes : public AnimTest, public ::testing::WithParamInterface<AxisCase> {};
 
 TEST_P(SelfAxes, MoveSelfSwingsAlongItsAxisAroundWhereItWasPlaced) {
     const AxisCase& c = GetParam();
     engine::GameObject* go = Spawn(std::string(R"({"name": "Arrow", "position": [1, 2, 3], "components": [
-        {"type": "MoveSelf", "auto": true, "towards": ")") + c.towards + R"(", "moveSpeed": 2, "moveRadius": 0.5}]})");
+        {"type": "MoveSelf", "auto": true, "towards": ")") +
+                                   c.towards + R"(", "moveSpeed": 2, "moveRadius": 0.5}]})");
     ASSERT_NE(go, nullptr);
     for (int i = 0; i < 4; ++i) {
         world.StepFrames(17);
@@ -41,7 +44,8 @@ TEST_P(SelfAxes, MoveSelfSwingsAlongItsAxisAroundWhereItWasPlaced) {
 TEST_P(SelfAxes, RotateSelfTurnsAboutItsAxisByItsSpeedEveryFrame) {
     const AxisCase& c = GetParam();
     engine::GameObject* go = Spawn(std::string(R"({"name": "Fan", "components": [
-        {"type": "RotateSelf", "auto": true, "towards": ")") + c.towards + R"(", "rotateSpeed": 3}]})");
+        {"type": "RotateSelf", "auto": true, "towards": ")") +
+                                   c.towards + R"(", "rotateSpeed": 3}]})");
     ASSERT_NE(go, nullptr);
     world.StepFrames(10);
     const engine::Quaternion expected = engine::Quat::AngleAxis(30, c.turnAxis);
@@ -75,7 +79,9 @@ class RotateSelfTest : public AnimTest {};
 TEST_F(RotateSelfTest, TurnsTwiceAsFarInASecondAtSixtyFramesAsAtThirty) {
     engine::GameObject* go = Spawn(R"({"name": "Fan", "components": [
         {"type": "RotateSelf", "auto": true, "towards": "Z", "rotateSpeed": 1}]})");
-    const auto turned = [&] { return engine::Quat::Angle(go->transform().LocalRotation(), engine::Quat::Identity()); };
+    const auto turned = [&] {
+        return engine::Quat::Angle(go->transform().LocalRotation(), engine::Quat::Identity());
+    };
     for (int i = 0; i < 30; ++i) world.Step(1.0f / 30.0f);
     EXPECT_NEAR(turned(), 30, 0.1f);
     go->transform().SetLocalRotation(engine::Quat::Identity());

@@ -19,10 +19,11 @@ protected:
     // A button of uniform scale `scale` pulsing to twice its size over 0.5 s.
     UnClickPunchSelf* Make(float scale, bool interactable = true) {
         const std::string s = std::to_string(scale);
-        engine::GameObject* go = Spawn(R"({"name": "Upgrade", "scale": [)" + s + "," + s + "," + s +
-                                       R"(], "components": [{"type": "engine::ui::Button", "interactable": )" +
-                                       (interactable ? "true" : "false") +
-                                       R"(}, {"type": "UnClickPunchSelf", "auto": true, "punchValue": 2, "punchTime": 0.5}]})");
+        engine::GameObject* go =
+            Spawn(R"({"name": "Upgrade", "scale": [)" + s + "," + s + "," + s +
+                  R"(], "components": [{"type": "engine::ui::Button", "interactable": )" +
+                  (interactable ? "true" : "false") +
+                  R"(}, {"type": "UnClickPunchSelf", "auto": true, "punchValue": 2, "punchTime": 0.5}]})");
         EXPECT_NE(go, nullptr);
         return go != nullptr ? go->GetComponent<UnClickPunchSelf>() : nullptr;
     }
@@ -36,7 +37,8 @@ TEST_F(UnClickPunchSelfTest, InstancesPulseInStepAndTogetherRunAtRealSpeed) {
     EXPECT_EQ(UnClickPunchSelf::useInstanceCount, 3);
     for (int frame = 1; frame <= 60; ++frame) {
         world.Step();
-        for (const UnClickPunchSelf* p : all) EXPECT_NEAR(Grown(*p), Grown(*all[0]), 0.04f) << "frame " << frame;
+        for (const UnClickPunchSelf* p : all)
+            EXPECT_NEAR(Grown(*p), Grown(*all[0]), 0.04f) << "frame " << frame;
         if (frame == 15) {
             EXPECT_NEAR(UnClickPunchSelf::time, 0.25f, 0.02f);
         }

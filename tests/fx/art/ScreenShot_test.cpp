@@ -73,7 +73,8 @@ protected:
 bool IsSizeAndVersion4Uuid(const std::string& name) {
     const std::string prefix = "1080x1920_", suffix = ".png";
     if (name.size() != prefix.size() + 36 + suffix.size()) return false;
-    if (name.compare(0, prefix.size(), prefix) != 0 || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    if (name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
     const std::string uuid = name.substr(prefix.size(), 36);
     for (std::size_t i = 0; i < uuid.size(); ++i) {

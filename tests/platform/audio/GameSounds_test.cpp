@@ -38,7 +38,8 @@ WavInfo ReadWav(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     WavInfo info;
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return info;
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return info;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
         const std::string id = bytes.substr(at, 4);
         const std::uint32_t size = ReadLe(bytes, at + 4, 4);
@@ -54,7 +55,7 @@ WavInfo ReadWav(const fs::path& path) {
     return info;
 }
 
-const char* const kClips[] = {"Audio/Coin", "Audio/Key",  "Audio/Button",   "Audio/Gate",
+const char* const kClips[] = {"Audio/Coin", "Audio/Key", "Audio/Button",   "Audio/Gate",
                               "Audio/Trap", "Audio/Win", "Audio/MenuMusic"};
 
 class GameSoundsTest : public ::testing::Test {
@@ -96,7 +97,8 @@ TEST_F(GameSoundsTest, EveryClipIsASmallMono22kSoundWhoseLengthIsRight) {
 TEST_F(GameSoundsTest, SourcesPlayTheGameClipsThroughTheMixer) {
     engine::MixerAudioBackend mixer;
     ASSERT_TRUE(mixer.Open());
-    for (const char* path : kClips) ASSERT_TRUE(mixer.Preload(*engine::Resources::Load<engine::AudioClip>(path))) << path;
+    for (const char* path : kClips)
+        ASSERT_TRUE(mixer.Preload(*engine::Resources::Load<engine::AudioClip>(path))) << path;
     engine::AudioBackend::SetCurrent(&mixer);
 
     engine::GameObject* go = engine::GameObject::Create("Music");

@@ -41,28 +41,55 @@ TEST(DelegateTest, ChangesWhileInvokingFollowTheMode) {
     };
 
     const std::vector<ReentryCase> cases = {
-        {"live: an added handler waits", DelegateMode::Live, addD, {"a1", "b1", "c1", "a2", "b2", "c2", "d2"}},
-        {"growing: an added handler hears this invoke", DelegateMode::Growing, addD,
-         {"a1", "b1", "c1", "d1", "a2", "b2", "c2", "d2"}},
-        {"snapshot: an added handler waits", DelegateMode::Snapshot, addD,
+        {"live: an added handler waits",
+         DelegateMode::Live,
+         addD,
          {"a1", "b1", "c1", "a2", "b2", "c2", "d2"}},
-        {"live: a removed later handler is not called", DelegateMode::Live, removeB, {"a1", "c1", "a2", "c2"}},
-        {"growing: a removed later handler is not called", DelegateMode::Growing, removeB,
+        {"growing: an added handler hears this invoke",
+         DelegateMode::Growing,
+         addD,
+         {"a1", "b1", "c1", "d1", "a2", "b2", "c2", "d2"}},
+        {"snapshot: an added handler waits",
+         DelegateMode::Snapshot,
+         addD,
+         {"a1", "b1", "c1", "a2", "b2", "c2", "d2"}},
+        {"live: a removed later handler is not called",
+         DelegateMode::Live,
+         removeB,
          {"a1", "c1", "a2", "c2"}},
-        {"snapshot: a removed handler still hears this invoke", DelegateMode::Snapshot, removeB,
+        {"growing: a removed later handler is not called",
+         DelegateMode::Growing,
+         removeB,
+         {"a1", "c1", "a2", "c2"}},
+        {"snapshot: a removed handler still hears this invoke",
+         DelegateMode::Snapshot,
+         removeB,
          {"a1", "b1", "c1", "a2", "c2"}},
-        {"live: removing itself skips no one", DelegateMode::Live, removeSelf, {"a1", "b1", "c1", "b2", "c2"}},
-        {"growing: removing itself skips no one", DelegateMode::Growing, removeSelf,
+        {"live: removing itself skips no one",
+         DelegateMode::Live,
+         removeSelf,
+         {"a1", "b1", "c1", "b2", "c2"}},
+        {"growing: removing itself skips no one",
+         DelegateMode::Growing,
+         removeSelf,
          {"a1", "b1", "c1", "b2", "c2"}},
         {"live: clearing stops the rest", DelegateMode::Live, clear, {"a1"}},
         {"snapshot: clearing lets this invoke finish", DelegateMode::Snapshot, clear, {"a1", "b1", "c1"}},
-        {"live: a nested invoke skips the removed", DelegateMode::Live, nested,
+        {"live: a nested invoke skips the removed",
+         DelegateMode::Live,
+         nested,
          {"a1", "a9", "b9", "b1", "a2", "b2"}},
-        {"snapshot: a nested invoke skips the removed, the outer one still calls it", DelegateMode::Snapshot,
-         nested, {"a1", "a9", "b9", "b1", "c1", "a2", "b2"}},
-        {"snapshot: removed and added again", DelegateMode::Snapshot, removeThenReadd,
+        {"snapshot: a nested invoke skips the removed, the outer one still calls it",
+         DelegateMode::Snapshot,
+         nested,
+         {"a1", "a9", "b9", "b1", "c1", "a2", "b2"}},
+        {"snapshot: removed and added again",
+         DelegateMode::Snapshot,
+         removeThenReadd,
          {"a1", "b1", "c1", "a2", "c2", "b'2"}},
-        {"growing: removed and added again", DelegateMode::Growing, removeThenReadd,
+        {"growing: removed and added again",
+         DelegateMode::Growing,
+         removeThenReadd,
          {"a1", "c1", "b'1", "a2", "c2", "b'2"}},
     };
 
@@ -299,7 +326,8 @@ TEST(DelegateTest, InvokingAllocatesNothing) {
         Delegate<int> d(mode);
         long total = 0;
         const std::string big(100, 'x');  // a capture too large for the handler's own buffer
-        for (int i = 0; i < 8; ++i) d.Add([&total, big](int v) { total += v + static_cast<long>(big.size()); });
+        for (int i = 0; i < 8; ++i)
+            d.Add([&total, big](int v) { total += v + static_cast<long>(big.size()); });
         int removable = 0;
         removable = d.Add([&d, &removable](int) { d.Remove(removable); });
         const std::size_t before = crowdbus::support::AllocationCount();

@@ -173,16 +173,16 @@ TEST(FrameLoop, EachPhaseRunsInEnableOrderForTheComponentsThatOverrideIt) {
     };
     EXPECT_THAT(oneFrame(), ElementsAre("A.FixedUpdate", "F.FixedUpdate", "B.FixedUpdate", "A.FixedUpdate",
                                         "F.FixedUpdate", "B.FixedUpdate", "A.FixedUpdate", "F.FixedUpdate",
-                                        "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate", "L.LateUpdate",
-                                        "B.LateUpdate"));
+                                        "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate",
+                                        "L.LateUpdate", "B.LateUpdate"));
 
     a->SetEnabled(false);
     a->SetEnabled(true);
     world.Step(0.0f);  // A's re-enable notices
     EXPECT_THAT(oneFrame(), ElementsAre("F.FixedUpdate", "B.FixedUpdate", "A.FixedUpdate", "F.FixedUpdate",
                                         "B.FixedUpdate", "A.FixedUpdate", "F.FixedUpdate", "B.FixedUpdate",
-                                        "A.FixedUpdate", "B.Update", "A.Update", "L.LateUpdate", "B.LateUpdate",
-                                        "A.LateUpdate"));
+                                        "A.FixedUpdate", "B.Update", "A.Update", "L.LateUpdate",
+                                        "B.LateUpdate", "A.LateUpdate"));
 }
 
 TEST(FrameLoop, StepUntilStopsWhenTheConditionHolds) {

@@ -207,7 +207,8 @@ TEST_F(Inputs, AnyButtonListenerThatRemovesItselfLeavesTheNextOneHearingThePress
         heard.push_back("once:" + std::string(control));
         Input::RemoveAnyButtonListener(once);
     });
-    Input::AddAnyButtonListener([&](std::string_view control) { heard.push_back("steady:" + std::string(control)); });
+    Input::AddAnyButtonListener(
+        [&](std::string_view control) { heard.push_back("steady:" + std::string(control)); });
     input.Button(2, "Fire");
     input.Button(3, "Jump");
     world.StepFrames(3);

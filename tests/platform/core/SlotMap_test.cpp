@@ -24,16 +24,24 @@ struct Step {
 struct Case {
     const char* title;
     std::vector<Step> steps;
-    std::string live;                              // handles that still read their own value
-    std::string stale;                             // handles that read empty
-    std::vector<std::pair<char, char>> sameSlot;   // earlier, later: the later one reuses the slot
+    std::string live;                             // handles that still read their own value
+    std::string stale;                            // handles that read empty
+    std::vector<std::pair<char, char>> sameSlot;  // earlier, later: the later one reuses the slot
     std::size_t slotCount;
 };
 
-Step Insert(char name) { return {Op::Insert, name}; }
-Step Erase(char name, bool accepted = true) { return {Op::Erase, name, accepted}; }
-Step Retire(char name) { return {Op::Retire, name}; }
-Step Free(char name) { return {Op::Free, name}; }
+Step Insert(char name) {
+    return {Op::Insert, name};
+}
+Step Erase(char name, bool accepted = true) {
+    return {Op::Erase, name, accepted};
+}
+Step Retire(char name) {
+    return {Op::Retire, name};
+}
+Step Free(char name) {
+    return {Op::Free, name};
+}
 
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
@@ -41,7 +49,8 @@ const std::vector<Case>& Cases() {
         {"an erased handle reads empty", {Insert('a'), Erase('a')}, "", "a", {}, 1},
         {"a freed slot is reused", {Insert('a'), Erase('a'), Insert('b')}, "b", "a", {{'a', 'b'}}, 1},
         {"the newest freed slot is reused first",
-         {Insert('a'), Insert('b'), Insert('c'), Erase('a'), Erase('c'), Insert('d'), Insert('e'), Insert('f')},
+         {Insert('a'), Insert('b'), Insert('c'), Erase('a'), Erase('c'), Insert('d'), Insert('e'),
+          Insert('f')},
          "bdef",
          "ac",
          {{'c', 'd'}, {'a', 'e'}},
@@ -52,7 +61,12 @@ const std::vector<Case>& Cases() {
          "a",
          {{'a', 'b'}},
          1},
-        {"erasing twice is refused", {Insert('a'), Insert('b'), Erase('a'), Erase('a', false)}, "b", "a", {}, 2},
+        {"erasing twice is refused",
+         {Insert('a'), Insert('b'), Erase('a'), Erase('a', false)},
+         "b",
+         "a",
+         {},
+         2},
         {"a retired slot reads empty but stays taken",
          {Insert('a'), Retire('a'), Insert('b')},
          "b",
@@ -112,7 +126,8 @@ TEST_P(SlotMapCases, HandlesReadAsTheScriptLeavesThem) {
     }
     for (const auto& [earlier, later] : c.sameSlot) {
         EXPECT_EQ(handles.at(earlier).slot, handles.at(later).slot) << earlier << " and " << later;
-        EXPECT_NE(handles.at(earlier).generation, handles.at(later).generation) << earlier << " and " << later;
+        EXPECT_NE(handles.at(earlier).generation, handles.at(later).generation)
+            << earlier << " and " << later;
     }
     EXPECT_EQ(map.SlotCount(), c.slotCount);
     EXPECT_EQ(map.LiveCount(), c.live.size());
@@ -120,7 +135,8 @@ TEST_P(SlotMapCases, HandlesReadAsTheScriptLeavesThem) {
 
 INSTANTIATE_TEST_SUITE_P(Script, SlotMapCases, ::testing::ValuesIn(Cases()), [](const auto& info) {
     std::string name;
-    for (const char ch : std::string(info.param.title)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    for (const char ch : std::string(info.param.title))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
 });
 

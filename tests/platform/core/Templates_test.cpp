@@ -46,7 +46,8 @@ CROWDBUS_REGISTER_COMPONENT(coretest::Limited,
                             engine::InRange(CROWDBUS_FIELD(coretest::Limited, length),
                                             engine::NumberRange::AboveUpTo(0, 100)),
                             engine::AtMost(CROWDBUS_FIELD(coretest::Limited, items), 3),
-                            engine::InRange(CROWDBUS_FIELD(coretest::Limited, span), engine::NumberRange::Closed(0, 50)),
+                            engine::InRange(CROWDBUS_FIELD(coretest::Limited, span),
+                                            engine::NumberRange::Closed(0, 50)),
                             engine::SkipBroken(CROWDBUS_FIELD(coretest::Limited, placed)))
 CROWDBUS_REGISTER_ASSET(coretest::Tuning, CROWDBUS_FIELD(coretest::Tuning, speed),
                         CROWDBUS_FIELD(coretest::Tuning, names), CROWDBUS_FIELD(coretest::Tuning, passenger))
@@ -338,8 +339,9 @@ TEST_F(Templates, ContentErrorsGiveOneLineWithFileAndPointerAndNoTemplate) {
          "/components/0/count", "out of range"},
         {"float past what a float holds", R"({"components": [{"type": "coretest::Probe", "speed": 1e39}]})",
          "/components/0/speed", "number 1e+39 out of range"},
-        {"vector component past a float", R"({"components": [{"type": "coretest::Probe", "v3": [0, -1e39, 0]}]})",
-         "/components/0/v3/1", "out of range"},
+        {"vector component past a float",
+         R"({"components": [{"type": "coretest::Probe", "v3": [0, -1e39, 0]}]})", "/components/0/v3/1",
+         "out of range"},
         {"colour past a float", R"({"components": [{"type": "coretest::Probe", "shade": [0, 0, 1e300]}]})",
          "/components/0/shade", "out of range"},
         {"vector of the wrong size", R"({"components": [{"type": "coretest::Probe", "v3": [1, 2]}]})",
@@ -472,7 +474,8 @@ TEST_F(Templates, FieldLimitsFromTheTableRefuseContentPastThemWithFileAndPointer
         SCOPED_TRACE(c.fields);
         engine::LogCapture capture;
         GameObject* result =
-            Template(std::string(R"({"components": [{"type": "coretest::Limited", )") + c.fields + "}]}", "limits.json");
+            Template(std::string(R"({"components": [{"type": "coretest::Limited", )") + c.fields + "}]}",
+                     "limits.json");
         if (std::string(c.pointer).empty()) {
             EXPECT_NE(result, nullptr);
             EXPECT_EQ(capture.Count(engine::LogLevel::Error), 0u);
@@ -480,7 +483,8 @@ TEST_F(Templates, FieldLimitsFromTheTableRefuseContentPastThemWithFileAndPointer
         }
         EXPECT_EQ(result, nullptr);
         ASSERT_EQ(capture.Entries().size(), 1u);
-        EXPECT_THAT(capture.Entries()[0].text, HasSubstr(std::string("limits.json at ") + c.pointer + ": " + c.message));
+        EXPECT_THAT(capture.Entries()[0].text,
+                    HasSubstr(std::string("limits.json at ") + c.pointer + ": " + c.message));
     }
 }
 

@@ -120,7 +120,8 @@ TEST_F(LogTest, ANewFileSeesEachMessageAfresh) {
     const std::string second = m_Temp.File("second.log");
     ASSERT_TRUE(Log::OpenFile(second));
     Log::Error("Pool: empty");
-    EXPECT_EQ(Written(), (std::vector<std::string>{"[error] Pool: empty", "[error] Pool: empty (repeated 1 time)"}));
+    EXPECT_EQ(Written(),
+              (std::vector<std::string>{"[error] Pool: empty", "[error] Pool: empty (repeated 1 time)"}));
     EXPECT_EQ(Lines(ReadWholeFile(second)), (std::vector<std::string>{"[error] Pool: empty"}));
 }
 
@@ -146,7 +147,8 @@ TEST_F(LogTest, AFileThatCannotBeOpenedIsWarnedAbout) {
 // Redirects the process's standard output and error into files while it lives.
 class StandardStreams {
 public:
-    explicit StandardStreams(const leaves_test::TempDir& dir) : m_Out(dir.File("out")), m_Err(dir.File("err")) {
+    explicit StandardStreams(const leaves_test::TempDir& dir)
+        : m_Out(dir.File("out")), m_Err(dir.File("err")) {
         std::fflush(nullptr);
         m_SavedOut = ::dup(1);
         m_SavedErr = ::dup(2);

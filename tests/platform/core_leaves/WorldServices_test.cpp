@@ -67,7 +67,8 @@ TEST(WorldServices, ServicesAreMadeOnceAndTornDownNewestFirstWithTheWorld) {
 TEST(WorldServices, InstallingASecondServiceOfOneTypeIsRefused) {
     World world;
     world.Services().services.Install(std::make_unique<OlderService>());
-    EXPECT_THROW(world.Services().services.Install(std::make_unique<OlderService>()), engine::InvalidOperation);
+    EXPECT_THROW(world.Services().services.Install(std::make_unique<OlderService>()),
+                 engine::InvalidOperation);
     EXPECT_EQ(world.Services().services.Count(), 1u);
 }
 

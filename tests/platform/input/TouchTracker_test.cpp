@@ -39,22 +39,35 @@ struct Case {
     std::vector<Frame> frames;
 };
 
-std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const Case& c) {
+    return os << c.name;
+}
 
 const char* PhaseName(TouchPhase phase) {
     switch (phase) {
-        case TouchPhase::Began: return "Began";
-        case TouchPhase::Moved: return "Moved";
-        case TouchPhase::Stationary: return "Stationary";
-        case TouchPhase::Ended: return "Ended";
-        case TouchPhase::Canceled: return "Canceled";
+        case TouchPhase::Began:
+            return "Began";
+        case TouchPhase::Moved:
+            return "Moved";
+        case TouchPhase::Stationary:
+            return "Stationary";
+        case TouchPhase::Ended:
+            return "Ended";
+        case TouchPhase::Canceled:
+            return "Canceled";
     }
     return "?";
 }
 
-Notice Down(int finger, Vector2 at) { return {Notice::Down, finger, at}; }
-Notice Move(int finger, Vector2 at) { return {Notice::Move, finger, at}; }
-Notice Up(int finger) { return {Notice::Up, finger}; }
+Notice Down(int finger, Vector2 at) {
+    return {Notice::Down, finger, at};
+}
+Notice Move(int finger, Vector2 at) {
+    return {Notice::Move, finger, at};
+}
+Notice Up(int finger) {
+    return {Notice::Up, finger};
+}
 
 constexpr TouchPhase B = TouchPhase::Began;
 constexpr TouchPhase M = TouchPhase::Moved;
@@ -70,9 +83,7 @@ const Case kCases[] = {
       {{Up(kMouse)}, {{kMouse, E, {15, 18}}}},
       {{}, {}}}},
     {"DownAndUpInOneFrameShowTheBeginningFirst",
-     {{{Down(kMouse, {3, 4}), Up(kMouse)}, {{kMouse, B, {3, 4}}}},
-      {{}, {{kMouse, E, {3, 4}}}},
-      {{}, {}}}},
+     {{{Down(kMouse, {3, 4}), Up(kMouse)}, {{kMouse, B, {3, 4}}}}, {{}, {{kMouse, E, {3, 4}}}}, {{}, {}}}},
     {"DownMoveUpInOneFrameKeepsTheMoveOnTheBeginning",
      {{{Down(kMouse, {0, 0}), Move(kMouse, {6, 8}), Up(kMouse)}, {{kMouse, B, {6, 8}, {6, 8}}}},
       {{}, {{kMouse, E, {6, 8}}}},
@@ -100,11 +111,9 @@ const Case kCases[] = {
       {{}, {{2, E, {1, 2}}, {3, E, {3, 4}}}},
       {{}, {}}}},
     {"ASecondDownOfAHeldFingerIsIgnored",
-     {{{Down(kMouse, {1, 1})}, {{kMouse, B, {1, 1}}}},
-      {{Down(kMouse, {8, 8})}, {{kMouse, S, {1, 1}}}}}},
+     {{{Down(kMouse, {1, 1})}, {{kMouse, B, {1, 1}}}}, {{Down(kMouse, {8, 8})}, {{kMouse, S, {1, 1}}}}}},
     {"MovesAndUpsOfUnknownFingersAreIgnored",
-     {{{Move(4, {1, 1}), Up(5)}, {}},
-      {{Down(4, {2, 2}), Move(6, {3, 3})}, {{4, B, {2, 2}}}}}},
+     {{{Move(4, {1, 1}), Up(5)}, {}}, {{Down(4, {2, 2}), Move(6, {3, 3})}, {{4, B, {2, 2}}}}}},
     {"ADownInTheFrameOfTheUpIsDropped",
      {{{Down(kMouse, {1, 1})}, {{kMouse, B, {1, 1}}}},
       {{Up(kMouse), Down(kMouse, {5, 5})}, {{kMouse, E, {1, 1}}}},
@@ -125,9 +134,15 @@ TEST_P(TouchTrackerTable, GivesThePhasesOfEachFrame) {
         SCOPED_TRACE(::testing::Message() << "frame " << ++number);
         for (const Notice& n : frame.notices) {
             switch (n.kind) {
-                case Notice::Down: tracker.Down(n.finger, n.at); break;
-                case Notice::Move: tracker.Move(n.finger, n.at); break;
-                case Notice::Up: tracker.Up(n.finger); break;
+                case Notice::Down:
+                    tracker.Down(n.finger, n.at);
+                    break;
+                case Notice::Move:
+                    tracker.Move(n.finger, n.at);
+                    break;
+                case Notice::Up:
+                    tracker.Up(n.finger);
+                    break;
             }
         }
         tracker.Update(touches);
@@ -146,7 +161,9 @@ TEST_P(TouchTrackerTable, GivesThePhasesOfEachFrame) {
 INSTANTIATE_TEST_SUITE_P(Sequences, TouchTrackerTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
-TEST(TouchTracker, TheMouseIsFingerZero) { EXPECT_EQ(TouchTracker::kMouseFinger, 0); }
+TEST(TouchTracker, TheMouseIsFingerZero) {
+    EXPECT_EQ(TouchTracker::kMouseFinger, 0);
+}
 
 // The list belongs to the caller: fingers another tracker put down carry on, and a list emptied
 // from outside forgets them.
@@ -171,7 +188,8 @@ TEST(TouchTracker, WorksOnTheListItIsGiven) {
 
 TEST(TouchTracker, ACanceledTouchDropsOutLikeAnEndedOne) {
     TouchTracker tracker;
-    std::vector<Touch> touches{{7, {1, 1}, {0, 0}, TouchPhase::Canceled}, {8, {2, 2}, {3, 3}, TouchPhase::Moved}};
+    std::vector<Touch> touches{{7, {1, 1}, {0, 0}, TouchPhase::Canceled},
+                               {8, {2, 2}, {3, 3}, TouchPhase::Moved}};
     tracker.Update(touches);
     ASSERT_EQ(touches.size(), 1u);
     EXPECT_EQ(touches[0].fingerId, 8);

@@ -26,8 +26,9 @@ protected:
         btBroadphaseProxy* theirs = nullptr;
     };
 
-    SweepBroadphaseTest() : ours(btVector3(-100, -100, -100), btVector3(100, 100, 100), 1024),
-                            theirs(btVector3(-100, -100, -100), btVector3(100, 100, 100), 1024, nullptr, true) {
+    SweepBroadphaseTest()
+        : ours(btVector3(-100, -100, -100), btVector3(100, 100, 100), 1024),
+          theirs(btVector3(-100, -100, -100), btVector3(100, 100, 100), 1024, nullptr, true) {
         for (int i = 0; i < kBoxes; ++i) ids[i] = i;
     }
 
@@ -37,7 +38,8 @@ protected:
         std::uniform_real_distribution<float> far(-60.0f, 60.0f);
         std::uniform_real_distribution<float> size(0.2f, 1.5f);
         const bool packed = rng() % 4 != 0;
-        const btVector3 centre = packed ? btVector3(near(rng), near(rng), near(rng)) : btVector3(far(rng), near(rng), far(rng));
+        const btVector3 centre =
+            packed ? btVector3(near(rng), near(rng), near(rng)) : btVector3(far(rng), near(rng), far(rng));
         const btVector3 half(size(rng), size(rng), size(rng));
         return {centre - half, centre + half};
     }
@@ -113,8 +115,10 @@ TEST_F(SweepBroadphaseTest, BatchedRemovalsKeepThePairsAndQueriesOfTheLibrarysOw
         }
         for (int k = 0; k < 30; ++k) {
             const int i = static_cast<int>(rng() % kBoxes);
-            if (boxes[i].ours != nullptr) Move(i);
-            else Create(i);
+            if (boxes[i].ours != nullptr)
+                Move(i);
+            else
+                Create(i);
         }
         ASSERT_EQ(PairsOf(ours), PairsOf(theirs)) << "round " << round;
         ASSERT_TRUE(ours.EdgesConsistent()) << "round " << round;

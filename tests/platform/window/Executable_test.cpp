@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,8 +21,9 @@ namespace fs = std::filesystem;
 
 // Runs the game with the arguments under the offscreen video driver; returns its exit status.
 int RunGame(const std::string& args, const fs::path& dataDir) {
-    const std::string command = "SDL_VIDEODRIVER=offscreen '" + std::string(CROWDBUS_BINARY) + "' --assets '" +
-                                CROWDBUS_ASSETS_DIR + "' --data-dir '" + dataDir.string() + "' " + args + " >/dev/null 2>&1";
+    const std::string command = "SDL_VIDEODRIVER=offscreen '" + std::string(CROWDBUS_BINARY) +
+                                "' --assets '" + CROWDBUS_ASSETS_DIR + "' --data-dir '" + dataDir.string() +
+                                "' " + args + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -40,8 +41,10 @@ PngSize ReadPngHeader(const fs::path& file) {
     const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (!in || std::memcmp(h, signature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return s;
     s.valid = true;
-    s.width = (std::uint32_t{h[16]} << 24) | (std::uint32_t{h[17]} << 16) | (std::uint32_t{h[18]} << 8) | h[19];
-    s.height = (std::uint32_t{h[20]} << 24) | (std::uint32_t{h[21]} << 16) | (std::uint32_t{h[22]} << 8) | h[23];
+    s.width =
+        (std::uint32_t{h[16]} << 24) | (std::uint32_t{h[17]} << 16) | (std::uint32_t{h[18]} << 8) | h[19];
+    s.height =
+        (std::uint32_t{h[20]} << 24) | (std::uint32_t{h[21]} << 16) | (std::uint32_t{h[22]} << 8) | h[23];
     return s;
 }
 
@@ -75,7 +78,9 @@ TEST_F(Executable, ScreenshotOptionWritesAPngOfTheWindowSize) {
 TEST_F(Executable, ScreenshotIntoAMissingFolderFails) {
     // Without GL the run fails for another reason and would prove nothing.
     if (CannotDraw()) GTEST_SKIP() << windowtest::NoGlEs3Reason();
-    EXPECT_EQ(RunGame("--frames 2 --screenshot '" + (dir / "no/such/folder/shot.png").string() + "'", dir / "data"), 1);
+    EXPECT_EQ(
+        RunGame("--frames 2 --screenshot '" + (dir / "no/such/folder/shot.png").string() + "'", dir / "data"),
+        1);
 }
 
 // Nobody can close an offscreen window, so it normally stops after 600 frames; the demo there

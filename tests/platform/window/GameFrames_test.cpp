@@ -26,8 +26,8 @@
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/Renderer.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/Renderer.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/services/Haptics.h"
 #include "platform/ui/Button.h"
@@ -54,7 +54,9 @@ struct Box {
 };
 
 Rgb ToRgb(const engine::Color& c) {
-    const auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    const auto byte = [](float v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     return {byte(c.r), byte(c.g), byte(c.b)};
 }
 
@@ -73,7 +75,8 @@ protected:
         ASSERT_TRUE(renderer->Init());
         renderer->SetPresent(false);
 
-        dir = (std::filesystem::temp_directory_path() / ("crowdbus-frames-" + std::to_string(::getpid()))).string();
+        dir = (std::filesystem::temp_directory_path() / ("crowdbus-frames-" + std::to_string(::getpid())))
+                  .string();
         std::filesystem::remove_all(dir);
         engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         engine::Paths::SetDataDirectory(dir);
@@ -121,7 +124,9 @@ protected:
         ASSERT_EQ(frame.height, kH);
         world->SetRenderer(&nullRenderer);
     }
-    void Keep(const std::string& name) { EXPECT_TRUE(WritePng(ArtefactPath(name), frame)) << ArtefactPath(name); }
+    void Keep(const std::string& name) {
+        EXPECT_TRUE(WritePng(ArtefactPath(name), frame)) << ArtefactPath(name);
+    }
 
     Rgb At(int x, int y) const {
         const std::size_t i = (static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)) * 4;
@@ -151,14 +156,17 @@ protected:
     // An interface rectangle (y from the bottom) as a frame box.
     static Box ScreenBox(const engine::ui::RectTransform& rect) {
         const engine::Rect r = rect.ScreenRect();
-        return {static_cast<int>(r.x), kH - static_cast<int>(r.yMax()), static_cast<int>(r.xMax()), kH - static_cast<int>(r.y)};
+        return {static_cast<int>(r.x), kH - static_cast<int>(r.yMax()), static_cast<int>(r.xMax()),
+                kH - static_cast<int>(r.y)};
     }
     // The box on screen of a world-space bounding box.
     static Box ProjectedBox(const engine::Camera& camera, const engine::Bounds& bounds) {
         Box b{kW, kH, 0, 0};
         for (int i = 0; i < 8; ++i) {
-            const engine::Vector3 corner = bounds.center + engine::Vector3(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f,
-                                                                           i & 4 ? 1.0f : -1.0f) * bounds.extents;
+            const engine::Vector3 corner =
+                bounds.center +
+                engine::Vector3(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f) *
+                    bounds.extents;
             const engine::Vector3 s = camera.WorldToScreenPoint(corner);
             b.x0 = std::min(b.x0, static_cast<int>(s.x));
             b.x1 = std::max(b.x1, static_cast<int>(s.x) + 1);
@@ -219,7 +227,8 @@ TEST_F(GameFrames, FirstLevelShowsTheRoadTheBusTheLevelLabelAndTheMoneyCounter) 
     EXPECT_GE(bus.x0, 0);
     EXPECT_LE(bus.x1, kW);
     const auto yellow = [](Rgb c) { return c.r > 170 && c.g > 120 && c.b < 110 && c.r - c.b > 110; };
-    EXPECT_GT(Count(bus, yellow), bus.Area() / 4) << "bus box " << bus.x0 << "," << bus.y0 << " - " << bus.x1 << "," << bus.y1;
+    EXPECT_GT(Count(bus, yellow), bus.Area() / 4)
+        << "bus box " << bus.x0 << "," << bus.y0 << " - " << bus.x1 << "," << bus.y1;
     const Box belowBus{0, bus.y1 + 4, kW, kH};
     EXPECT_LT(Count(belowBus, yellow), 50);
 

@@ -43,7 +43,9 @@ SDL_Event ToSdl(const Step& s) {
         case Step::FingerDown:
         case Step::FingerMove:
         case Step::FingerUp:
-            e.type = s.kind == Step::FingerDown ? SDL_FINGERDOWN : s.kind == Step::FingerMove ? SDL_FINGERMOTION : SDL_FINGERUP;
+            e.type = s.kind == Step::FingerDown   ? SDL_FINGERDOWN
+                     : s.kind == Step::FingerMove ? SDL_FINGERMOTION
+                                                  : SDL_FINGERUP;
             e.tfinger.fingerId = 42;
             e.tfinger.x = static_cast<float>(s.x) / kHeight;
             e.tfinger.y = static_cast<float>(s.y) / kHeight;
@@ -55,13 +57,25 @@ SDL_Event ToSdl(const Step& s) {
 void Script(ScriptedInput& script, std::int64_t frame, const Step& s) {
     const Vector2 at{static_cast<float>(s.x), static_cast<float>(kHeight - s.y)};
     switch (s.kind) {
-        case Step::MouseDown: script.Press(frame, at); break;
-        case Step::MouseMove: script.Move(frame, at); break;
-        case Step::MouseUp: script.Release(frame); break;
+        case Step::MouseDown:
+            script.Press(frame, at);
+            break;
+        case Step::MouseMove:
+            script.Move(frame, at);
+            break;
+        case Step::MouseUp:
+            script.Release(frame);
+            break;
         // The window source numbers the first real finger 1, after the mouse.
-        case Step::FingerDown: script.Press(frame, at, 1); break;
-        case Step::FingerMove: script.Move(frame, at, 1); break;
-        case Step::FingerUp: script.Release(frame, 1); break;
+        case Step::FingerDown:
+            script.Press(frame, at, 1);
+            break;
+        case Step::FingerMove:
+            script.Move(frame, at, 1);
+            break;
+        case Step::FingerUp:
+            script.Release(frame, 1);
+            break;
     }
 }
 

@@ -172,27 +172,25 @@ TEST(Options, BenchPlaysHeadlessAndOtherwiseStaysOff) {
 }  // namespace
 
 TEST(Options, ServicesOptionsAreReadAndRangeChecked) {
-  const engine::ParseResult r = ParseOptions(
-      {"--ads", "fail-load", "--ad-load-seconds=0.25", "--ad-countdown", "3",
-       "--collector", "http://127.0.0.1:8080", "--events"});
-  ASSERT_EQ(r.error, "");
-  EXPECT_EQ(r.options.ads, "fail-load");
-  EXPECT_DOUBLE_EQ(r.options.adLoadSeconds, 0.25);
-  EXPECT_DOUBLE_EQ(r.options.adCountdown, 3);
-  EXPECT_EQ(r.options.collector, "http://127.0.0.1:8080");
-  EXPECT_TRUE(r.options.events);
-  const engine::Options defaults = ParseOptions({}).options;
-  EXPECT_EQ(defaults.ads, "on");
-  EXPECT_TRUE(defaults.collector.empty());
-  for (const std::vector<std::string> &bad :
-       {std::vector<std::string>{"--ads", "maybe"},
-        std::vector<std::string>{"--ad-countdown", "-1"},
-        std::vector<std::string>{"--ad-load-seconds", "601"},
-        std::vector<std::string>{"--ad-countdown", "nan"},
-        std::vector<std::string>{"--collector", "ftp://x"},
-        std::vector<std::string>{"--events=1"}}) {
-    EXPECT_NE(ParseOptions(bad).error, "") << bad[0] << " " << bad[1];
-  }
+    const engine::ParseResult r =
+        ParseOptions({"--ads", "fail-load", "--ad-load-seconds=0.25", "--ad-countdown", "3", "--collector",
+                      "http://127.0.0.1:8080", "--events"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.ads, "fail-load");
+    EXPECT_DOUBLE_EQ(r.options.adLoadSeconds, 0.25);
+    EXPECT_DOUBLE_EQ(r.options.adCountdown, 3);
+    EXPECT_EQ(r.options.collector, "http://127.0.0.1:8080");
+    EXPECT_TRUE(r.options.events);
+    const engine::Options defaults = ParseOptions({}).options;
+    EXPECT_EQ(defaults.ads, "on");
+    EXPECT_TRUE(defaults.collector.empty());
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--ads", "maybe"}, std::vector<std::string>{"--ad-countdown", "-1"},
+          std::vector<std::string>{"--ad-load-seconds", "601"},
+          std::vector<std::string>{"--ad-countdown", "nan"},
+          std::vector<std::string>{"--collector", "ftp://x"}, std::vector<std::string>{"--events=1"}}) {
+        EXPECT_NE(ParseOptions(bad).error, "") << bad[0] << " " << bad[1];
+    }
 }
 namespace {
 

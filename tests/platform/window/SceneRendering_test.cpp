@@ -93,7 +93,8 @@ TEST_F(SceneRendering, ManyRenderersOfOneMeshCostOneDrawEvenWithTheirOwnColours)
     for (int i = 0; i < 300; ++i) {
         engine::GameObject* p = engine::GameObject::Create("Passenger");
         // NOLINTNEXTLINE(bugprone-integer-division): rows of twenty, a whole number each
-        p->transform().SetPosition(Vector3(static_cast<float>(i % 20) - 10.0f, 0, static_cast<float>(i / 20)));
+        p->transform().SetPosition(
+            Vector3(static_cast<float>(i % 20) - 10.0f, 0, static_cast<float>(i / 20)));
         p->AddComponent<engine::MeshFilter>()->SetSharedMesh(body.get());
         auto* r = p->AddComponent<engine::MeshRenderer>();
         r->SetSharedMaterial(&shared);
@@ -113,7 +114,8 @@ TEST_F(SceneRendering, ObjectsWithTheirOwnCopyOfOnePrimitiveShareOneDraw) {
     engine::Material& shared = MakeMaterial(Color{0.9f, 0.5f, 0.2f, 1});
     // As content builds them: every object its own primitive mesh of the same shape.
     // NOLINTNEXTLINE(bugprone-integer-division): rows of twenty, a whole number each
-    for (int i = 0; i < 200; ++i) MakeCube(Vector3(static_cast<float>(i % 20) - 10.0f, 0, static_cast<float>(i / 20)), shared, 0.5f);
+    for (int i = 0; i < 200; ++i)
+        MakeCube(Vector3(static_cast<float>(i % 20) - 10.0f, 0, static_cast<float>(i / 20)), shared, 0.5f);
     MakeCube(Vector3(0, 3, 0), shared, 0.8f);  // another shape: another draw
     RenderFrame();
     const engine::gl::FrameStats& stats = renderer->Stats();
@@ -205,7 +207,8 @@ TEST_F(SceneRendering, WorldLabelsShowThroughTheGlassInFrontOfThem) {
     text->SetColor(Color{0, 0, 1, 1});
     RenderFrame();
     const int w = kWidth, h = kHeight;
-    EXPECT_TRUE(AnyNear(w / 4, h / 3, w * 3 / 4, h * 2 / 3, Rgb{0, 0, 255}, 30)) << "the glass veils the label";
+    EXPECT_TRUE(AnyNear(w / 4, h / 3, w * 3 / 4, h * 2 / 3, Rgb{0, 0, 255}, 30))
+        << "the glass veils the label";
 }
 
 TEST_F(SceneRendering, CullingMaskHidesOtherLayers) {

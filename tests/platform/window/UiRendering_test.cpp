@@ -48,7 +48,8 @@ protected:
         rect.SetAnchorMax(Vector2(0, 0));
         rect.SetPivot(Vector2(0, 0));
         const ui::RectTransform* parentRect = parent.GetComponent<ui::RectTransform>();
-        const engine::Rect p = parentRect != nullptr && &parent != canvasObject ? parentRect->ScreenRect() : engine::Rect{};
+        const engine::Rect p =
+            parentRect != nullptr && &parent != canvasObject ? parentRect->ScreenRect() : engine::Rect{};
         rect.SetAnchoredPosition(Vector2(x - p.x, y - p.y));
         rect.SetSizeDelta(Vector2(w, h));
         return *go;
@@ -88,7 +89,8 @@ TEST_F(UiRendering, ImageAndTextPixelsAtTheirRects) {
 TEST_F(UiRendering, SpriteShowsItsRegionOfTheTextureTheRightWayUp) {
     ASSERT_TRUE(ready);
     // A 2 x 2 image: top row red, green; bottom row blue, white. The sprite is its right column.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("crowdbus_sprite_" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("crowdbus_sprite_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder / "Sprites");
     const unsigned char pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     ASSERT_NE(stbi_write_png((folder / "Sprites/Quads.png").string().c_str(), 2, 2, 4, pixels, 8), 0);
@@ -145,8 +147,10 @@ TEST_P(FilledImages, ShowOnlyTheFilledPart) {
     image.SetFillOrigin(c.origin);
     image.SetFillAmount(c.amount);
     RenderFrame();
-    EXPECT_TRUE(Near(Ui(40 + static_cast<int>(c.shown.x), 40 + static_cast<int>(c.shown.y)), Rgb{255, 255, 255}, 2));
-    EXPECT_TRUE(Near(Ui(40 + static_cast<int>(c.hidden.x), 40 + static_cast<int>(c.hidden.y)), Rgb{0, 0, 0}, 2));
+    EXPECT_TRUE(
+        Near(Ui(40 + static_cast<int>(c.shown.x), 40 + static_cast<int>(c.shown.y)), Rgb{255, 255, 255}, 2));
+    EXPECT_TRUE(
+        Near(Ui(40 + static_cast<int>(c.hidden.x), 40 + static_cast<int>(c.hidden.y)), Rgb{0, 0, 0}, 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,7 +209,8 @@ TEST_F(UiRendering, LineBreaksAndControlCharactersDrawNothing) {
     gate->SetText("\t\r\n");
     RenderFrame();
     EXPECT_EQ(renderer->Stats().glyphs, 0);
-    EXPECT_FALSE(AnyNear(0, kHeight - 220, kWidth, kHeight - 100, Rgb{255, 255, 255}, 120)) << "a box where a break was";
+    EXPECT_FALSE(AnyNear(0, kHeight - 220, kWidth, kHeight - 100, Rgb{255, 255, 255}, 120))
+        << "a box where a break was";
 }
 
 }  // namespace

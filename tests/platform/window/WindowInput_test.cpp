@@ -109,9 +109,15 @@ TEST_F(WindowInputTest, KeysMapAndRepeatsAreNotNewPresses) {
 
 TEST(WindowKeys, MapTable) {
     const std::pair<SDL_Keycode, KeyCode> table[] = {
-        {SDLK_a, KeyCode::A},           {SDLK_z, KeyCode::Z},         {SDLK_0, KeyCode::Alpha0},
-        {SDLK_9, KeyCode::Alpha9},      {SDLK_F11, KeyCode::F11},     {SDLK_SPACE, KeyCode::Space},
-        {SDLK_LEFT, KeyCode::LeftArrow}, {SDLK_ESCAPE, KeyCode::Escape}, {SDLK_LSHIFT, KeyCode::None},
+        {SDLK_a, KeyCode::A},
+        {SDLK_z, KeyCode::Z},
+        {SDLK_0, KeyCode::Alpha0},
+        {SDLK_9, KeyCode::Alpha9},
+        {SDLK_F11, KeyCode::F11},
+        {SDLK_SPACE, KeyCode::Space},
+        {SDLK_LEFT, KeyCode::LeftArrow},
+        {SDLK_ESCAPE, KeyCode::Escape},
+        {SDLK_LSHIFT, KeyCode::None},
     };
     for (const auto& [sdl, key] : table) EXPECT_EQ(WindowInput::MapKey(sdl), key) << sdl;
 }

@@ -21,7 +21,8 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c) {
 }
 
 bool Near(Rgb a, Rgb b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 const std::string& NoGlEs3Reason() {
@@ -47,7 +48,8 @@ std::string ArtefactPath(const std::string& name) {
 
 bool WritePng(const std::string& path, const engine::PixelImage& image) {
     if (image.width <= 0 || image.height <= 0) return false;
-    return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
+    return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) !=
+           0;
 }
 
 void GlSceneTest::SetUp() {
@@ -79,7 +81,9 @@ void GlSceneTest::RenderFrame() {
 }
 
 Rgb GlSceneTest::At(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) + static_cast<std::size_t>(x)) *
+        4;
     return {frame.rgba[i], frame.rgba[i + 1], frame.rgba[i + 2]};
 }
 
@@ -110,7 +114,8 @@ engine::GameObject& GlSceneTest::MakeCamera(const engine::Vector3& position) {
     return *go;
 }
 
-engine::GameObject& GlSceneTest::MakeCube(const engine::Vector3& position, engine::Material& material, float size) {
+engine::GameObject& GlSceneTest::MakeCube(const engine::Vector3& position, engine::Material& material,
+                                          float size) {
     engine::GameObject* go = engine::GameObject::Create("Cube");
     go->transform().SetPosition(position);
     go->AddComponent<engine::MeshFilter>()->SetPrimitive(engine::PrimitiveType::Box, {engine::Vector3(size)});

@@ -54,7 +54,8 @@ protected:
     engine::Material& MakeMaterial(const engine::Color& color, const std::string& shader = "Standard");
     // A camera at `position` looking along +Z, tagged MainCamera.
     engine::GameObject& MakeCamera(const engine::Vector3& position);
-    engine::GameObject& MakeCube(const engine::Vector3& position, engine::Material& material, float size = 1.0f);
+    engine::GameObject& MakeCube(const engine::Vector3& position, engine::Material& material,
+                                 float size = 1.0f);
 
     engine::World world;
     engine::Window window;

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
-#include "bus/road/End.h"
 #include "bus/Passenger.h"
 #include "bus/PassengerContainer.h"
+#include "bus/road/End.h"
 #include "bus/road/Station.h"
 #include "economy/MoneyManager.h"
 #include "economy/UpgradeManager.h"
@@ -42,7 +42,8 @@ class LevelEarningsTest : public ::testing::Test {
 protected:
     void Boot(int storedLevel, int incomeLevel) {
         const std::string dir =
-            (std::filesystem::temp_directory_path() / ("crowdbus-earnings-" + std::to_string(::getpid()))).string();
+            (std::filesystem::temp_directory_path() / ("crowdbus-earnings-" + std::to_string(::getpid())))
+                .string();
         std::filesystem::remove_all(dir);
         engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         engine::Paths::SetDataDirectory(dir);
@@ -73,7 +74,8 @@ protected:
     }
     void Board(int n) {
         for (int i = 0; i < n; ++i) {
-            Passenger* p = MOLVE::Manager::ObjectPool::Instance()->Instantiate<Passenger>("Prefabs/Passenger");
+            Passenger* p =
+                MOLVE::Manager::ObjectPool::Instance()->Instantiate<Passenger>("Prefabs/Passenger");
             ASSERT_NE(p, nullptr);
             p->transform().SetPosition(bus->transform().Position() + engine::Vector3(0, 0, 40));
             bus->Container()->AddPassenger(*p);
@@ -105,21 +107,29 @@ TEST(LevelReward, IsTheMultiplierTimesTwentyPerLevelPlusAHundredRoundedUp) {
         int level;
         int reward;
     } cases[] = {
-        {1.0f, 0, 100},  {1.0f, 1, 120},  {1.5f, 3, 240},  {2.9f, 0, 290},
-        {1.1f, 4, 198},  {2.0f, 19, 960},
+        {1.0f, 0, 100},
+        {1.0f, 1, 120},
+        {1.5f, 3, 240},
+        {2.9f, 0, 290},
+        {1.1f, 4, 198},
+        {2.0f, 19, 960},
         // Single precision on purpose: 1.2f x 100 lands just above 120.
         {1.2f, 0, 121},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CompletePanel::Reward(c.multiplier, c.level), c.reward) << c.multiplier << " at level " << c.level;
+        EXPECT_EQ(CompletePanel::Reward(c.multiplier, c.level), c.reward)
+            << c.multiplier << " at level " << c.level;
 }
 
 TEST_F(LevelEarningsTest, ARoadsideStationCreditsTheIncomeTimesTheDeliveredRoundedUp) {
     Boot(2, 1);  // Income level 1: 1.1 per passenger
-    ASSERT_FLOAT_EQ(MOLVE::Manager::UpgradeManager::Instance()->GetUpgradeValue(MOLVE::Manager::UpgradeType::Income), 1.1f);
+    ASSERT_FLOAT_EQ(
+        MOLVE::Manager::UpgradeManager::Instance()->GetUpgradeValue(MOLVE::Manager::UpgradeType::Income),
+        1.1f);
     engine::GameObject* tile = engine::Resources::LoadTemplate("Prefabs/Road-Station-Left");
     ASSERT_NE(tile, nullptr);
-    Station* station = engine::Instantiate(*tile, {0, 0, 4000}, engine::Quat::Identity())->GetComponentInChildren<Station>();
+    Station* station =
+        engine::Instantiate(*tile, {0, 0, 4000}, engine::Quat::Identity())->GetComponentInChildren<Station>();
     ASSERT_NE(station, nullptr);
     station->SetCount(36);
     Board(7);
@@ -159,7 +169,8 @@ TEST_F(LevelEarningsTest, TheLastEndStationReachedSetsTheRewardThatCollectingCre
     const int reward = 168;  // 1.2 x (20 x 2 + 100)
     EXPECT_EQ(complete->rewardCount, reward);
     Tap(*complete->GetBtn);
-    ASSERT_TRUE(world->StepUntil([&] { return MOLVE::Manager::LevelManager::Instance()->Level() == 3; }, 300));
+    ASSERT_TRUE(
+        world->StepUntil([&] { return MOLVE::Manager::LevelManager::Instance()->Level() == 3; }, 300));
     // The end stations pay for their passengers as well: 10 + 11 + 4 at Income 1.
     EXPECT_EQ(Money(), start + 25 + reward);
     EXPECT_EQ(store().GetInt("Money", -1), start + 25 + reward);

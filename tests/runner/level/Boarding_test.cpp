@@ -32,7 +32,8 @@ protected:
         bus = object->GetComponent<PlayerController>();
         ASSERT_NE(bus, nullptr);
         // Steering is not wanted here; the finger reader would cancel nothing anyway.
-        if (auto* input = object->GetComponentInChildren<Korvane::Runner::InputManager>()) input->SetEnabled(false);
+        if (auto* input = object->GetComponentInChildren<Korvane::Runner::InputManager>())
+            input->SetEnabled(false);
         world.StepFrames(30);  // started, sized from the upgrades
         bus->SetMaxXPosition(5);
     }
@@ -47,7 +48,8 @@ protected:
     }
     void Board(int n) {
         for (int i = 0; i < n; ++i) {
-            Passenger* p = MOLVE::Manager::ObjectPool::Instance()->Instantiate<Passenger>("Prefabs/Passenger");
+            Passenger* p =
+                MOLVE::Manager::ObjectPool::Instance()->Instantiate<Passenger>("Prefabs/Passenger");
             ASSERT_NE(p, nullptr);
             p->transform().SetPosition({0, 0, -100});
             bus->Container()->AddPassenger(*p);
@@ -92,7 +94,9 @@ TEST_F(BoardingTest, ACrowdBoardsUpToCapacityAndTheRestArePushedAside) {
         EXPECT_TRUE(p->gameObject().ActiveInHierarchy());
         // Pushed away from the bus's middle, to the side it stood on.
         const float x = p->transform().Position().x;
-        if (std::fabs(x) > std::fabs(xBefore[i]) + 0.05f && (xBefore[i] == 0.0f || (x > 0) == (xBefore[i] > 0))) ++pushed;
+        if (std::fabs(x) > std::fabs(xBefore[i]) + 0.05f &&
+            (xBefore[i] == 0.0f || (x > 0) == (xBefore[i] > 0)))
+            ++pushed;
     }
     EXPECT_EQ(aboard, 3);
     EXPECT_EQ(left, 6);

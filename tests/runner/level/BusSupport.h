@@ -26,7 +26,10 @@ inline Korvane::Runner::PlayerController* MakeBus(engine::Vector3 position = {0,
         {"tag", "Player"},
         {"components",
          {{{"type", "Korvane::Runner::PlayerController"}, {"m_AutoMoveForward", false}},
-          {{"type", "engine::BoxCollider"}, {"isTrigger", true}, {"center", {0, 1, 0}}, {"size", {3, 2, 5.5}}},
+          {{"type", "engine::BoxCollider"},
+           {"isTrigger", true},
+           {"center", {0, 1, 0}},
+           {"size", {3, 2, 5.5}}},
           {{"type", "engine::Rigidbody"}, {"isKinematic", true}, {"useGravity", false}}}},
         {"children",
          {{{"name", "Body"},
@@ -61,7 +64,8 @@ inline Passenger* MakePassenger(engine::Vector3 position = {0, 0, 0}) {
     Passenger* original = PassengerTemplate();
     EXPECT_NE(original, nullptr);
     if (original == nullptr) return nullptr;
-    return engine::Instantiate(original->gameObject(), position, engine::Quat::Identity())->GetComponent<Passenger>();
+    return engine::Instantiate(original->gameObject(), position, engine::Quat::Identity())
+        ->GetComponent<Passenger>();
 }
 
 // Lets the bus start (it then takes the upgrades' size) and sets the size the test wants.

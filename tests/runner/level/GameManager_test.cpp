@@ -33,7 +33,8 @@ TEST_F(GameManagerTest, AMissingDefinitionLogsAndBuildsNothing) {
     EXPECT_EQ(manager->CurrentLevelGO(), nullptr);
     EXPECT_EQ(manager->CurrentTerrainGO(), nullptr);
     EXPECT_EQ(manager->LevelMarkersGO(), nullptr);
-    EXPECT_EQ(CountRootsNamed("LevelManager") + CountRootsNamed("Terrain") + CountRootsNamed("Level Markers"), 0);
+    EXPECT_EQ(CountRootsNamed("LevelManager") + CountRootsNamed("Terrain") + CountRootsNamed("Level Markers"),
+              0);
     EXPECT_FALSE(manager->IsPlaying());
 }
 
@@ -176,7 +177,8 @@ TEST(LevelDefinitionContent, EveryAuthoredLevelLoadsAndRisesInLength) {
 }
 
 TEST_F(GameManagerTest, ADefinitionFilledInCodeBuildsAtMostTheLoadersCapOfObjects) {
-    engine::GameObject* cone = engine::Resources::TemplateFromJson(nlohmann::json::parse(R"({"name": "Cone"})"), "cone.json");
+    engine::GameObject* cone =
+        engine::Resources::TemplateFromJson(nlohmann::json::parse(R"({"name": "Cone"})"), "cone.json");
     ASSERT_NE(cone, nullptr);
     const struct {
         std::size_t entries;
@@ -193,7 +195,8 @@ TEST_F(GameManagerTest, ADefinitionFilledInCodeBuildsAtMostTheLoadersCapOfObject
         engine::LogCapture capture;
         manager->LoadLevel(definition.get());
         ASSERT_NE(manager->CurrentLevelGO(), nullptr);
-        EXPECT_EQ(static_cast<std::size_t>(manager->CurrentLevelGO()->transform().ChildCount()), c.built) << c.entries;
+        EXPECT_EQ(static_cast<std::size_t>(manager->CurrentLevelGO()->transform().ChildCount()), c.built)
+            << c.entries;
         EXPECT_EQ(capture.Count(engine::LogLevel::Error), c.errors) << c.entries;
         world.Step();
     }

@@ -42,7 +42,8 @@ TEST_F(GateLabelTest, AddGateShowsItsCentimetresAndSignColour) {
         Gate* gate = Make<Gate>("Prefabs/Gate", c.type, c.value);
         ASSERT_NE(gate, nullptr);
         EXPECT_EQ(gate->valueTxt.Get()->text(), c.text);
-        EXPECT_EQ(gate->doorColorRenderer.Get()->sharedMaterial(), gate->materials[static_cast<std::size_t>(c.material)].Get())
+        EXPECT_EQ(gate->doorColorRenderer.Get()->sharedMaterial(),
+                  gate->materials[static_cast<std::size_t>(c.material)].Get())
             << c.text;
     }
 }
@@ -63,13 +64,16 @@ TEST_F(GateLabelTest, MulGateShowsTheMagnitudeAndTheMultiplyOrDivideSign) {
         MulGate* gate = Make<MulGate>("Prefabs/MulGate", c.type, c.value);
         ASSERT_NE(gate, nullptr);
         EXPECT_EQ(gate->valueTxt.Get()->text(), c.text);
-        EXPECT_EQ(gate->spriteRenderer.Get()->sharedMaterial(), c.divides ? gate->divImg.Get() : gate->mulImg.Get()) << c.text;
+        EXPECT_EQ(gate->spriteRenderer.Get()->sharedMaterial(),
+                  c.divides ? gate->divImg.Get() : gate->mulImg.Get())
+            << c.text;
         EXPECT_NE(gate->mulImg.Get(), gate->divImg.Get());
         // The two signs are pictures of their own, not two plain colours.
         EXPECT_FALSE(gate->mulImg.Get()->texture.empty());
         EXPECT_FALSE(gate->divImg.Get()->texture.empty());
         EXPECT_NE(gate->mulImg.Get()->texture, gate->divImg.Get()->texture);
-        EXPECT_EQ(gate->doorColorRenderer.Get()->sharedMaterial(), gate->materials[static_cast<std::size_t>(c.material)].Get());
+        EXPECT_EQ(gate->doorColorRenderer.Get()->sharedMaterial(),
+                  gate->materials[static_cast<std::size_t>(c.material)].Get());
     }
 }
 

@@ -72,8 +72,9 @@ TEST_F(GateOnBusTest, GateValuesChangeTheBusSize) {
         body->SetLength(c.startSize);
         body->SetWidth(c.startSize);
         z += 40;
-        Gate* gate = c.path == std::string("Prefabs/Gate") ? Place<Gate>(c.path, c.type, c.value, {0, 0, z})
-                                                          : static_cast<Gate*>(Place<MulGate>(c.path, c.type, c.value, {0, 0, z}));
+        Gate* gate = c.path == std::string("Prefabs/Gate")
+                         ? Place<Gate>(c.path, c.type, c.value, {0, 0, z})
+                         : static_cast<Gate*>(Place<MulGate>(c.path, c.type, c.value, {0, 0, z}));
         ASSERT_NE(gate, nullptr);
         DriveTo({0, 0, z});
         EXPECT_TRUE(gate->apply) << c.value;

@@ -39,7 +39,8 @@ float ChooseTarget(const PlayerController& bus) {
         float wanted = 0;
         if (auto* gate = dynamic_cast<const MOLVE::Game::Gate*>(s)) {
             if (gate->apply) continue;
-            const bool good = dynamic_cast<const MOLVE::Game::MulGate*>(s) != nullptr ? gate->value > 1 : gate->value > 0;
+            const bool good =
+                dynamic_cast<const MOLVE::Game::MulGate*>(s) != nullptr ? gate->value > 1 : gate->value > 0;
             wanted = good ? p.x : -p.x;
         } else if (dynamic_cast<const MOLVE::Game::Trap*>(s) != nullptr) {
             wanted = p.x > 0 ? -2.0f : 2.0f;

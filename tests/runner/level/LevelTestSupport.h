@@ -23,8 +23,8 @@ protected:
     void SetUp() override {
         engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         m_Data = std::filesystem::temp_directory_path() /
-                 ("crowdbus-level-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("crowdbus-level-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_Data);
         engine::Paths::SetDataDirectory(m_Data.string());
         engine::Random::InitState(20240611u);

@@ -21,7 +21,8 @@ protected:
         auto* templateGroup = original->GetComponent<PassengerGroup>();
         templateGroup->range.min = min;
         templateGroup->range.max = max;
-        return engine::Instantiate(*original, engine::Vector3(2, 0, 50), engine::Quat::Identity())->GetComponent<PassengerGroup>();
+        return engine::Instantiate(*original, engine::Vector3(2, 0, 50), engine::Quat::Identity())
+            ->GetComponent<PassengerGroup>();
     }
 };
 

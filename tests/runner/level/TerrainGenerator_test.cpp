@@ -138,7 +138,8 @@ TEST_F(TerrainTest, ARoadPastTheLongestLaysTheLongestAndSaysSo) {
     for (const auto& c : cases) {
         engine::LogCapture capture;
         Lay(c.length);
-        EXPECT_EQ(TerrainGenerator::roads().size(), static_cast<std::size_t>(TerrainGenerator::kMaxTiles)) << c.shown;
+        EXPECT_EQ(TerrainGenerator::roads().size(), static_cast<std::size_t>(TerrainGenerator::kMaxTiles))
+            << c.shown;
         EXPECT_EQ(capture.Count(engine::LogLevel::Error), 1u) << c.shown;
         EXPECT_TRUE(capture.Contains(engine::LogLevel::Error, std::string("length ") + c.shown)) << c.shown;
         TerrainGenerator::ClearRoads();

@@ -4,10 +4,10 @@
 
 #include "BusSupport.h"
 #include "LevelTestSupport.h"
+#include "platform/core/World.h"
 #include "runner/Trap.h"
 #include "runner/TrapTrigger.h"
 #include "support/SoundLog.h"
-#include "platform/core/World.h"
 
 using MOLVE::Game::Trap;
 using MOLVE::Game::TrapTrigger;

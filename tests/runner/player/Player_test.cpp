@@ -43,8 +43,11 @@ TEST_F(PlayerTest, PresetsGiveTheirTableSpeeds) {
         float speed;
     };
     player->m_CustomPlayerSpeed = 7.5f;
-    for (const Case& c : std::vector<Case>{{Preset::Slow, 5}, {Preset::Medium, 10}, {Preset::Fast, 20},
-                                           {Preset::Custom, 7.5f}, {static_cast<Preset>(9), 7.5f}}) {
+    for (const Case& c : std::vector<Case>{{Preset::Slow, 5},
+                                           {Preset::Medium, 10},
+                                           {Preset::Fast, 20},
+                                           {Preset::Custom, 7.5f},
+                                           {static_cast<Preset>(9), 7.5f}}) {
         player->m_PlayerSpeed = c.preset;
         EXPECT_FLOAT_EQ(player->GetDefaultSpeed(), c.speed);
         player->ResetSpeed();
@@ -134,8 +137,11 @@ TEST_F(PlayerTest, MultiplyingGatesLiftAnEmptySizeButHalvingKeepsIt) {
         float start, factor, width;
     };
     CarBehaviour* body = player->BusBehaviour();
-    for (const Case& c : std::vector<Case>{{0.0f, 2.0f, 0.1f}, {0.0f, 0.5f, 0.0f}, {0.4f, 2.0f, 0.8f},
-                                           {0.05f, 1.5f, 0.175f}, {0.8f, 2.0f, 1.0f}}) {
+    for (const Case& c : std::vector<Case>{{0.0f, 2.0f, 0.1f},
+                                           {0.0f, 0.5f, 0.0f},
+                                           {0.4f, 2.0f, 0.8f},
+                                           {0.05f, 1.5f, 0.175f},
+                                           {0.8f, 2.0f, 1.0f}}) {
         body->SetWidth(c.start);
         player->MulWidth(c.factor);
         EXPECT_NEAR(body->Width(), c.width, 1e-6f) << c.start << " x " << c.factor;
@@ -183,7 +189,8 @@ protected:
         PlayerTest::SetUp();
         engine::GameObject* go = engine::GameObject::Create("GameManager");
         game = go->AddComponent<Korvane::Runner::GameManager>();
-        game->m_WinEvent = dynamic_cast<Korvane::Core::AbstractGameEvent*>(engine::Resources::LoadAsset("Events/Win"));
+        game->m_WinEvent =
+            dynamic_cast<Korvane::Core::AbstractGameEvent*>(engine::Resources::LoadAsset("Events/Win"));
         ASSERT_NE(game->WinEvent(), nullptr);
         game->WinEvent()->AddListener(&counter);
     }

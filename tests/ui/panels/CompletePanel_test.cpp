@@ -22,7 +22,8 @@ protected:
         ASSERT_TRUE(world->StepUntil([&] { return State().rfind("Win", 0) == 0; }, 60));
         haptics.ClearLog();
         ASSERT_TRUE(world->StepUntil([&] { return !haptics.Played().empty(); }, 60));
-        EXPECT_NEAR(complete->ShinRect->transform().LocalScale().x, 1.0f, 0.001f) << "the count starts once the shine is in";
+        EXPECT_NEAR(complete->ShinRect->transform().LocalScale().x, 1.0f, 0.001f)
+            << "the count starts once the shine is in";
     }
     CompletePanel* complete = nullptr;
 };
@@ -36,7 +37,9 @@ TEST(CompletePanelReward, IsTheCeilingOfTheMultipliedBaseInSinglePrecision) {
         int reward;
     };
     const Case cases[] = {{1.0f, 0, 100}, {1.5f, 4, 270}, {2.2f, 9, 616}, {1.2f, 0, 121}, {2.9f, 19, 1392}};
-    for (const Case& c : cases) EXPECT_EQ(CompletePanel::Reward(c.multiplier, c.level), c.reward) << c.multiplier << " at " << c.level;
+    for (const Case& c : cases)
+        EXPECT_EQ(CompletePanel::Reward(c.multiplier, c.level), c.reward)
+            << c.multiplier << " at " << c.level;
 }
 
 TEST(CompletePanelReward, AtTheHighestLevelsStopsAtTheIntLimitInsteadOfWrapping) {
@@ -47,10 +50,12 @@ TEST(CompletePanelReward, AtTheHighestLevelsStopsAtTheIntLimitInsteadOfWrapping)
         int reward;
     };
     const Case cases[] = {
-        {1.0f, 200000000, kMax}, {2.9f, kMax, kMax}, {1.0f, kMax, kMax}, {1.0f, 100000000, 2000000128},
-        {1.0f, 50000000, 1000000128},
+        {1.0f, 200000000, kMax},       {2.9f, kMax, kMax},           {1.0f, kMax, kMax},
+        {1.0f, 100000000, 2000000128}, {1.0f, 50000000, 1000000128},
     };
-    for (const Case& c : cases) EXPECT_EQ(CompletePanel::Reward(c.multiplier, c.level), c.reward) << c.multiplier << " at " << c.level;
+    for (const Case& c : cases)
+        EXPECT_EQ(CompletePanel::Reward(c.multiplier, c.level), c.reward)
+            << c.multiplier << " at " << c.level;
 }
 
 TEST_F(CompletePanelTest, TheRewardCountsUpOverHalfASecondWithALightHapticPerStep) {
@@ -114,7 +119,8 @@ TEST_F(CompletePanelTest, TheFailPanelScalesInOneEffectAndItsButtonOnlyHides) {
     EXPECT_EQ(fail->group->alpha(), 0.0f);
     const engine::Transform& effects = fail->FXParent->transform();
     ASSERT_GT(effects.ChildCount(), 0);
-    for (int i = 0; i < effects.ChildCount(); ++i) EXPECT_FALSE(effects.GetChild(i)->gameObject().ActiveSelf());
+    for (int i = 0; i < effects.ChildCount(); ++i)
+        EXPECT_FALSE(effects.GetChild(i)->gameObject().ActiveSelf());
 
     fail->Show();
     EXPECT_EQ(fail->group->alpha(), 1.0f);
@@ -139,7 +145,9 @@ TEST_F(CompletePanelTest, TheFailPanelScalesInOneEffectAndItsButtonOnlyHides) {
 // The game opens in the loading scene: its bar fills for 1.5 s with the marker on the filled edge,
 // then the boot scene takes its place and the first level starts.
 TEST_F(CompletePanelTest, TheLoadingBarFillsForOneAndAHalfSecondsThenTheGameStarts) {
-    const std::string dir = (std::filesystem::temp_directory_path() / ("crowdbus-loading-" + std::to_string(::getpid()))).string();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("crowdbus-loading-" + std::to_string(::getpid())))
+            .string();
     std::filesystem::remove_all(dir);
     engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
     engine::Paths::SetDataDirectory(dir);

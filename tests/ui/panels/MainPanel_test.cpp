@@ -46,9 +46,11 @@ TEST_P(MainPanelTouchTest, LaterLevelsLeaveTheLowerThirdToTheUpgradeButtons) {
     EXPECT_FALSE(main->TipRect->gameObject().ActiveSelf());
 }
 
-// 1080 wide: 2001 and 1920 high are phones, 1440 high is the 3:4 class whose hint lift scales with the height.
+// 1080 wide: 2001 and 1920 high are phones, 1440 high is the 3:4 class whose hint lift scales with the
+// height.
 INSTANTIATE_TEST_SUITE_P(Screens, MainPanelTouchTest,
-                         ::testing::Values(TouchCase{"Odd2001", 2001, 667, 250.0f}, TouchCase{"Phone1920", 1920, 640, 250.0f},
+                         ::testing::Values(TouchCase{"Odd2001", 2001, 667, 250.0f},
+                                           TouchCase{"Phone1920", 1920, 640, 250.0f},
                                            TouchCase{"Tablet1440", 1440, 480, 250.0f * (1334.0f / 1440.0f)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -91,7 +93,8 @@ TEST_F(MainPanelTest, AFlightWithNowhereToLandStillCreditsOnce) {
     auto* bezier = Panel<BezierPanel>();
     ASSERT_NE(bezier, nullptr);
     int arrivals = 0;
-    bezier->ShowBezier("MoneyTween", engine::Vector2(0, 0), nullptr, 5, 1, [&] { ++arrivals; }, 1.0f);
+    bezier->ShowBezier(
+        "MoneyTween", engine::Vector2(0, 0), nullptr, 5, 1, [&] { ++arrivals; }, 1.0f);
     EXPECT_EQ(arrivals, 1);
     world->StepFrames(90);
     EXPECT_EQ(arrivals, 1);

@@ -4,9 +4,9 @@
 #include "flow/events/AbstractGameEvent.h"
 #include "flow/game/LevelManager.h"
 #include "platform/core/Resources.h"
-#include "ui/panels/CompletePanel.h"
 #include "platform/ui/EventSystem.h"
 #include "ui/panels/BezierPanel.h"
+#include "ui/panels/CompletePanel.h"
 #include "ui/panels/MainPanel.h"
 #include "ui/panels/PanelsFixture.h"
 #include "ui/panels/SettingPanel.h"
@@ -146,10 +146,14 @@ TEST_F(PanelFlowsTest, CollectingChangesTheLevelAndTheMoneyOnlyAfterTheRewardsCo
     const int before = money->Currency();
     const int reward = complete->rewardCount;
     ASSERT_GT(reward, 0);
-    input.Tap(world->Frame() + 1, [&] {
-        const engine::Rect r = complete->GetBtn->gameObject().GetComponent<engine::ui::RectTransform>()->ScreenRect();
-        return engine::Vector2(r.x + r.width / 2, r.y + r.height / 2);
-    }(), 1);
+    input.Tap(
+        world->Frame() + 1,
+        [&] {
+            const engine::Rect r =
+                complete->GetBtn->gameObject().GetComponent<engine::ui::RectTransform>()->ScreenRect();
+            return engine::Vector2(r.x + r.width / 2, r.y + r.height / 2);
+        }(),
+        1);
     ASSERT_TRUE(world->StepUntil([&] { return bezier->AnyInFlight(); }, 10)) << "no coins flew";
     int frames = 0;
     while (MOLVE::Manager::LevelManager::Instance()->Level() == 0 && frames < 180) {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "flow/boot/SequenceManager.h"
 #include "platform/audio/AudioBackend.h"
@@ -26,9 +26,11 @@
 class GameRunTest : public ::testing::Test {
 protected:
     // `prepare` runs on the fresh store, before the game reads it.
-    void Boot(int storedLevel, const std::function<void(engine::KeyValueStore&)>& prepare = {}, int screenHeight = 1920) {
+    void Boot(int storedLevel, const std::function<void(engine::KeyValueStore&)>& prepare = {},
+              int screenHeight = 1920) {
         const std::string dir =
-            (std::filesystem::temp_directory_path() / ("crowdbus-panelrun-" + std::to_string(::getpid()))).string();
+            (std::filesystem::temp_directory_path() / ("crowdbus-panelrun-" + std::to_string(::getpid())))
+                .string();
         std::filesystem::remove_all(dir);
         engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         engine::Paths::SetDataDirectory(dir);

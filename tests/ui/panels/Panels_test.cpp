@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "economy/MoneyManager.h"
 #include "flow/boot/SequenceManager.h"
@@ -34,7 +34,8 @@ class PanelsTest : public ::testing::Test {
 protected:
     void Boot(int storedLevel, int screenHeight = 1920) {
         const std::string dir =
-            (std::filesystem::temp_directory_path() / ("crowdbus-panels-" + std::to_string(::getpid()))).string();
+            (std::filesystem::temp_directory_path() / ("crowdbus-panels-" + std::to_string(::getpid())))
+                .string();
         std::filesystem::remove_all(dir);
         engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         engine::Paths::SetDataDirectory(dir);
@@ -136,7 +137,8 @@ TEST_F(PanelsTest, CompletePanelCountsUpThenCollectsOnceCreditingBeforeTheLevelA
 
     Tap(*complete->GetBtn);
     Tap(*complete->GetBtn);  // pressable once
-    ASSERT_TRUE(world->StepUntil([&] { return MOLVE::Manager::LevelManager::Instance()->Level() == 1; }, 120));
+    ASSERT_TRUE(
+        world->StepUntil([&] { return MOLVE::Manager::LevelManager::Instance()->Level() == 1; }, 120));
     EXPECT_EQ(MOLVE::Manager::MoneyManager::Instance()->Currency(), moneyBefore + 100);
     EXPECT_EQ(moneyWhenLevelChanged, moneyBefore + 100);
     world->StepFrames(120);

@@ -32,7 +32,8 @@ protected:
     const engine::Transform& Vibrator() const { return setting->SettingBtn_VibratorBtn->transform(); }
     const engine::Transform& Music() const { return setting->SettingBtn_MusicBtn->transform(); }
     bool SwitchesActive() const {
-        return setting->SettingBtn_VibratorBtn->gameObject().ActiveSelf() && setting->SettingBtn_MusicBtn->gameObject().ActiveSelf();
+        return setting->SettingBtn_VibratorBtn->gameObject().ActiveSelf() &&
+               setting->SettingBtn_MusicBtn->gameObject().ActiveSelf();
     }
 
     SettingPanel* setting = nullptr;
@@ -116,7 +117,8 @@ TEST_F(SettingPanelTest, TheSpecialPanelHoldsOneWorkingButtonPerActionBuiltOnce)
     auto* special = Panel<SpecialPanel>();
     ASSERT_NE(special, nullptr);
     int extra = 0;
-    MOLVE::Manager::SpecialActionManager::Instance()->RegistSpecialAction(SpecialAction::None, [&] { ++extra; });
+    MOLVE::Manager::SpecialActionManager::Instance()->RegistSpecialAction(SpecialAction::None,
+                                                                          [&] { ++extra; });
     SlideOut();
     for (int i = 0; i < 10; ++i) Tap(*setting->SettingBtn_VibratorBtn);
     ASSERT_EQ(special->group->alpha(), 1.0f);

@@ -4,10 +4,10 @@
 
 #include "economy/Income.h"
 #include "economy/MoneyManager.h"
-#include "economy/UpgradeManager.h"
-#include "ui/panels/PanelsFixture.h"
 #include "economy/UpgradeButton.h"
+#include "economy/UpgradeManager.h"
 #include "economy/UpgradePanel.h"
+#include "ui/panels/PanelsFixture.h"
 
 using MOLVE::Manager::MoneyManager;
 using MOLVE::Manager::UpgradeManager;
@@ -94,13 +94,12 @@ TEST_F(UpgradePanelTest, ButtonsArePressableExactlyWhenTheBalanceCoversThePrice)
         bool length, width, income;
     };
     const Step steps[] = {
-        {0, false, false, false},
-        {49, false, false, false},   // 99
-        {1, true, false, false},     // 100: exactly the price
-        {230, true, true, false},    // 330
-        {643, true, true, false},    // 973
-        {1, true, true, true},       // 974
-        {-900, false, false, false}, // 74
+        {0, false, false, false},    {49, false, false, false},  // 99
+        {1, true, false, false},                                 // 100: exactly the price
+        {230, true, true, false},                                // 330
+        {643, true, true, false},                                // 973
+        {1, true, true, true},                                   // 974
+        {-900, false, false, false},                             // 74
     };
     for (const Step& step : steps) {
         if (step.credit != 0) Credit(step.credit);  // no frame, no other trigger
@@ -127,8 +126,8 @@ TEST_F(UpgradePanelTest, BuyingAtTheLastLevelShowsMaxAndStaysGreyedWhateverTheBa
     EXPECT_EQ(income.Level->text(), "Level 40");
     EXPECT_EQ(CostText(income), "MAX");
     EXPECT_FALSE(Pressable(income));
-    EXPECT_EQ(haptics.Played(),
-              (std::vector<engine::HapticTypes>{engine::HapticTypes::MediumImpact, engine::HapticTypes::Selection}));
+    EXPECT_EQ(haptics.Played(), (std::vector<engine::HapticTypes>{engine::HapticTypes::MediumImpact,
+                                                                  engine::HapticTypes::Selection}));
     Credit(100000);
     world->StepFrames(30);
     EXPECT_FALSE(Pressable(income));
@@ -196,7 +195,8 @@ TEST_F(UpgradePanelTest, TheFirstLevelKeepsThePanelOutOfSight) {
 TEST_F(UpgradePanelTest, TheFirstLevelNeverShowsThePanelNotEvenOnItsWayOut) {
     int framesSeen = 0, framesVisible = 0;
     everyBootFrame = [&] {
-        auto* upgrade = MOLVE::UIFramework::UIManager::Instance()->IsInited() ? Panel<UpgradePanel>() : nullptr;
+        auto* upgrade =
+            MOLVE::UIFramework::UIManager::Instance()->IsInited() ? Panel<UpgradePanel>() : nullptr;
         if (upgrade == nullptr) return;
         ++framesSeen;
         if (upgrade->group->alpha() > 0 || upgrade->BtnsCanvasGroup->alpha() > 0) ++framesVisible;

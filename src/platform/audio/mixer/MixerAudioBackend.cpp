@@ -27,11 +27,14 @@ constexpr int kChunkSamples = 1024;
 constexpr int kRate = 44100;
 constexpr int kOutputChannels = 2;
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 // How a clip is named in log lines: by its resource path, or by its file for one made in code.
 std::string NameOf(const AudioClip& clip) {
-    return !clip.ResourcePath().empty() ? "clip '" + clip.ResourcePath() + "'" : "clip of '" + clip.file + "'";
+    return !clip.ResourcePath().empty() ? "clip '" + clip.ResourcePath() + "'"
+                                        : "clip of '" + clip.file + "'";
 }
 
 std::string SdlError() {
@@ -53,7 +56,8 @@ bool MixerAudioBackend::Open() {
         return false;
     }
     if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kOutputChannels, kChunkSamples) != 0) {
-        Log::Warning("Audio: the audio device could not be opened (" + SdlError() + "); the game runs without sound");
+        Log::Warning("Audio: the audio device could not be opened (" + SdlError() +
+                     "); the game runs without sound");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -66,8 +70,8 @@ bool MixerAudioBackend::Open() {
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channelCount);
     const char* driver = SDL_GetCurrentAudioDriver();
-    Log::Info(std::string("Audio: driver '") + (driver != nullptr ? driver : "unknown") + "', " + std::to_string(rate) +
-              " Hz, 16-bit, " + std::to_string(channelCount) + " channels");
+    Log::Info(std::string("Audio: driver '") + (driver != nullptr ? driver : "unknown") + "', " +
+              std::to_string(rate) + " Hz, 16-bit, " + std::to_string(channelCount) + " channels");
     return true;
 }
 
@@ -103,7 +107,9 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const AudioClip& clip) {
     return chunk;
 }
 
-bool MixerAudioBackend::Preload(const AudioClip& clip) { return m_Open && ChunkFor(clip) != nullptr; }
+bool MixerAudioBackend::Preload(const AudioClip& clip) {
+    return m_Open && ChunkFor(clip) != nullptr;
+}
 
 bool MixerAudioBackend::GrowChannels() {
     const int now = ChannelCount();

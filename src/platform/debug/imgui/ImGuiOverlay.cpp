@@ -14,7 +14,9 @@ namespace {
 
 class ImGuiDebugGui final : public DebugGui {
 public:
-    void Text(std::string_view text) override { ImGui::TextUnformatted(text.data(), text.data() + text.size()); }
+    void Text(std::string_view text) override {
+        ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    }
     bool Button(std::string_view label) override { return ImGui::Button(std::string(label).c_str()); }
     void Separator() override { ImGui::Separator(); }
 };

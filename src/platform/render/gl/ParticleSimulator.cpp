@@ -114,8 +114,9 @@ void ParticleSimulator::Step(const std::vector<ParticleSystem*>& systems, float 
         for (const Particle& p : e.particles) {
             Particle drawn = p;
             const float t = p.age / p.lifetime;
-            drawn.color = m.palette.empty() ? Color::Lerp(m.startColor, m.endColor, t)
-                                            : Color::Lerp(p.color, Color{p.color.r, p.color.g, p.color.b, m.endColor.a}, t);
+            drawn.color = m.palette.empty()
+                              ? Color::Lerp(m.startColor, m.endColor, t)
+                              : Color::Lerp(p.color, Color{p.color.r, p.color.g, p.color.b, m.endColor.a}, t);
             m_Drawn.push_back(drawn);
         }
     }

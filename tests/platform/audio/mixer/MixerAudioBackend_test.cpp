@@ -173,7 +173,9 @@ struct BadClipCase {
     const char* logged;
 };
 
-void PrintTo(const BadClipCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadClipCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadClip : public MixerBackendTest, public ::testing::WithParamInterface<BadClipCase> {};
 

@@ -44,7 +44,8 @@ void GlyphAtlas::Reset() {
 
 const GlyphAtlas::Glyph* GlyphAtlas::Get(ui::FontStyle style, char32_t codepoint, int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
-    const std::uint64_t key = (static_cast<std::uint64_t>(codepoint) << 16) | (static_cast<std::uint64_t>(pixelSize) << 1) |
+    const std::uint64_t key = (static_cast<std::uint64_t>(codepoint) << 16) |
+                              (static_cast<std::uint64_t>(pixelSize) << 1) |
                               (style == ui::FontStyle::Bold ? 1u : 0u);
     auto it = m_Glyphs.find(key);
     if (it != m_Glyphs.end()) return &it->second;
@@ -62,8 +63,8 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(ui::FontStyle style, char32_t codepoint
         if (m_ShelfY + m_Bitmap.height + 1 > kSize) Reset();
         glBindTexture(GL_TEXTURE_2D, m_Texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, m_ShelfX, m_ShelfY, m_Bitmap.width, m_Bitmap.height, GL_RED, GL_UNSIGNED_BYTE,
-                        m_Bitmap.pixels.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, m_ShelfX, m_ShelfY, m_Bitmap.width, m_Bitmap.height, GL_RED,
+                        GL_UNSIGNED_BYTE, m_Bitmap.pixels.data());
         glyph.hasPixels = true;
         glyph.width = m_Bitmap.width;
         glyph.height = m_Bitmap.height;

@@ -102,7 +102,8 @@ Color Multiply(const Color& a, const Color& b) {
 
 }  // namespace
 
-UiRenderer::UiRenderer(GlTextureCache& textures, GlRenderer& renderer) : m_Textures(textures), m_Renderer(renderer) {}
+UiRenderer::UiRenderer(GlTextureCache& textures, GlRenderer& renderer)
+    : m_Textures(textures), m_Renderer(renderer) {}
 
 UiRenderer::~UiRenderer() {
     if (m_Vao != 0) glDeleteVertexArrays(1, &m_Vao);
@@ -110,7 +111,8 @@ UiRenderer::~UiRenderer() {
 }
 
 bool UiRenderer::Init() {
-    if (!m_Shader.Build("UI/Default", kVertex, kFragment) || !m_Spotlight.Build("UI/Spotlight", kVertex, kSpotlightFragment))
+    if (!m_Shader.Build("UI/Default", kVertex, kFragment) ||
+        !m_Spotlight.Build("UI/Spotlight", kVertex, kSpotlightFragment))
         return false;
     // Every frame draws with the default program, the loading screen's first one included.
     if (!m_Shader.Compile()) return false;
@@ -148,7 +150,8 @@ void UiRenderer::DrawCanvases(int width, int height) {
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
-    Begin(glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -100000.0f, 100000.0f));
+    Begin(
+        glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -100000.0f, 100000.0f));
     m_Traversal.ForEach([this](const ui::DrawItem& item) { DrawItem(item); });
     Flush();
     glDisable(GL_SCISSOR_TEST);
@@ -188,9 +191,10 @@ void UiRenderer::DrawImage(const ui::Image& image, const ui::DrawItem& item, con
             if (ui::GraphicMaterial::IsSpotlight(*material)) {
                 ui::Canvas* canvas = item.canvas != nullptr ? item.canvas->rootCanvas() : nullptr;
                 const float scale = canvas != nullptr ? canvas->scaleFactor() : 1.0f;
-                const Vector3 centre = canvas != nullptr ? canvas->transform().Position()
-                                                         : Vector3(static_cast<float>(Screen::width()) * 0.5f,
-                                                                   static_cast<float>(Screen::height()) * 0.5f, 0);
+                const Vector3 centre = canvas != nullptr
+                                           ? canvas->transform().Position()
+                                           : Vector3(static_cast<float>(Screen::width()) * 0.5f,
+                                                     static_cast<float>(Screen::height()) * 0.5f, 0);
                 const Vector4 c = material->GetVector("_Center");
                 state.mode = Mode::Spotlight;
                 state.center = Vector2(centre.x + c.x * scale, centre.y + c.y * scale);
@@ -206,7 +210,8 @@ void UiRenderer::DrawImage(const ui::Image& image, const ui::DrawItem& item, con
     const auto uvAt = [&](float x, float y) {
         const float s = (x - dr.x) / dr.width;
         const float t = (y - dr.y) / dr.height;
-        return Vector2(region.u0 + s * (region.u1 - region.u0), region.vBottom + t * (region.vTop - region.vBottom));
+        return Vector2(region.u0 + s * (region.u1 - region.u0),
+                       region.vBottom + t * (region.vTop - region.vBottom));
     };
 
     if (image.type() == ui::Image::Type::Filled && image.fillMethod() == ui::Image::FillMethod::Radial360) {
@@ -223,20 +228,24 @@ void UiRenderer::DrawImage(const ui::Image& image, const ui::DrawItem& item, con
     if (image.type() == ui::Image::Type::Sliced && sprite != nullptr &&
         (sprite->border.x > 0 || sprite->border.y > 0 || sprite->border.z > 0 || sprite->border.w > 0)) {
         // Borders keep their pixel size; when they do not fit they shrink together.
-        float left = sprite->border.x, bottom = sprite->border.y, right = sprite->border.z, top = sprite->border.w;
+        float left = sprite->border.x, bottom = sprite->border.y, right = sprite->border.z,
+              top = sprite->border.w;
         const float fitX = left + right > dr.width ? dr.width / (left + right) : 1.0f;
         const float fitY = bottom + top > dr.height ? dr.height / (bottom + top) : 1.0f;
         const float xs[4] = {dr.x, dr.x + left * fitX, dr.xMax() - right * fitX, dr.xMax()};
         const float ys[4] = {dr.y, dr.y + bottom * fitY, dr.yMax() - top * fitY, dr.yMax()};
-        const float us[4] = {region.u0, region.u0 + left / region.width, region.u1 - right / region.width, region.u1};
-        const float vs[4] = {region.vBottom, region.vBottom - bottom / region.height, region.vTop + top / region.height,
-                             region.vTop};
+        const float us[4] = {region.u0, region.u0 + left / region.width, region.u1 - right / region.width,
+                             region.u1};
+        const float vs[4] = {region.vBottom, region.vBottom - bottom / region.height,
+                             region.vTop + top / region.height, region.vTop};
         for (int iy = 0; iy < 3; ++iy) {
             for (int ix = 0; ix < 3; ++ix) {
                 if (xs[ix + 1] <= xs[ix] || ys[iy + 1] <= ys[iy]) continue;
                 const Vector3 p[4] = {Apply(toWorld, xs[ix], ys[iy]), Apply(toWorld, xs[ix], ys[iy + 1]),
-                                      Apply(toWorld, xs[ix + 1], ys[iy + 1]), Apply(toWorld, xs[ix + 1], ys[iy])};
-                const Vector2 uv[4] = {{us[ix], vs[iy]}, {us[ix], vs[iy + 1]}, {us[ix + 1], vs[iy + 1]}, {us[ix + 1], vs[iy]}};
+                                      Apply(toWorld, xs[ix + 1], ys[iy + 1]),
+                                      Apply(toWorld, xs[ix + 1], ys[iy])};
+                const Vector2 uv[4] = {
+                    {us[ix], vs[iy]}, {us[ix], vs[iy + 1]}, {us[ix + 1], vs[iy + 1]}, {us[ix + 1], vs[iy]}};
                 Quad(p, uv, color);
             }
         }
@@ -245,9 +254,10 @@ void UiRenderer::DrawImage(const ui::Image& image, const ui::DrawItem& item, con
 
     const Rect r = image.FilledRect();
     if (r.width <= 0 || r.height <= 0) return;
-    const Vector3 p[4] = {Apply(toWorld, r.x, r.y), Apply(toWorld, r.x, r.yMax()), Apply(toWorld, r.xMax(), r.yMax()),
-                          Apply(toWorld, r.xMax(), r.y)};
-    const Vector2 uv[4] = {uvAt(r.x, r.y), uvAt(r.x, r.yMax()), uvAt(r.xMax(), r.yMax()), uvAt(r.xMax(), r.y)};
+    const Vector3 p[4] = {Apply(toWorld, r.x, r.y), Apply(toWorld, r.x, r.yMax()),
+                          Apply(toWorld, r.xMax(), r.yMax()), Apply(toWorld, r.xMax(), r.y)};
+    const Vector2 uv[4] = {uvAt(r.x, r.y), uvAt(r.x, r.yMax()), uvAt(r.xMax(), r.yMax()),
+                           uvAt(r.xMax(), r.y)};
     Quad(p, uv, color);
 }
 
@@ -263,15 +273,17 @@ int UiRenderer::WorldRasterSize(float pixels) {
     return std::clamp(static_cast<int>(std::lround(std::pow(kStep, steps))), 1, GlyphAtlas::kMaxPixelSize);
 }
 
-void UiRenderer::DrawText(const ui::Text& text, float alpha, const Matrix4& toWorld, float pixelsPerUnit, State base,
-                          bool inWorld) {
+void UiRenderer::DrawText(const ui::Text& text, float alpha, const Matrix4& toWorld, float pixelsPerUnit,
+                          State base, bool inWorld) {
     const ui::TextLayout& layout = text.textLayout();
     const std::vector<ui::TextRun>& runs = text.runs();
     const Color plain = text.EffectiveColor(alpha);
     const Color& tint = text.tint();
     const ui::SpriteSheet* sheet = text.spriteAsset();
     for (const ui::TextGlyph& g : layout.glyphs) {
-        const ui::TextRun* run = g.run >= 0 && g.run < static_cast<int>(runs.size()) ? &runs[static_cast<std::size_t>(g.run)] : nullptr;
+        const ui::TextRun* run = g.run >= 0 && g.run < static_cast<int>(runs.size())
+                                     ? &runs[static_cast<std::size_t>(g.run)]
+                                     : nullptr;
         if (g.IsSprite()) {
             const ui::SpriteSheet::Frame* frame = sheet != nullptr ? sheet->Get(g.spriteIndex) : nullptr;
             if (frame == nullptr || g.width <= 0 || g.height <= 0) continue;
@@ -281,22 +293,28 @@ void UiRenderer::DrawText(const ui::Text& text, float alpha, const Matrix4& toWo
             SetState(state);
             const float x0 = g.position.x, x1 = g.position.x + g.width;
             const float y0 = g.position.y + g.bottom, y1 = y0 + g.height;
-            const Vector3 p[4] = {Apply(toWorld, x0, y0), Apply(toWorld, x0, y1), Apply(toWorld, x1, y1), Apply(toWorld, x1, y0)};
-            const Vector2 uv[4] = {{region.u0, region.vBottom}, {region.u0, region.vTop}, {region.u1, region.vTop}, {region.u1, region.vBottom}};
+            const Vector3 p[4] = {Apply(toWorld, x0, y0), Apply(toWorld, x0, y1), Apply(toWorld, x1, y1),
+                                  Apply(toWorld, x1, y0)};
+            const Vector2 uv[4] = {{region.u0, region.vBottom},
+                                   {region.u0, region.vTop},
+                                   {region.u1, region.vTop},
+                                   {region.u1, region.vBottom}};
             Quad(p, uv, Color{1, 1, 1, plain.a});
             continue;
         }
         Color color = plain;
         // A run's colour replaces the label's; the label's, the tint's and the groups' alpha still apply.
         if (run != nullptr && run->hasColor)
-            color = {run->color.r * tint.r, run->color.g * tint.g, run->color.b * tint.b, run->color.a * plain.a};
+            color = {run->color.r * tint.r, run->color.g * tint.g, run->color.b * tint.b,
+                     run->color.a * plain.a};
         if (color.a <= 0.0f || g.size <= 0.0f) continue;
         // Line breaks and other control characters have no picture; the font's would be a box.
         if (g.codepoint < 0x20 || g.codepoint == 0x7F) continue;
         const int pixelSize = inWorld ? WorldRasterSize(g.size * pixelsPerUnit)
                                       : std::clamp(static_cast<int>(std::lround(g.size * pixelsPerUnit)), 1,
                                                    GlyphAtlas::kMaxPixelSize);
-        const GlyphAtlas::Glyph* glyph = m_Atlas.Get(g.bold ? ui::FontStyle::Bold : ui::FontStyle::Normal, g.codepoint, pixelSize);
+        const GlyphAtlas::Glyph* glyph =
+            m_Atlas.Get(g.bold ? ui::FontStyle::Bold : ui::FontStyle::Normal, g.codepoint, pixelSize);
         if (glyph == nullptr || !glyph->hasPixels) continue;
         const float k = g.size / static_cast<float>(pixelSize);  // local units per raster pixel
         const float left = g.position.x + static_cast<float>(glyph->xOffset) * k;
@@ -307,15 +325,17 @@ void UiRenderer::DrawText(const ui::Text& text, float alpha, const Matrix4& toWo
         state.texture = m_Atlas.Texture();
         state.mode = Mode::AlphaOnly;
         SetState(state);
-        const Vector3 p[4] = {Apply(toWorld, left, bottom), Apply(toWorld, left, top), Apply(toWorld, right, top),
-                              Apply(toWorld, right, bottom)};
-        const Vector2 uv[4] = {{glyph->u0, glyph->v1}, {glyph->u0, glyph->v0}, {glyph->u1, glyph->v0}, {glyph->u1, glyph->v1}};
+        const Vector3 p[4] = {Apply(toWorld, left, bottom), Apply(toWorld, left, top),
+                              Apply(toWorld, right, top), Apply(toWorld, right, bottom)};
+        const Vector2 uv[4] = {
+            {glyph->u0, glyph->v1}, {glyph->u0, glyph->v0}, {glyph->u1, glyph->v0}, {glyph->u1, glyph->v1}};
         Quad(p, uv, color);
         ++m_Glyphs;
     }
 }
 
-void UiRenderer::DrawWorldLabels(const std::vector<ui::Text*>& labels, const Camera& camera, const Matrix4& viewProjection) {
+void UiRenderer::DrawWorldLabels(const std::vector<ui::Text*>& labels, const Camera& camera,
+                                 const Matrix4& viewProjection) {
     if (labels.empty()) return;
     const Transform& eye = camera.transform();
     const Vector3 right = eye.Right(), up = eye.Up(), forward = eye.Forward();
@@ -333,11 +353,11 @@ void UiRenderer::DrawWorldLabels(const std::vector<ui::Text*>& labels, const Cam
         if (!camera.orthographic && depth <= camera.nearClipPlane) continue;
         const Vector3 scale = t.LossyScale();
         // The label's plane faces the camera; its own rotation is ignored, its scale kept.
-        const Matrix4 toWorld(Vector4(right * scale.x, 0.0f), Vector4(up * scale.y, 0.0f), Vector4(forward * scale.z, 0.0f),
-                              Vector4(position, 1.0f));
-        const float pixelsPerWorld = camera.orthographic
-                                         ? height / (2.0f * std::max(camera.orthographicSize, 1e-3f))
-                                         : height / (2.0f * depth * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
+        const Matrix4 toWorld(Vector4(right * scale.x, 0.0f), Vector4(up * scale.y, 0.0f),
+                              Vector4(forward * scale.z, 0.0f), Vector4(position, 1.0f));
+        const float pixelsPerWorld =
+            camera.orthographic ? height / (2.0f * std::max(camera.orthographicSize, 1e-3f))
+                                : height / (2.0f * depth * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
         const float alpha = ui::CanvasGroup::Inherited(text->gameObject()).alpha;
         DrawText(*text, alpha, toWorld, pixelsPerWorld * std::abs(scale.y), State{}, true);
     }
@@ -356,8 +376,8 @@ void UiRenderer::Quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], const Color
     Triangle(p[0], p[2], p[3], uv[0], uv[2], uv[3], c);
 }
 
-void UiRenderer::Triangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector2& ua, const Vector2& ub,
-                          const Vector2& uc, const Color& color) {
+void UiRenderer::Triangle(const Vector3& a, const Vector3& b, const Vector3& c, const Vector2& ua,
+                          const Vector2& ub, const Vector2& uc, const Color& color) {
     m_Vertices.push_back({a.x, a.y, a.z, ua.x, ua.y, color.r, color.g, color.b, color.a});
     m_Vertices.push_back({b.x, b.y, b.z, ub.x, ub.y, color.r, color.g, color.b, color.a});
     m_Vertices.push_back({c.x, c.y, c.z, uc.x, uc.y, color.r, color.g, color.b, color.a});
@@ -388,7 +408,8 @@ void UiRenderer::Flush() {
     glBindTexture(GL_TEXTURE_2D, m_State.texture != 0 ? m_State.texture : m_Textures.White().id);
     glBindVertexArray(m_Vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_Buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_Vertices.size() * sizeof(Vertex)), m_Vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_Vertices.size() * sizeof(Vertex)),
+                 m_Vertices.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_Vertices.size()));
     glBindVertexArray(0);
     ++m_DrawCalls;

@@ -38,7 +38,8 @@ public:
 
     bool Init();
     void DrawCanvases(int width, int height);
-    void DrawWorldLabels(const std::vector<ui::Text*>& labels, const Camera& camera, const Matrix4& viewProjection);
+    void DrawWorldLabels(const std::vector<ui::Text*>& labels, const Camera& camera,
+                         const Matrix4& viewProjection);
 
     int DrawCalls() const { return m_DrawCalls; }
     int Glyphs() const { return m_Glyphs; }
