@@ -256,9 +256,9 @@ void BM_RunnerScene(benchmark::State& state) {
     std::unique_ptr<engine::Mesh> body = engine::Primitives::Capsule(Vector3(0.4f, 1.0f, 0.4f), 10, 6);
     for (int i = 0; i < 300; ++i) {
         engine::GameObject* p = engine::GameObject::Create("Passenger");
-        // NOLINTNEXTLINE(bugprone-integer-division): rows of fifteen, a whole number each
-        p->transform().SetPosition(Vector3(static_cast<float>(i % 15) * 0.5f - 3.5f, 0.5f,
-                                           8.0f + static_cast<float>(i / 15) * 0.6f));
+        const int row = i / 15;  // rows of fifteen
+        p->transform().SetPosition(
+            Vector3(static_cast<float>(i % 15) * 0.5f - 3.5f, 0.5f, 8.0f + static_cast<float>(row) * 0.6f));
         p->AddComponent<engine::MeshFilter>()->SetSharedMesh(body.get());
         p->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(&passenger);
     }

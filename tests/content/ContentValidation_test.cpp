@@ -620,9 +620,10 @@ TEST_P(Layout, UpgradeRowFitsTheLowerThirdAndTheLiftedHintClearsIt) {
     EXPECT_GE(row.width, 3 * 264 * scale - 1) << "the row did not lay out its three buttons";
     EXPECT_TRUE(Inside(row, engine::Screen::safeArea())) << "clear of the home bar: " << Describe(row);
     // Below a third of the screen height touches are left to the upgrade buttons; above it they start the
-    // bus, even on a button greyed out for want of money. NOLINTNEXTLINE(bugprone-integer-division): the game
-    // splits touches at a whole-pixel third too
-    EXPECT_LE(row.yMax(), static_cast<float>(engine::Screen::height() / 3)) << Describe(row);
+    // bus, even on a button greyed out for want of money. The game splits touches at a whole-pixel
+    // third too.
+    const int third = engine::Screen::height() / 3;
+    EXPECT_LE(row.yMax(), static_cast<float>(third)) << Describe(row);
     for (const char* id : {"Length", "Width", "Income"})
         EXPECT_TRUE(Inside(RectOf("Upgrade", std::string("Buttons/") + id), row)) << id;
 

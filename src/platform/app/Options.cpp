@@ -134,7 +134,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(text)) return result;
             double seconds = 0;
             if (!ParseSeconds(text, seconds)) {
-                result.error = arg + " needs a number of seconds from 0 to 600, not '" + text + "'";
+                result.error = arg;
+                result.error += " needs a number of seconds from 0 to 600, not '" + text + "'";
                 return result;
             }
             (arg == "--ad-countdown" ? o.adCountdown : o.adLoadSeconds) = seconds;

@@ -92,9 +92,8 @@ TEST_F(SceneRendering, ManyRenderersOfOneMeshCostOneDrawEvenWithTheirOwnColours)
     std::unique_ptr<engine::Mesh> body = engine::Primitives::Capsule(Vector3(0.4f, 1.0f, 0.4f), 8, 4);
     for (int i = 0; i < 300; ++i) {
         engine::GameObject* p = engine::GameObject::Create("Passenger");
-        // NOLINTNEXTLINE(bugprone-integer-division): rows of twenty, a whole number each
-        p->transform().SetPosition(
-            Vector3(static_cast<float>(i % 20) - 10.0f, 0, static_cast<float>(i / 20)));
+        const int row = i / 20;  // rows of twenty
+        p->transform().SetPosition(Vector3(static_cast<float>(i % 20) - 10.0f, 0, static_cast<float>(row)));
         p->AddComponent<engine::MeshFilter>()->SetSharedMesh(body.get());
         auto* r = p->AddComponent<engine::MeshRenderer>();
         r->SetSharedMaterial(&shared);
@@ -113,9 +112,10 @@ TEST_F(SceneRendering, ObjectsWithTheirOwnCopyOfOnePrimitiveShareOneDraw) {
     MakeCamera(Vector3(0, 5, -30));
     engine::Material& shared = MakeMaterial(Color{0.9f, 0.5f, 0.2f, 1});
     // As content builds them: every object its own primitive mesh of the same shape.
-    // NOLINTNEXTLINE(bugprone-integer-division): rows of twenty, a whole number each
-    for (int i = 0; i < 200; ++i)
-        MakeCube(Vector3(static_cast<float>(i % 20) - 10.0f, 0, static_cast<float>(i / 20)), shared, 0.5f);
+    for (int i = 0; i < 200; ++i) {
+        const int row = i / 20;  // rows of twenty
+        MakeCube(Vector3(static_cast<float>(i % 20) - 10.0f, 0, static_cast<float>(row)), shared, 0.5f);
+    }
     MakeCube(Vector3(0, 3, 0), shared, 0.8f);  // another shape: another draw
     RenderFrame();
     const engine::gl::FrameStats& stats = renderer->Stats();

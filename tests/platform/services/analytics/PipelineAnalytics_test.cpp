@@ -243,7 +243,7 @@ TEST(PipelineAnalytics, AFullDiskLosesNothingAndIsLoggedOnce) {
     collector.SetMode(TestCollector::Mode::Error500);  // nothing leaves until the disk is full
     engine::World world;
     Pipeline p("pipeline-full", collector.Url());
-    p.settings.maxQueueBytes = 48 * 1024;
+    p.settings.maxQueueBytes = std::int64_t{48} * 1024;
     engine::PipelineAnalytics& a = p.Make();
     engine::LogCapture log;
     const std::string padding(200, 'x');
