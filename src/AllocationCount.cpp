@@ -22,16 +22,48 @@ std::uint64_t AllocationCount() {
 
 }  // namespace crowdbus
 
-// The array and nothrow forms forward to these by default; over-aligned blocks keep the
-// library's own functions and are not counted (the game makes none per frame).
-[[gnu::noinline]] void* operator new(std::size_t size) {
+// Every plain, array and nothrow form is replaced, not only the two the others forward to by
+// default: a sanitizer runtime replaces each form itself, and a block from its nothrow new must
+// not reach our free. Over-aligned blocks keep the library's own pair and are not counted (the
+// game makes none per frame).
+namespace {
+
+void* CountedAllocate(std::size_t size) noexcept {
     g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    if (void* block = CountedAllocate(size)) return block;
     throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t size) {
+    if (void* block = CountedAllocate(size)) return block;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return CountedAllocate(size);
+}
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return CountedAllocate(size);
 }
 [[gnu::noinline]] void operator delete(void* block) noexcept {
     std::free(block);
 }
+[[gnu::noinline]] void operator delete[](void* block) noexcept {
+    std::free(block);
+}
 [[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+[[gnu::noinline]] void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
+[[gnu::noinline]] void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+[[gnu::noinline]] void operator delete[](void* block, const std::nothrow_t&) noexcept {
     std::free(block);
 }

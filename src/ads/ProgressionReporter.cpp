@@ -3,6 +3,7 @@
 #include "ads/GAInitializer.h"
 #include "flow/game/LevelManager.h"
 #include "platform/core/Fields.h"
+#include "platform/core/MathUtil.h"
 
 void ProgressionReporter::Start() {
     engine::Ref<ProgressionReporter> self(this);
@@ -15,7 +16,8 @@ void ProgressionReporter::Start() {
         if (reporter == nullptr || level == reporter->m_Level) return;
         reporter->m_Level = level;
         reporter->m_Finished = false;
-        GAInitializer::NewProgressionEvent(engine::ProgressionStatus::Start, level + 1);
+        // A damaged store can hold the largest level number; the report saturates with it.
+        GAInitializer::NewProgressionEvent(engine::ProgressionStatus::Start, engine::SaturatingAdd(level, 1));
     });
 }
 
@@ -30,7 +32,8 @@ void ProgressionReporter::Finish(bool won) {
     if (m_Finished || m_Level < 0) return;
     m_Finished = true;
     GAInitializer::NewProgressionEvent(
-        won ? engine::ProgressionStatus::Complete : engine::ProgressionStatus::Fail, m_Level + 1);
+        won ? engine::ProgressionStatus::Complete : engine::ProgressionStatus::Fail,
+        engine::SaturatingAdd(m_Level, 1));
 }
 
 CROWDBUS_REGISTER_COMPONENT(ProgressionReporter, CROWDBUS_FIELD(ProgressionReporter, m_WinEvent),
