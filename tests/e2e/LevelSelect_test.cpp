@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/GameProcess.h"
+#include "support/ScreenRegions.h"
 
 namespace {
 
@@ -19,9 +20,6 @@ using namespace gametest;
 
 // In the interface's reference units (1080 x 1920 from the top-left), read from
 // assets/Resources/UI/Setting.json; the 540 x 960 window shows them at half size.
-struct Spot {
-    int x, y;
-};
 constexpr Spot kGear{96, 90};
 // The gear's row is drawn 1.3 times its size: the level list's button slides out 240 x 1.3 below.
 constexpr Spot kLevelsBtn{96, 402};  // Setting.json: SettingBtn/LevelsBtn
@@ -36,41 +34,11 @@ constexpr Spot Row(int row) {
     return {540, kViewportTop + 65 + row * kRowPitch};
 }
 
-struct Region {
-    int x, y, w, h;
-};
-
-Region Around(const VirtualDisplay& d, Spot s, int halfWidth, int halfHeight) {
-    const int x = s.x * d.WindowWidth() / 1080, y = s.y * d.WindowHeight() / 1920;
-    return {x - halfWidth, y - halfHeight, 2 * halfWidth, 2 * halfHeight};
-}
-
 int Px(const VirtualDisplay& d, int x) {
     return x * d.WindowWidth() / 1080;
 }
 int Py(const VirtualDisplay& d, int y) {
     return y * d.WindowHeight() / 1920;
-}
-
-double MeanDiff(const Image& a, const Image& b, Region r) {
-    double sum = 0;
-    int n = 0;
-    for (int y = r.y; y < r.y + r.h; ++y)
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            if (x < 0 || y < 0 || x >= a.width || y >= a.height || x >= b.width || y >= b.height) continue;
-            const Rgb p = a.At(x, y), q = b.At(x, y);
-            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
-            n += 3;
-        }
-    return n > 0 ? sum / n : 0.0;
-}
-
-int Count(const Image& image, Region r, const std::function<bool(Rgb)>& match) {
-    int n = 0;
-    for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, image.height); ++y)
-        for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, image.width); ++x)
-            n += match(image.At(x, y)) ? 1 : 0;
-    return n;
 }
 
 bool CardWhite(Rgb c) {

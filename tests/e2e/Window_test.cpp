@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "support/GameProcess.h"
+#include "support/ScreenRegions.h"
 
 namespace {
 
@@ -21,9 +22,6 @@ using namespace gametest;
 // Where things are, in the interface's reference units (1080 x 1920, from the top-left corner),
 // read from the templates under assets/Resources/UI/. The default 540 x 960 window shows them at
 // half size.
-struct Spot {
-    int x, y;
-};
 constexpr Spot kGear{96, 90};  // Setting.json: SettingBtn
 // The gear's row is drawn at 1.3 times its size, so its buttons sit 80 and 160 x 1.3 below it.
 constexpr Spot kHapticsBtn{96, 194};     // SettingBtn/VibratorBtn, once the gear has opened it
@@ -33,39 +31,8 @@ constexpr Spot kRoadAhead{540, 1240};    // open road between the hint and the b
 constexpr Spot kSpecialSheet{540, 960};  // Special.json: Scroll View, 880 x 1080 around the centre
 constexpr Spot kCoin{792, 90};           // Main.json: MoneyBg/MoneyRect
 
-struct Region {
-    int x, y, w, h;
-};
-
-Region Around(const VirtualDisplay& d, Spot s, int halfWidth, int halfHeight) {
-    const int x = s.x * d.WindowWidth() / 1080, y = s.y * d.WindowHeight() / 1920;
-    return {x - halfWidth, y - halfHeight, 2 * halfWidth, 2 * halfHeight};
-}
-
 void ClickAt(VirtualDisplay& d, Spot s) {
     d.Click(s.x * d.WindowWidth() / 1080, s.y * d.WindowHeight() / 1920);
-}
-
-// Mean absolute difference of the colour channels of two pictures over a region (0..255).
-double MeanDiff(const Image& a, const Image& b, Region r) {
-    double sum = 0;
-    int n = 0;
-    for (int y = r.y; y < r.y + r.h; ++y)
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            if (x < 0 || y < 0 || x >= a.width || y >= a.height || x >= b.width || y >= b.height) continue;
-            const Rgb p = a.At(x, y), q = b.At(x, y);
-            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
-            n += 3;
-        }
-    return n > 0 ? sum / n : 0.0;
-}
-
-int Count(const Image& image, Region r, const std::function<bool(Rgb)>& match) {
-    int n = 0;
-    for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, image.height); ++y)
-        for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, image.width); ++x)
-            n += match(image.At(x, y)) ? 1 : 0;
-    return n;
 }
 
 // The bus's paint and the coin's gold.

@@ -1,0 +1,50 @@
+// Places on the game's screen in the interface's reference units (1080 x 1920 from the top-left),
+// and what end-to-end tests measure over a region of a screenshot.
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+#include "support/GameProcess.h"
+
+namespace gametest {
+
+struct Spot {
+    int x, y;
+};
+
+struct Region {
+    int x, y, w, h;
+};
+
+// A box of window pixels around a spot.
+inline Region Around(const VirtualDisplay& d, Spot s, int halfWidth, int halfHeight) {
+    const int x = s.x * d.WindowWidth() / 1080, y = s.y * d.WindowHeight() / 1920;
+    return {x - halfWidth, y - halfHeight, 2 * halfWidth, 2 * halfHeight};
+}
+
+// Mean absolute difference of the colour channels of two pictures over a region (0..255).
+inline double MeanDiff(const Image& a, const Image& b, Region r) {
+    double sum = 0;
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            if (x < 0 || y < 0 || x >= a.width || y >= a.height || x >= b.width || y >= b.height) continue;
+            const Rgb p = a.At(x, y), q = b.At(x, y);
+            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+            n += 3;
+        }
+    return n > 0 ? sum / n : 0.0;
+}
+
+// How many pixels of a region match.
+inline int Count(const Image& image, Region r, const std::function<bool(Rgb)>& match) {
+    int n = 0;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, image.height); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, image.width); ++x)
+            n += match(image.At(x, y)) ? 1 : 0;
+    return n;
+}
+
+}  // namespace gametest
