@@ -203,7 +203,7 @@ void GuidePanel::Unregister() {
     MOLVE::Manager::UpdateExtend::Remove(this);
 }
 
-void GuidePanel::Suspend() {
+void GuidePanel::StandDown() {
     Unregister();
     m_MaskFade.Kill();
     if (auto* rigid = Rigid.Get()) rigid->SetEnabled(false);
@@ -212,18 +212,15 @@ void GuidePanel::Suspend() {
         mask->Active(false);
     }
     HideBlockers();
+}
+
+void GuidePanel::Suspend() {
+    StandDown();
     if (auto* group = DialogGroup.Get()) group->SetAlpha(0);
 }
 
 void GuidePanel::EndGuide() {
-    Unregister();
-    m_MaskFade.Kill();
-    if (auto* rigid = Rigid.Get()) rigid->SetEnabled(false);
-    if (auto* mask = Mask.Get()) {
-        mask->StopAnim();
-        mask->Active(false);
-    }
-    HideBlockers();
+    StandDown();
     MOLVE::Manager::GuideManager::Instance()->NextGuide(0.3f);
 }
 

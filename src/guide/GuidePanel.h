@@ -52,6 +52,8 @@ public:
 
 private:
     void Unregister();
+    // Stops listening and hides the spotlight, its hit box and the tap blockers.
+    void StandDown();
     void PlaceBlockers(const engine::Rect& screenRect);
     void HideBlockers();
     bool RayHitsRigid(engine::Vector2 screenPoint) const;
