@@ -204,7 +204,9 @@ TEST_P(WindowLayout, TheHintAndTheUpgradeRowLeaveTheWaitingBusInView) {
     const LayoutCase& c = GetParam();
     const std::string prefs = R"({"format": "crowdbus-kvstore", "version": 1, "values": {"Level": )"
                               R"({"type": "int", "value": )" +
-                              std::to_string(c.storedLevel) + "}}}";
+                              std::to_string(c.storedLevel) +
+                              // The tutorial's shade would darken the waiting bus; this is about layout.
+                              R"(}, "GuideIndexKey": {"type": "int", "value": 4}}})";
     Start(std::string("window_layout_") + c.name, {"--window", c.window}, prefs);
     const Image waiting = Shot(std::string("e2e_layout_") + c.name + ".png");
     const int before = VisibleBus(waiting);
