@@ -86,8 +86,10 @@ TEST(Bench, PlaysTheDemoAndReportsEachLevel) {
         EXPECT_LE(r.p99Ms, r.worstMs);
         EXPECT_GE(r.allocsPerFrame, 0.0);
         EXPECT_GT(r.buildMs, 0.0);
-        // Wall per game second and the real-time factor are two views of one figure.
-        EXPECT_NEAR(r.msPerSecond * r.realtime, 1000.0, 20.0);
+        // Wall per game second and the real-time factor are two views of one figure, equal up to
+        // the rounding of the printed columns (the factor is a whole number, ms/s has two decimals).
+        const double printedError = 0.5 / r.realtime + 0.005 / r.msPerSecond;
+        EXPECT_NEAR(r.msPerSecond * r.realtime, 1000.0, 1000.0 * printedError * 1.05 + 1.0);
     }
     const std::vector<std::string> summary = Lines(bench.out, "bench: median realtime");
     ASSERT_EQ(summary.size(), 1u) << bench.out;
