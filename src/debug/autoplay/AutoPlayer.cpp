@@ -221,6 +221,11 @@ void AutoPlayer::BeginLevel(int level) {
     m_CollectPressed = false;
     m_Multiplier = 1;
     m_DriftChangeFrame = -1;
+    m_EndAboard = -1;
+    m_EndCapacity = 0;
+    m_NeedForDouble = 0;
+    m_NeedForTop = 0;
+    m_TopValue = 0;
     m_MoneyAtStart = MOLVE::Manager::MoneyManager::Instance()->Currency();
 }
 
@@ -255,6 +260,7 @@ void AutoPlayer::Shop() {
         m_NextActionFrame = frame + kFramesBetweenPurchases;
         return;
     }
+    m_MoneyAfterShop = MOLVE::Manager::MoneyManager::Instance()->Currency();
     PressDriveFinger();
     m_Phase = Phase::Driving;
     m_DriveStartFrame = frame;
@@ -282,6 +288,10 @@ void AutoPlayer::Drive() {
         return;
     }
     if (bus->EndForward()) {
+        if (const auto* container = bus->Container(); container != nullptr && m_EndAboard < 0) {
+            m_EndAboard = container->PassengerCount();
+            m_EndCapacity = container->Capacity();
+        }
         ReleaseDriveFinger();
         return;
     }
@@ -443,6 +453,19 @@ void AutoPlayer::CountDeliveries() {
         m_Delivered += station->LastCount();
         if (station->LastCount() > 0) ++m_StationsVisited;
     }
+    // A row of the end is reached with passengers left over from every row before it.
+    m_TopValue = 0;
+    for (const Station* station : m_Stations)
+        if (const RoadEndStation* end = station->EndStation())
+            m_TopValue = std::max(m_TopValue, end->Value());
+    m_NeedForDouble = 1;
+    m_NeedForTop = 1;
+    for (const Station* station : m_Stations) {
+        const RoadEndStation* end = station->EndStation();
+        if (end == nullptr) continue;
+        if (end->Value() < 1.95f) m_NeedForDouble += station->Count();
+        if (end->Value() < m_TopValue - 0.05f) m_NeedForTop += station->Count();
+    }
 }
 
 void AutoPlayer::Report() {
@@ -478,6 +501,19 @@ void AutoPlayer::Report() {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_WallStart).count();
         std::fprintf(m_Timing, "level %lld: %.0f ms wall\n", m_Level + 1LL, ms);
+        // The cheapest upgrade still to buy, against the balance the reward left.
+        long long price = -1;
+        for (const auto& entry : MOLVE::Manager::UpgradeManager::Instance()->upgradeMap()) {
+            const MOLVE::Manager::UpgradeBase* upgrade = entry.second.get();
+            if (upgrade != nullptr && !upgrade->ReachMaxLevel() && (price < 0 || upgrade->cost() < price))
+                price = upgrade->cost();
+        }
+        std::fprintf(
+            m_Timing,
+            "balance level %lld: money after upgrades %d, money %d, next upgrade price %lld, end row "
+            "aboard %d of capacity %d, x2.0 needs %d, top x%.1f needs %d\n",
+            m_Level + 1LL, m_MoneyAfterShop, money, price, m_EndAboard, m_EndCapacity, m_NeedForDouble,
+            static_cast<double>(m_TopValue), m_NeedForTop);
     }
 }
 

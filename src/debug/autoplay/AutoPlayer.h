@@ -107,6 +107,14 @@ private:
     std::int64_t m_DriveStartFrame = 0;
     float m_Multiplier = 1;
     bool m_CollectPressed = false;
+    // What a balance check needs beside the per-level line: the balance once the upgrade row is done,
+    // the bus as the end row begins, and what the end row asks for its rows.
+    int m_MoneyAfterShop = 0;
+    int m_EndAboard = -1;  // -1: the end row was not reached
+    int m_EndCapacity = 0;
+    int m_NeedForDouble = 0;  // aboard at the end row to reach its x2.0 row
+    int m_NeedForTop = 0;
+    float m_TopValue = 0;
 
     int m_LevelsCollected = 0;
     int m_UpgradesBoughtTotal = 0;
