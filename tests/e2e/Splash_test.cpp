@@ -15,9 +15,9 @@ namespace {
 
 using namespace gametest;
 
-// UI/Splash.json: the title 300 below the centre and the bus standing 86 below it.
-constexpr Spot kTitle{540, 1260};
-constexpr Spot kBus{540, 880};
+// UI/Splash.json: the title 190 below the centre and the bus standing 14 above it.
+constexpr Spot kTitle{540, 1150};
+constexpr Spot kBus{540, 780};
 
 bool TitleYellow(Rgb c) {
     return c.r > 220 && c.g > 170 && c.g < 225 && c.b < 100;

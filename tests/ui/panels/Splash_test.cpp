@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "flow/game/SplashPolicy.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Resources.h"
+#include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/panels/LoadingPanel.h"
@@ -143,5 +146,61 @@ TEST(SplashContent, TheShippedCardIsShortAndFadesAsAWhole) {
     EXPECT_GT(card->m_Duration, 0.0f);
     EXPECT_LE(card->m_Duration + card->m_FadeTime, 2.0f) << "a splash, not a wait";
 }
+
+}  // namespace
+
+namespace {
+
+struct ScreenShape {
+    const char* name;
+    int width, height;
+};
+
+// The card's bus, title, tagline and hint each whole on screen and apart, upright or on its side.
+class SplashLayout : public ::testing::TestWithParam<ScreenShape> {};
+
+TEST_P(SplashLayout, ItsPartsSitApartOnScreen) {
+    engine::World world;
+    engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
+    engine::Screen::SetSize(GetParam().width, GetParam().height);
+    SplashPolicy::Allow(true);
+    engine::GameObject* root = engine::Instantiate(*engine::Resources::LoadTemplate("UI/[UIManager]"));
+    engine::ui::Canvas* canvas = root->GetComponentInChildren<engine::ui::Canvas>(true);
+    ASSERT_NE(canvas, nullptr);
+    engine::GameObject* card =
+        engine::Instantiate(*engine::Resources::LoadTemplate("UI/Splash"), &canvas->transform());
+    ASSERT_TRUE(card->ActiveInHierarchy());
+    world.Step();
+    engine::ui::Canvas::ForceUpdateCanvases();
+    const engine::Rect screen{0, 0, static_cast<float>(GetParam().width),
+                              static_cast<float>(GetParam().height)};
+    const char* parts[] = {"Bus", "Title", "Tagline", "Hint"};
+    std::vector<engine::Rect> rects;
+    for (const char* part : parts) {
+        const engine::Transform* found = card->transform().Find(part);
+        ASSERT_NE(found, nullptr) << part;
+        const engine::Rect r = found->gameObject().GetComponent<engine::ui::RectTransform>()->ScreenRect();
+        EXPECT_GE(r.x, screen.x) << part;
+        EXPECT_GE(r.y, screen.y) << part;
+        EXPECT_LE(r.xMax(), screen.xMax()) << part;
+        EXPECT_LE(r.yMax(), screen.yMax()) << part;
+        rects.push_back(r);
+    }
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        for (std::size_t j = i + 1; j < rects.size(); ++j) {
+            const engine::Rect& a = rects[i];
+            const engine::Rect& b = rects[j];
+            const bool overlap = a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+            EXPECT_FALSE(overlap) << parts[i] << " and " << parts[j];
+        }
+    engine::Screen::SetSize(1080, 1920);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SplashLayout,
+                         ::testing::Values(ScreenShape{"Phone", 1080, 1920}, ScreenShape{"Tall", 1080, 2340},
+                                           ScreenShape{"Tablet", 1536, 2048},
+                                           ScreenShape{"Landscape", 1920, 1080},
+                                           ScreenShape{"WideWindow", 960, 540}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
