@@ -40,7 +40,7 @@ void HitReaction::Play(const HitLook& look) {
                 const engine::Material* shared = renderer->GetSharedMaterial(slot);
                 // A see-through part (a shadow, glass) lit up reads as a glow, not a knock.
                 if (shared == nullptr || shared->transparent) continue;
-                m_Lit.push_back({engine::Ref<engine::MeshRenderer>(renderer), slot, shared->emission});
+                m_Lit.push_back({engine::Ref<engine::MeshRenderer>(renderer), slot, shared->color});
             }
         }
     }
@@ -72,8 +72,9 @@ void HitReaction::Show(float elapsed) {
         if (renderer == nullptr) continue;
         engine::Material* own = renderer->GetMaterial(lit.slot);
         if (own == nullptr) continue;
-        own->emission = {lit.rest.r + m_Look.flash.r * level, lit.rest.g + m_Look.flash.g * level,
-                         lit.rest.b + m_Look.flash.b * level, lit.rest.a};
+        engine::Color tint = engine::Color::Lerp(lit.rest, m_Look.flash, level * m_Look.flash.a);
+        tint.a = lit.rest.a;
+        own->color = tint;
     }
 }
 
@@ -83,7 +84,7 @@ void HitReaction::Rest() {
     for (Lit& lit : m_Lit) {
         engine::MeshRenderer* renderer = lit.renderer.Get();
         if (renderer == nullptr || !renderer->HasInstance(lit.slot)) continue;
-        renderer->GetMaterial(lit.slot)->emission = lit.rest;
+        renderer->GetMaterial(lit.slot)->color = lit.rest;
     }
 }
 

@@ -15,7 +15,8 @@ struct HitLook {
     float shake = 0.12f;                          // furthest offset, in units
     float shakeSeconds = 0.35f;                   // <= 0: no shake
     int shakeVibrato = 5;                         // swings to either side over the shake
-    engine::Color flash{1.0f, 0.3f, 0.2f, 1.0f};  // light added to the meshes at the knock
+    // The meshes' colour at the knock: its alpha says how far toward it they go (1: all the way).
+    engine::Color flash{1.0f, 0.3f, 0.2f, 0.75f};
     float flashSeconds = 0.3f;                    // <= 0: no flash
 };
 
@@ -41,7 +42,7 @@ private:
     struct Lit {
         engine::Ref<engine::MeshRenderer> renderer;
         int slot = 0;
-        engine::Color rest;
+        engine::Color rest;  // the colour it had before the first knock
     };
     void Show(float elapsed);
     void Rest();

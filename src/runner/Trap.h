@@ -24,7 +24,8 @@ public:
     float hitShake = 0.12f;  // the bus's visual swings this far, in units, dying away
     float hitShakeSeconds = 0.35f;
     int hitShakeVibrato = 5;
-    engine::Color hitFlash{1.0f, 0.3f, 0.2f, 1.0f};  // light added to the bus, fading out
+    // The bus's colour at the hit, fading back; the alpha says how far toward it (1: all the way).
+    engine::Color hitFlash{1.0f, 0.3f, 0.2f, 0.75f};
     float hitFlashSeconds = 0.3f;
     // Each thrown-out passenger is seen flung this far from the trap over `flingSeconds`, on top
     // of the toss its body flies.

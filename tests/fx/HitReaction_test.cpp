@@ -21,7 +21,7 @@ HitLook Look() {
     look.shake = 0.2f;
     look.shakeSeconds = 0.4f;
     look.shakeVibrato = 4;
-    look.flash = {1.0f, 0.5f, 0.25f, 1.0f};
+    look.flash = {0.0f, 0.0f, 1.0f, 0.5f};  // halfway to blue
     look.flashSeconds = 0.2f;
     return look;
 }
@@ -86,7 +86,7 @@ protected:
             {"name", "Part"},
             {"components",
              {{{"type", "engine::MeshFilter"}, {"primitive", "Box"}},
-              {{"type", "engine::MeshRenderer"}, {"materials", {"asset:Materials/Bus/HeadLight"}}}}}};
+              {{"type", "engine::MeshRenderer"}, {"materials", {"asset:Materials/Bus/Body"}}}}}};
         const nlohmann::json shadow = {
             {"name", "Shadow"},
             {"components",
@@ -106,14 +106,14 @@ protected:
             visual->transform().Find("Shadow")->gameObject().GetComponent<engine::MeshRenderer>();
         ASSERT_NE(partRenderer, nullptr);
         ASSERT_NE(shadowRenderer, nullptr);
-        rest = partRenderer->sharedMaterial()->emission;
+        rest = partRenderer->sharedMaterial()->color;
         world.Step(0.02f);
     }
     // Steps `seconds` of game time in 0.02 s frames.
     void Run(float seconds) {
         for (float t = 0; t < seconds - 1e-4f; t += 0.02f) world.Step(0.02f);
     }
-    engine::Color PartLight() const { return partRenderer->sharedMaterial()->emission; }
+    engine::Color PartColour() const { return partRenderer->sharedMaterial()->color; }
 
     engine::World world;
     engine::GameObject* visual = nullptr;
@@ -123,25 +123,29 @@ protected:
     engine::Color rest;
 };
 
-TEST_F(HitReactionTest, AKnockShakesAndLightsTheNodeThenPutsEverythingBack) {
+TEST_F(HitReactionTest, AKnockShakesAndTintsTheNodeThenPutsEverythingBack) {
     const engine::Vector3 home = visual->transform().LocalPosition();
-    const engine::Material* content = engine::Resources::Load<engine::Material>("Materials/Bus/HeadLight");
+    const engine::Material* content = engine::Resources::Load<engine::Material>("Materials/Bus/Body");
     ASSERT_NE(content, nullptr);
     reaction->Play(Look());
     EXPECT_TRUE(reaction->Playing());
-    EXPECT_GT(PartLight().r, rest.r + 0.5f) << "lit at the knock";
+    // Halfway to blue at the knock, its own alpha kept.
+    EXPECT_NEAR(PartColour().r, rest.r * 0.5f, 1e-4f);
+    EXPECT_NEAR(PartColour().b, (rest.b + 1.0f) * 0.5f, 1e-4f);
+    EXPECT_EQ(PartColour().a, rest.a);
     Run(0.06f);
     EXPECT_GT(glm::length(visual->transform().LocalPosition() - home), 0.01f);
-    EXPECT_GT(PartLight().g, rest.g) << "still fading";
+    EXPECT_GT(PartColour().b, rest.b + 0.05f) << "still fading";
+    EXPECT_LT(PartColour().b, (rest.b + 1.0f) * 0.5f);
     Run(0.2f);  // the flash is over, the shake is not
-    EXPECT_EQ(PartLight(), rest);
+    EXPECT_EQ(PartColour(), rest);
     EXPECT_TRUE(reaction->Playing());
     Run(0.2f);
     EXPECT_FALSE(reaction->Playing());
     EXPECT_EQ(visual->transform().LocalPosition(), home);
-    EXPECT_EQ(PartLight(), rest);
+    EXPECT_EQ(PartColour(), rest);
     // The part drew its own copy; the content's material and the see-through shadow were left alone.
-    EXPECT_EQ(content->emission, rest);
+    EXPECT_EQ(content->color, rest);
     EXPECT_FALSE(shadowRenderer->HasInstance(0));
 }
 
@@ -151,7 +155,7 @@ TEST_F(HitReactionTest, AKnockDuringAnotherStartsAgainAndStillComesHome) {
     Run(0.1f);
     ASSERT_NE(visual->transform().LocalPosition(), home);
     reaction->Play(Look());
-    EXPECT_GT(PartLight().r, rest.r + 0.5f) << "full again";
+    EXPECT_NEAR(PartColour().b, (rest.b + 1.0f) * 0.5f, 1e-4f) << "full again";
     Run(0.3f);
     EXPECT_TRUE(reaction->Playing()) << "timed from the second knock";
     Run(0.2f);
@@ -166,7 +170,7 @@ TEST_F(HitReactionTest, SwitchedOffMidShakeItRestsAtOnce) {
     visual->SetActive(false);
     EXPECT_FALSE(reaction->Playing());
     EXPECT_EQ(visual->transform().LocalPosition(), home);
-    EXPECT_EQ(PartLight(), rest);
+    EXPECT_EQ(PartColour(), rest);
 }
 
 TEST_F(HitReactionTest, PausedTimeHoldsTheLook) {
