@@ -30,21 +30,29 @@ float HitReaction::FlashLevel(const HitLook& look, float elapsed) {
     return (1.0f - u) * (1.0f - u);
 }
 
-void HitReaction::Play(const HitLook& look) {
-    if (!m_Collected) {
-        m_Collected = true;
-        std::vector<engine::MeshRenderer*> renderers;
-        gameObject().GetComponentsInChildren(renderers, true);
-        for (engine::MeshRenderer* renderer : renderers) {
-            for (int slot = 0; slot < renderer->MaterialCount(); ++slot) {
-                const engine::Material* shared = renderer->GetSharedMaterial(slot);
-                // A see-through part (a shadow, glass) lit up reads as a glow, not a knock.
-                if (shared == nullptr || shared->transparent) continue;
-                m_Lit.push_back({engine::Ref<engine::MeshRenderer>(renderer), slot, shared->color});
-            }
+void HitReaction::Awake() {
+    // Everything a knock needs is made here, with the level, so a knock itself allocates nothing.
+    std::vector<engine::MeshRenderer*> renderers;
+    gameObject().GetComponentsInChildren(renderers, true);
+    for (engine::MeshRenderer* renderer : renderers) {
+        for (int slot = 0; slot < renderer->MaterialCount(); ++slot) {
+            const engine::Material* shared = renderer->GetSharedMaterial(slot);
+            // A see-through part (a shadow, glass) tinted reads as a glow, not a knock.
+            if (shared == nullptr || shared->transparent) continue;
+            const engine::Material* own = renderer->GetMaterial(slot);
+            m_Lit.push_back({engine::Ref<engine::MeshRenderer>(renderer), slot, own->color});
         }
     }
-    if (!Playing()) m_RestPosition = transform().LocalPosition();
+}
+
+void HitReaction::Play(const HitLook& look) {
+    if (!Playing()) {
+        // Whatever colour the parts have been given since is what they return to.
+        m_RestPosition = transform().LocalPosition();
+        for (Lit& lit : m_Lit)
+            if (engine::MeshRenderer* renderer = lit.renderer.Get())
+                if (const engine::Material* own = renderer->GetMaterial(lit.slot)) lit.rest = own->color;
+    }
     m_Look = look;
     m_Elapsed = 0.0f;
     Show(0.0f);

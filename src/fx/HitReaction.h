@@ -12,12 +12,12 @@ class MeshRenderer;
 
 // How a knock looks: a sideways shake that dies away and a flash of colour that fades.
 struct HitLook {
-    float shake = 0.12f;                          // furthest offset, in units
-    float shakeSeconds = 0.35f;                   // <= 0: no shake
-    int shakeVibrato = 5;                         // swings to either side over the shake
+    float shake = 0.12f;         // furthest offset, in units
+    float shakeSeconds = 0.35f;  // <= 0: no shake
+    int shakeVibrato = 5;        // swings to either side over the shake
     // The meshes' colour at the knock: its alpha says how far toward it they go (1: all the way).
     engine::Color flash{1.0f, 0.3f, 0.2f, 0.75f};
-    float flashSeconds = 0.3f;                    // <= 0: no flash
+    float flashSeconds = 0.3f;  // <= 0: no flash
 };
 
 // Shakes and flashes its own node and the meshes under it when knocked. It moves nothing but its
@@ -36,13 +36,14 @@ public:
     void Update() override;
 
 protected:
+    void Awake() override;
     void OnDisable() override;
 
 private:
     struct Lit {
         engine::Ref<engine::MeshRenderer> renderer;
         int slot = 0;
-        engine::Color rest;  // the colour it had before the first knock
+        engine::Color rest;  // the colour it had before the knock
     };
     void Show(float elapsed);
     void Rest();
@@ -50,6 +51,5 @@ private:
     HitLook m_Look;
     float m_Elapsed = -1.0f;  // below zero while still
     engine::Vector3 m_RestPosition{0.0f, 0.0f, 0.0f};
-    std::vector<Lit> m_Lit;  // filled at the first knock, kept for every later one
-    bool m_Collected = false;
+    std::vector<Lit> m_Lit;  // found when made, kept for every knock
 };
