@@ -262,7 +262,7 @@ TEST_F(LevelContentTest, TheAuthoredLevelsUseEveryPlacedKindAndGetHarder) {
     std::vector<int> hazards;
     std::vector<float> lengths;
     int crowdsFirst = 0;
-    for (int n = 1; n <= 20; ++n) {
+    for (int n = 1; n <= 30; ++n) {
         const std::string path = (n < 10 ? "Levels/Level0" : "Levels/Level") + std::to_string(n);
         auto* level = engine::Resources::Load<LevelDefinition>(path);
         ASSERT_NE(level, nullptr) << path;
@@ -303,12 +303,15 @@ TEST_F(LevelContentTest, TheAuthoredLevelsUseEveryPlacedKindAndGetHarder) {
         ASSERT_NE(station, nullptr) << tile;
         EXPECT_EQ(station->side, side) << tile;
     }
-    // Harder as they go: longer roads, no hazards at first, more of them in the second ten.
+    // Harder as they go: roads never shorter than the level before (whole tiles, so some levels
+    // share a length) and far longer at the end, no hazards at first, more of them later on.
     for (std::size_t i = 1; i < lengths.size(); ++i)
-        EXPECT_GT(lengths[i], lengths[i - 1]) << "level " << i + 1;
+        EXPECT_GE(lengths[i], lengths[i - 1]) << "level " << i + 1;
+    EXPECT_GE(lengths.back(), 2 * lengths.front());
     EXPECT_GT(crowdsFirst, 0);
     EXPECT_LT(hazards.front(), hazards.back());
-    int firstTen = 0, secondTen = 0;
-    for (std::size_t i = 0; i < hazards.size(); ++i) (i < 10 ? firstTen : secondTen) += hazards[i];
-    EXPECT_GT(secondTen, firstTen);
+    int tens[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < hazards.size(); ++i) tens[i / 10] += hazards[i];
+    EXPECT_GT(tens[1], tens[0]);
+    EXPECT_GT(tens[2], tens[0]);
 }
