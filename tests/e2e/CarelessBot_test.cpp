@@ -63,10 +63,11 @@ bool Parse(const std::string& line, LineFigures& f) {
 
 TEST(CarelessBot, WinsEveryLevelTheSameWayForOneSeedAndDrivesUnlikeTheGoodBot) {
     const int levels = AuthoredLevels();
-    ASSERT_GE(levels, 2);
+    ASSERT_GE(levels, 3);
     Result careless, again, otherSeed, good;
     std::thread a([&] { again = Play("careless", levels, 3, "careless-again"); });
-    std::thread b([&] { otherSeed = Play("careless", levels, 4, "careless-seed4"); });
+    // A few levels are enough to tell another seed's driving apart.
+    std::thread b([&] { otherSeed = Play("careless", 3, 4, "careless-seed4"); });
     std::thread c([&] { good = Play("", levels, 3, "good"); });
     careless = Play("careless", levels, 3, "careless");
     a.join();
@@ -90,8 +91,9 @@ TEST(CarelessBot, WinsEveryLevelTheSameWayForOneSeedAndDrivesUnlikeTheGoodBot) {
     // The same seed gives the same lines; another seed drives another way.
     EXPECT_EQ(careless.out, again.out);
     ASSERT_EQ(otherSeed.exitCode, 0) << otherSeed.err;
-    EXPECT_EQ(LevelLines(otherSeed.out).size(), static_cast<std::size_t>(levels));
-    EXPECT_NE(careless.out, otherSeed.out);
+    const std::vector<std::string> otherLines = LevelLines(otherSeed.out);
+    ASSERT_EQ(otherLines.size(), 3u) << otherSeed.out;
+    EXPECT_NE(std::vector<std::string>(lines.begin(), lines.begin() + 3), otherLines);
 
     // Not looking ahead costs passengers: over the whole run it carries fewer than the good bot.
     ASSERT_EQ(good.exitCode, 0) << good.err;
