@@ -191,7 +191,7 @@ def build(number, width, teaches, plan):
         "asset": "Korvane::Runner::LevelDefinition",
         "Teaches": teaches,
         "LevelLength": length,
-        "LevelWidth": width,
+        "LevelWidth": float(width),
         "StartTemplate": "res:Prefabs/StartMarker",
         "EndTemplate": "res:Prefabs/EndMarker",
         "Spawnables": sorted(lv.items, key=lambda e: (e["Position"][2], e["Position"][0])),
