@@ -206,8 +206,9 @@ def P(text, **args):
 def plans():
     B = lambda letter, **args: [(letter, args)]
     return [
-        (5, "Crowds of each size: steer into them to fill the bus; stations pay for who gets off",
-         P("c") + B("C") + P("c") + B("C") + B("C", sizes="LML") + B("F", guarded=False)),
+        (5, "Crowds of each size: steer into them to fill the bus; stations pay for who gets off; "
+            "one pair of add gates shows what comes next",
+         P("c") + B("C") + P("c") + B("C") + B("+", a=2, b=4) + B("F", guarded=False)),
         (5, "Add gates, for length and for width: the bigger bus carries more to the end row",
          P("C") + B("+", a=3, b=6) + P("C") + B("+", a=2, b=8) + P("C") + B("+", a=4, b=8) + B("F", guarded=False)),
         (5, "Subtract gates: read the sign and take the add gate of each pair",

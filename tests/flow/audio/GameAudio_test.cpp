@@ -154,8 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- the sounds of a level -----------------------------------------------------------------
 
 TEST_F(GameAudioTest, ALevelPlayedByTheBotSoundsItsBoardingGatesCoinsAndJingle) {
-    // The second level: the first one has crowds only.
-    Boot(1);
+    Boot(0);
     Korvane::Gameplay::AutoPlayer bot(input, nullptr);
     SilentAudio().ClearLog();
     for (int frame = 0; frame < 60 * 600 && bot.LevelsCollected() < 1; ++frame) {
