@@ -19,6 +19,10 @@
     loading.hidden = true;
     page.failure = text;
   }
+  function missingFile(name, detail) {
+    fail("A file of the game could not be loaded (" + name + (detail ? ": " + detail : "") +
+      "). Reload the page; if it stays, the site is incomplete.");
+  }
   function note(text) {
     notice.textContent = text;
     notice.hidden = false;
@@ -66,7 +70,8 @@
       syncing = false;
       if (error) {
         storageOk = false;
-        note("Progress cannot be saved: the browser's storage is full or refused (" + error + ").");
+        var full = error.name === "QuotaExceededError" || /quota/i.test(String(error));
+        note("Progress cannot be saved: the browser's storage is " + (full ? "full" : "refused") + " (" + error + ").");
       } else {
         page.saved++;
       }
@@ -89,7 +94,7 @@
   window.addEventListener("error", function (event) {
     var text = String(event.message || event.error || "unknown error");
     if (/NetworkError|Not Found|crowdbus\.data|\.wasm/.test(text)) {
-      fail("A file of the game could not be loaded (" + text + "). Reload the page; if it stays, the site is incomplete.");
+      missingFile(/\.wasm/.test(text) ? "crowdbus.wasm" : "crowdbus.data", text);
     } else if (!page.failure) {
       fail("The game stopped: " + text);
     }
@@ -152,14 +157,16 @@
       }
     },
     onAbort: function (what) {
-      fail("The game stopped: " + what);
+      // The runtime gives up on a wasm that could not be fetched with a message about fetching.
+      if (/fetching of the wasm|prepare wasm|\.wasm/.test(String(what))) missingFile("crowdbus.wasm");
+      else if (!page.failure) fail("The game stopped: " + what);
     },
   };
 
   var script = document.createElement("script");
   script.src = "crowdbus.js";
   script.onerror = function () {
-    fail("A file of the game could not be loaded (crowdbus.js). Reload the page; if it stays, the site is incomplete.");
+    missingFile("crowdbus.js");
   };
   document.body.appendChild(script);
 })();
