@@ -59,6 +59,18 @@
     fail("This browser has no WebGL 2, which the game needs to draw. A current Chrome, Firefox or Safari has it.");
     return;
   }
+  // A browser names its renderer to the game only as "WebGL", so the desktop's choice of a smaller
+  // 3D view on a software rasteriser is made here, from the renderer the browser admits to.
+  if (query.has("render-scale")) {
+    args.push("--render-scale", query.get("render-scale"));
+  } else {
+    var info = probe.getExtension("WEBGL_debug_renderer_info");
+    var renderer = info ? String(probe.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
+    page.renderer = renderer;
+    if (/SwiftShader|llvmpipe|softpipe|Software/i.test(renderer)) args.push("--render-scale", "0.5");
+  }
+  var loseProbe = probe.getExtension("WEBGL_lose_context");
+  if (loseProbe) loseProbe.loseContext();
 
   // Saves: the game's data folder lives in IndexedDB; a changed frame's file is copied there.
   var syncing = false, syncAgain = false, storageOk = true;
