@@ -328,7 +328,10 @@ int main(int argc, char** argv) {
         engine::NullRenderer renderer;
         world.SetRenderer(&renderer);
         engine::ScriptedInput botInput;
-        Korvane::Gameplay::AutoPlayer bot(botInput, stdout, stderr);
+        Korvane::Gameplay::AutoPlayer bot(botInput, stdout, stderr,
+                                          options.carelessBot ? Korvane::Gameplay::AutoPlayer::Style::Careless
+                                                              : Korvane::Gameplay::AutoPlayer::Style::Good,
+                                          options.seed);
         if (options.autoplay) world.SetInputSource(&botInput);
         // What the F1 overlay shows of the game; read only while it is visible.
         engine::DebugOverlay::AddLine([] {

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
+#include <utility>
 
 #include "support/GameProcess.h"
 
@@ -45,6 +48,28 @@ inline int Count(const Image& image, Region r, const std::function<bool(Rgb)>& m
         for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, image.width); ++x)
             n += match(image.At(x, y)) ? 1 : 0;
     return n;
+}
+
+// The window's picture once two shots `gapMs` apart agree by `same` (a fade or tween has ended,
+// the next frame is drawn): a slow machine can take far longer than a fixed pause. Empty when the
+// picture never settles within the timeout.
+inline Image SettledShot(const VirtualDisplay& d, const std::function<bool(const Image&, const Image&)>& same,
+                         double timeoutSeconds, int gapMs = 150) {
+    Image before = d.WindowShot();
+    Image settled;
+    WaitFor(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+            Image now = d.WindowShot();
+            if (!before.Empty() && same(before, now)) {
+                settled = std::move(now);
+                return true;
+            }
+            before = std::move(now);
+            return false;
+        },
+        timeoutSeconds);
+    return settled;
 }
 
 }  // namespace gametest
