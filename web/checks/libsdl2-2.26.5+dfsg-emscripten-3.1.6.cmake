@@ -1,5 +1,5 @@
-# The configure checks' answers of SDL2 2.26.5 built with Emscripten 3.1.6 (as scripts/web builds it),
-# read by its configure step with -C instead of a test program each.
+# The configure checks' answers of SDL2 2.26.5 with Emscripten 3.1.6, as its checks found them; scripts/web passes this
+# file with -C, so each is read here instead of being a test program compiled and run.
 set(HAVE_ABS "1" CACHE INTERNAL "")
 set(HAVE_ACOS "1" CACHE INTERNAL "")
 set(HAVE_ACOSF "1" CACHE INTERNAL "")
