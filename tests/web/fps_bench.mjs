@@ -51,15 +51,23 @@ try {
     await page.waitForFunction(() => window.crowdbus && window.crowdbus.exitCode !== null,
       { timeout: 15 * 60000, polling: 500 });
     const times = await page.evaluate(() => window.crowdbusFrameTimes);
+    // The main thread's time in each of the last frames: the game's code and GL calls, the rest of
+    // a frame being the browser's compositing and rasterising (SwiftShader here).
+    const work = (await page.evaluate(() => {
+      const c = window.crowdbus;
+      const n = Math.min(c.workCount, c.workMs.length);
+      return Array.from(c.workMs.slice(0, n));
+    })).sort((a, b) => a - b);
     const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
     const seconds = (times[times.length - 1] - times[0]) / 1000;
     const result = { width, height, frames: gaps.length, seconds, fps: gaps.length / seconds,
       medianMs: percentile(gaps, 0.5), p90Ms: percentile(gaps, 0.9), p99Ms: percentile(gaps, 0.99),
-      worstMs: gaps[gaps.length - 1] };
+      worstMs: gaps[gaps.length - 1], mainThreadMedianMs: percentile(work, 0.5), mainThreadP90Ms: percentile(work, 0.9) };
     results.push(result);
     console.log(`${width}x${height}: ${result.fps.toFixed(1)} fps over ${seconds.toFixed(1)} s; frame ms median ` +
       `${result.medianMs.toFixed(1)}, p90 ${result.p90Ms.toFixed(1)}, p99 ${result.p99Ms.toFixed(1)}, ` +
-      `worst ${result.worstMs.toFixed(1)}`);
+      `worst ${result.worstMs.toFixed(1)}; main thread per frame median ${result.mainThreadMedianMs.toFixed(1)}, ` +
+      `p90 ${result.mainThreadP90Ms.toFixed(1)}`);
     await context.close();
   }
 } finally {

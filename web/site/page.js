@@ -11,7 +11,9 @@
   var saveDir = "/save";
   var started = performance.now();
   // What the game printed, for the browser test and anyone reading the console.
-  var page = (window.crowdbus = { lines: [], errors: [], firstFrameMs: -1, exitCode: null, saved: 0 });
+  var page = (window.crowdbus = { lines: [], errors: [], firstFrameMs: -1, exitCode: null, saved: 0,
+    // The main thread's share of the last frames (a ring), for the frame-rate benchmark.
+    workMs: new Float64Array(4096), workCount: 0 });
 
   function fail(text) {
     message.textContent = text;
@@ -160,6 +162,9 @@
       loading.hidden = true;
     },
     crowdbusSavesChanged: syncSaves,
+    crowdbusFrameWork: function (ms) {
+      page.workMs[page.workCount++ % page.workMs.length] = ms;
+    },
     onExit: function (code) {
       page.exitCode = code;
       syncSaves();
