@@ -72,4 +72,22 @@ inline Image SettledShot(const VirtualDisplay& d, const std::function<bool(const
     return settled;
 }
 
+// The splash card's navy (UI/Splash.json: Background, #1E2A38) over most of a picture: the card
+// is up. Nothing else the game draws is that colour over more than its labels' backs.
+inline bool SplashNavy(Rgb c) {
+    return std::abs(c.r - 30) < 14 && std::abs(c.g - 42) < 14 && std::abs(c.b - 56) < 14;
+}
+inline bool SplashOnScreen(const Image& shot) {
+    return !shot.Empty() &&
+           Count(shot, {0, 0, shot.width, shot.height}, SplashNavy) > shot.width * shot.height * 2 / 5;
+}
+
+// The HUD's labels (UI/Main.json: Hud/LevelTxt, 460 x 128 from 180 below the top, and the
+// figure of Hud/MoneyBg/MoneyCount at the right of its 300 x 100 box, 40 in from the top right).
+constexpr Spot kHudLevel{540, 244};
+constexpr Spot kHudMoney{930, 92};
+inline bool LabelWhite(Rgb c) {
+    return c.r > 225 && c.g > 225 && c.b > 225;
+}
+
 }  // namespace gametest
