@@ -111,14 +111,16 @@ std::string Joined(const std::vector<std::string>& lines) {
 class LevelContentTest : public ::testing::Test {
 protected:
     LevelContentTest() {
-        engine::Paths::SetAssetsDirectory(kAssets.string());
         m_Data = fs::temp_directory_path() / ("crowdbus-levels-" + std::to_string(::getpid()));
         fs::create_directories(m_Data);
-        engine::Paths::SetDataDirectory(m_Data.string());
+    }
+    engine::WorldConfig Config(const fs::path& assets = kAssets) const {
+        engine::WorldConfig config;
+        config.assetsDirectory = assets.string();
+        config.dataDirectory = m_Data.string();
+        return config;
     }
     ~LevelContentTest() override {
-        engine::Paths::SetAssetsDirectory("");
-        engine::Paths::SetDataDirectory("");
         std::error_code ignored;
         fs::remove_all(m_Data, ignored);
     }
@@ -136,7 +138,7 @@ std::string TestNameOf(const std::string& path) {
 }  // namespace
 
 TEST_P(AuthoredLevel, CanBeBuiltAndPlayed) {
-    engine::World world;
+    engine::World world(Config());
     const std::vector<std::string> problems = LevelProblems(GetParam());
     EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
@@ -158,8 +160,7 @@ TEST_F(LevelContentTest, EveryKindOfBrokenLevelIsCaught) {
             fs::create_directory_symlink(entry.path(), assets / "Resources" / entry.path().filename());
     for (const auto& entry : fs::directory_iterator(kFixtures / "levels"))
         fs::copy_file(entry.path(), assets / "Resources" / "Levels" / entry.path().filename());
-    engine::Paths::SetAssetsDirectory(assets.string());
-    engine::World world;
+    engine::World world(Config(assets));
 
     const struct {
         const char* level;
@@ -215,8 +216,7 @@ TEST_F(LevelContentTest, ABrokenTemplateIsBlamedOnceInItsOwnFileNotInTheLevelsTh
         group["components"][0]["range"]["max"] = 1e12;
         std::ofstream(prefabs / "PassengerGroup.json") << group.dump(1);
     }
-    engine::Paths::SetAssetsDirectory(assets.string());
-    engine::World world;
+    engine::World world(Config(assets));
 
     engine::LogCapture capture;
     std::vector<std::string> problems;
@@ -234,7 +234,7 @@ TEST_F(LevelContentTest, ABrokenTemplateIsBlamedOnceInItsOwnFileNotInTheLevelsTh
 }
 
 TEST_F(LevelContentTest, TheAuthoredLevelsUseEveryPlacedKindAndGetHarder) {
-    engine::World world;
+    engine::World world(Config());
     std::set<std::string> kinds;
     std::vector<int> hazards;
     std::vector<float> lengths;
