@@ -69,8 +69,8 @@ public:
     // member pointer of its own. C's type is registered first; a name the table lacks is logged
     // and left out.
     template <typename... A>
-    requires(std::is_base_of_v<Attribute, A>&&...) ClassTable& Field(const std::string& name,
-                                                                     A... attributes) {
+        requires(std::is_base_of_v<Attribute, A> && ...)
+    ClassTable& Field(const std::string& name, A... attributes) {
         const engine::FieldBase* field = FindRegisteredField(name);
         if (field == nullptr) {
             engine::Log::Error("Class table of '" + m_Info.FullName() + "': no registered field '" + name +
