@@ -13,6 +13,7 @@
 #include "flow/boot/RegisterAllTypes.h"
 #include "flow/boot/SequenceManager.h"
 #include "flow/game/LevelManager.h"
+#include "flow/game/SplashPolicy.h"
 #include "platform/app/FrameStats.h"
 #include "platform/app/Options.h"
 #include "platform/core/GameObject.h"
@@ -332,7 +333,10 @@ int main(int argc, char** argv) {
         engine::NullRenderer renderer;
         world.SetRenderer(&renderer);
         engine::ScriptedInput botInput;
-        Korvane::Gameplay::AutoPlayer bot(botInput, stdout, stderr);
+        Korvane::Gameplay::AutoPlayer bot(botInput, stdout, stderr,
+                                          options.carelessBot ? Korvane::Gameplay::AutoPlayer::Style::Careless
+                                                              : Korvane::Gameplay::AutoPlayer::Style::Good,
+                                          options.seed);
         if (options.autoplay) world.SetInputSource(&botInput);
         // What the F1 overlay shows of the game; read only while it is visible.
         engine::DebugOverlay::AddLine([] {
@@ -359,6 +363,9 @@ int main(int argc, char** argv) {
         engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
         engine::SceneManager::LoadScene(0);
 #if CROWDBUS_WINDOW
+        // The splash is for a person at the window: never for the bot or a screenshot run.
+        Korvane::Core::SplashPolicy::Allow(window != nullptr && !options.autoplay &&
+                                           options.screenshot.empty());
         if (window != nullptr) {
             if (options.autoplay) {
                 window->SetInputOverride(&botInput);

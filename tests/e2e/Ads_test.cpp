@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "support/GameProcess.h"
+#include "support/ScreenRegions.h"
 
 namespace {
 
@@ -16,9 +18,6 @@ using namespace gametest;
 namespace fs = std::filesystem;
 
 // Interface reference units (1080 x 1920 from the top-left), from the templates in assets/Resources/UI.
-struct Spot {
-    int x, y;
-};
 constexpr Spot kRoadAhead{540, 760};      // open road ahead of the bus, clear of the buttons
 constexpr Spot kCollect{540, 1270};       // Complete.json: GetBtn, 310 below the centre
 constexpr Spot kCollectGreen{330, 1270};  // GetBtn, left of its label
@@ -51,8 +50,16 @@ TEST(Ads, ACollectedRewardShowsTheTestAdOverThePausedGameUntilClosed) {
     ASSERT_TRUE(display.Ok()) << display.Error();
     const fs::path data = FreshDir("ads-window");
     const fs::path log = data / "crowdbus.log";
+    {
+        // The tutorial's spotlight would hold the next level's first touch; this is about the ad.
+        std::ofstream(data / "prefs.json")
+            << R"({"format": "crowdbus-kvstore", "version": 1, "values": {"GuideIndexKey": )"
+               R"({"type": "int", "value": 4}}})";
+    }
     GameProcess game({"--ad-countdown", "2", "--data-dir", data.string()}, display.GameEnv());
     ASSERT_TRUE(display.WaitForWindow(game.Pid())) << game.Err();
+    // The splash card goes first.
+    ASSERT_TRUE(WaitForText(log, "SplashScreen: closed", 20));
     // Past the loading bar; the first touch releases the bus, which drives the level to its end.
     std::this_thread::sleep_for(std::chrono::seconds(4));
     ClickAt(display, kRoadAhead);
@@ -65,12 +72,18 @@ TEST(Ads, ACollectedRewardShowsTheTestAdOverThePausedGameUntilClosed) {
     ASSERT_TRUE(WaitForText(log, "Loading ad Interstitial_Android from an end of level event", 20))
         << ReadText(log);
     ASSERT_TRUE(WaitForText(log, "Test ad: showing Interstitial_Android", 20)) << ReadText(log);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // faded in
-    const Image card = display.WindowShot();
-    SavePng(ArtefactPath("e2e_test_ad.png"), card);
-    EXPECT_TRUE(Near(At(display, card, kBadge), 0xFF, 0x8A, 0x3D))
-        << "no orange \"Test ad\" badge: e2e_test_ad.png";
-    EXPECT_TRUE(Near(At(display, card, kCardBody), 0xFF, 0xF6, 0xE5)) << "no card: e2e_test_ad.png";
+    // Faded in: the card is there and the picture around it holds still.
+    const bool cardShown = WaitFor(
+        [&] {
+            const Image shot = display.WindowShot();
+            return Near(At(display, shot, kBadge), 0xFF, 0x8A, 0x3D) &&
+                   Near(At(display, shot, kCardBody), 0xFF, 0xF6, 0xE5);
+        },
+        20);
+    const Image card = SettledShot(display, SameStrip, 20);
+    SavePng(ArtefactPath("e2e_test_ad.png"), display.WindowShot());
+    ASSERT_TRUE(cardShown) << "no orange \"Test ad\" badge on its card: e2e_test_ad.png";
+    ASSERT_FALSE(card.Empty()) << "the picture under the ad never held still";
 
     // Under the ad nothing moves, and a click on the game does not reach it.
     ClickAt(display, kRoadAhead);
@@ -80,19 +93,30 @@ TEST(Ads, ACollectedRewardShowsTheTestAdOverThePausedGameUntilClosed) {
     EXPECT_EQ(ReadText(log).find("Test ad: closed"), std::string::npos)
         << "closed before its button was pressed";
 
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // the countdown is over: the button is there
+    // The close button comes once the countdown is over; until then a click on its place does nothing.
+    const bool closed = WaitFor(
+        [&] {
+            ClickAt(display, kClose);
+            return WaitForText(log, "Test ad: closed Interstitial_Android [COMPLETED]", 0.5);
+        },
+        20);
     SavePng(ArtefactPath("e2e_test_ad_close.png"), display.WindowShot());
-    ClickAt(display, kClose);
-    ASSERT_TRUE(WaitForText(log, "Test ad: closed Interstitial_Android [COMPLETED]", 10)) << ReadText(log);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const Image after = display.WindowShot();
-    SavePng(ArtefactPath("e2e_test_ad_after.png"), after);
-    EXPECT_FALSE(Near(At(display, after, kBadge), 0xFF, 0x8A, 0x3D))
-        << "the ad stayed: e2e_test_ad_after.png";
+    ASSERT_TRUE(closed) << ReadText(log);
+    Image after;
+    const bool gone = WaitFor(
+        [&] {
+            after = display.WindowShot();
+            return !Near(At(display, after, kBadge), 0xFF, 0x8A, 0x3D);
+        },
+        10);
+    after = SettledShot(display, SameStrip, 20);
+    SavePng(ArtefactPath("e2e_test_ad_after.png"), display.WindowShot());
+    EXPECT_TRUE(gone) << "the ad stayed: e2e_test_ad_after.png";
+    ASSERT_FALSE(after.Empty()) << "the picture after the ad never held still";
     // The game goes on: the next level's first touch releases its bus.
     ClickAt(display, kRoadAhead);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_FALSE(SameStrip(after, display.WindowShot())) << "the game did not go on after the ad";
+    EXPECT_TRUE(WaitFor([&] { return !SameStrip(after, display.WindowShot()); }, 15))
+        << "the game did not go on after the ad";
     ASSERT_TRUE(game.Running());
     game.Stop();
     fs::remove_all(data);

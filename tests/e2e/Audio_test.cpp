@@ -200,7 +200,9 @@ TEST(Audio, TheMusicButtonSilencesTheLoopAndButtonsClick) {
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     };
 
-    wait(3.0);  // the loading bar, then the level waiting for its first touch
+    // The splash card, then the loading bar and the level waiting for its first touch.
+    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "SplashScreen: closed", 20));
+    wait(3.0);
     const std::size_t musicTo = mark();
     const std::size_t musicFrom = musicTo - Samples(1.0);
 

@@ -156,6 +156,8 @@ TEST(BrokenContentWindow, WithTheFirstLevelBrokenTheWindowShowsTheNextLevel) {
     GameProcess game({"--assets", assets.string(), "--data-dir", data.string()}, display.GameEnv());
     ASSERT_TRUE(display.WaitForWindow(game.Pid())) << game.Err();
 
+    // The splash card goes first.
+    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "SplashScreen: closed", 20));
     // Past the loading bar the level is drawn: road, bus and panels, not one flat colour.
     std::this_thread::sleep_for(std::chrono::seconds(4));
     const Image shot = display.WindowShot();

@@ -35,6 +35,8 @@ TEST(Launch, AWindowShowsTheLevelAndItsCloseButtonEndsTheGameCleanly) {
     EXPECT_EQ(display.WindowWidth(), 540);
     EXPECT_EQ(display.WindowHeight(), 960);
 
+    // The splash card goes first.
+    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "SplashScreen: closed", 20));
     // Past the loading bar (1.5 s) the level is drawn: road, bus and panels, not one flat colour.
     std::this_thread::sleep_for(std::chrono::seconds(4));
     const Image shot = display.WindowShot();

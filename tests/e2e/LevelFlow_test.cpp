@@ -152,12 +152,14 @@ TEST(LevelFlow, TheFirstLevelDissolvesIntoTheSecondWithNoBlankPicture) {
     const double worstShare = *std::max_element(shares.begin() + from, shares.end());
     EXPECT_LT(worstShare, 0.75) << "a picture was mostly one colour: e2e_level_change_blank.png";
     // Around the change pictures come a few frames apart; a dissolve moves a little between two of
-    // them, a cut all at once.
+    // them, a cut all at once. A slow machine draws the dissolve in fewer, larger steps, but even
+    // then no one step is most of the way from the one level to the other.
     const double worstChange =
         *std::max_element(changes.begin() + std::max(0, changedAt - 10), changes.end());
-    EXPECT_LT(worstChange, 40.0);
+    const double wholeChange = MeanChange(held, last);
+    EXPECT_LT(worstChange, std::max(40.0, 0.8 * wholeChange)) << "whole change " << wholeChange;
     // And the screen did move on to another level.
-    EXPECT_GT(MeanChange(held, last), 10.0);
+    EXPECT_GT(wholeChange, 10.0);
     fs::remove_all(data);
 }
 

@@ -97,10 +97,11 @@ protected:
                 const bool sky = Count(now, {0, 0, now.width, now.height / 4},
                                        [](Rgb c) { return c.b > 220 && c.g > 180 && c.r < 140; }) > 1000;
                 const bool bus = Count(now, {0, now.height / 4, now.width, now.height / 2}, BusYellow) > 500;
+                const bool card = SplashOnScreen(now);
                 const bool still = !last.Empty() && MeanDiff(last, now, Whole()) < 0.5;
                 last = std::move(now);
                 Sleep(0.25);
-                return !sky && bus && still;
+                return !card && !sky && bus && still;
             },
             timeoutSeconds);
     }
@@ -149,7 +150,7 @@ protected:
 
 TEST_F(LevelSelect, DragsTheListRefusesALockedLevelAndStartsAnUnlockedOne) {
     // Level 3 reached: levels 1 to 3 unlocked.
-    Start("level_select_play", StoreWith(IntEntry("Level", 2)));
+    Start("level_select_play", StoreWith(IntEntry("Level", 2) + ", " + IntEntry("GuideIndexKey", 4)));
     ASSERT_TRUE(Open()) << "the level list opens from the settings";
     const Image open = Shot("e2e_level_select_open.png");
     for (int row = 0; row < 3; ++row)
@@ -170,18 +171,21 @@ TEST_F(LevelSelect, DragsTheListRefusesALockedLevelAndStartsAnUnlockedOne) {
     display.Drag(Px(display, 540), Py(display, 1240), Px(display, 540), Py(display, 700), 8, 0.12);
     const Image released = Shot();
     EXPECT_GT(MeanDiff(open, released, list), 8.0) << "the rows moved with the finger";
-    Sleep(0.15);
-    EXPECT_GT(MeanDiff(released, Shot(), list), 1.0) << "and glide on after it";
-    Sleep(2.0);
-    const Image scrolled = Shot("e2e_level_select_scrolled.png");
+    EXPECT_TRUE(WaitFor([&] { return MeanDiff(released, Shot(), list) > 1.0; }, 3))
+        << "and glide on after it";
+    const auto listStill = [&](const Image& a, const Image& b) { return MeanDiff(a, b, list) < 0.2; };
+    const Image scrolled = SettledShot(display, listStill, 10, 250);
+    SavePng(ArtefactPath("e2e_level_select_scrolled.png"), scrolled);
+    ASSERT_FALSE(scrolled.Empty()) << "the list comes to rest";
     EXPECT_GT(Count(scrolled, list, LockedGrey), Count(open, list, LockedGrey))
         << "further down, more levels are locked";
 
     // Back to the top, then the second level.
     for (int i = 0; i < 3; ++i)
         display.Drag(Px(display, 540), Py(display, 480), Px(display, 540), Py(display, 1260), 12, 0.4);
-    Sleep(2.0);
-    EXPECT_LT(MeanDiff(open, Shot(), list), 3.0) << "the list springs back to its top";
+    EXPECT_TRUE(WaitFor([&] { return MeanDiff(open, Shot(), list) < 3.0; }, 10))
+        << "the list springs back to its top";
+    ASSERT_FALSE(SettledShot(display, listStill, 10, 250).Empty());
     ClickAt(Row(1));
     EXPECT_TRUE(WaitForText(data / "crowdbus.log", "LevelSelectionScreen: starting level 2", 5));
     EXPECT_TRUE(WaitFor([&] { return StoredInt(data, "Level") == 1; }, 5)) << "the level number follows";

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
+#include <utility>
 
 #include "support/GameProcess.h"
 
@@ -45,6 +48,46 @@ inline int Count(const Image& image, Region r, const std::function<bool(Rgb)>& m
         for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, image.width); ++x)
             n += match(image.At(x, y)) ? 1 : 0;
     return n;
+}
+
+// The window's picture once two shots `gapMs` apart agree by `same` (a fade or tween has ended,
+// the next frame is drawn): a slow machine can take far longer than a fixed pause. Empty when the
+// picture never settles within the timeout.
+inline Image SettledShot(const VirtualDisplay& d, const std::function<bool(const Image&, const Image&)>& same,
+                         double timeoutSeconds, int gapMs = 150) {
+    Image before = d.WindowShot();
+    Image settled;
+    WaitFor(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+            Image now = d.WindowShot();
+            if (!before.Empty() && same(before, now)) {
+                settled = std::move(now);
+                return true;
+            }
+            before = std::move(now);
+            return false;
+        },
+        timeoutSeconds);
+    return settled;
+}
+
+// The splash card's navy (UI/Splash.json: Background, #1E2A38) over most of a picture: the card
+// is up. Nothing else the game draws is that colour over more than its labels' backs.
+inline bool SplashNavy(Rgb c) {
+    return std::abs(c.r - 30) < 14 && std::abs(c.g - 42) < 14 && std::abs(c.b - 56) < 14;
+}
+inline bool SplashOnScreen(const Image& shot) {
+    return !shot.Empty() &&
+           Count(shot, {0, 0, shot.width, shot.height}, SplashNavy) > shot.width * shot.height * 2 / 5;
+}
+
+// The HUD's labels (UI/Main.json: Hud/LevelTxt, 460 x 128 from 180 below the top, and the
+// figure of Hud/MoneyBg/MoneyCount at the right of its 300 x 100 box, 40 in from the top right).
+constexpr Spot kHudLevel{540, 244};
+constexpr Spot kHudMoney{930, 92};
+inline bool LabelWhite(Rgb c) {
+    return c.r > 225 && c.g > 225 && c.b > 225;
 }
 
 }  // namespace gametest

@@ -44,6 +44,12 @@ constexpr float kReach = 1.6f;
 // Seconds the upgrade row needs to slide in before its buttons are where they will be tapped.
 constexpr int kShopSettleFrames = 75;
 constexpr int kFramesBetweenPurchases = 12;
+// The careless bot's course: how long it holds a choice, how often that choice is to go straight on,
+// and how fast it drifts, in road units a second.
+constexpr int kDriftMinFrames = 90;
+constexpr int kDriftMaxFrames = 270;
+constexpr float kStraightChance = 0.35f;
+constexpr float kDriftSpeed = 1.2f;
 // A level that is not won in ten minutes of game time has gone wrong; the bot gives up on it.
 constexpr int kMaxDriveFrames = 60 * 600;
 
@@ -90,8 +96,22 @@ float Worth(const engine::GameObject& object, bool hasRoom) {
 
 }  // namespace
 
-AutoPlayer::AutoPlayer(engine::ScriptedInput& input, std::FILE* out, std::FILE* timing)
-    : m_Input(input), m_Out(out), m_Timing(timing) {}
+AutoPlayer::AutoPlayer(engine::ScriptedInput& input, std::FILE* out, std::FILE* timing, Style style,
+                       std::uint32_t seed)
+    : m_Input(input),
+      m_Out(out),
+      m_Timing(timing),
+      m_Style(style),
+      m_RandomState(0x9E3779B97F4A7C15ULL ^ (static_cast<std::uint64_t>(seed) << 17)) {}
+
+float AutoPlayer::NextRandom() {
+    // splitmix64: the same numbers on every platform and standard library.
+    std::uint64_t z = (m_RandomState += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    return static_cast<float>(z >> 40) / static_cast<float>(1ULL << 24);
+}
 
 std::int64_t AutoPlayer::NextFrame() const {
     return engine::Time::frameCount() + 1;
@@ -149,6 +169,7 @@ void AutoPlayer::Tick() {
         ++m_NextActionFrame;
         ++m_DriveStartFrame;
         ++m_LaneFrame;
+        if (m_DriftChangeFrame >= 0) ++m_DriftChangeFrame;
         return;
     }
     auto* sequence = engine::FindObjectOfType<SequenceManager>();
@@ -199,6 +220,12 @@ void AutoPlayer::BeginLevel(int level) {
     m_UpgradesBought = 0;
     m_CollectPressed = false;
     m_Multiplier = 1;
+    m_DriftChangeFrame = -1;
+    m_EndAboard = -1;
+    m_EndCapacity = 0;
+    m_NeedForDouble = 0;
+    m_NeedForTop = 0;
+    m_TopValue = 0;
     m_MoneyAtStart = MOLVE::Manager::MoneyManager::Instance()->Currency();
 }
 
@@ -233,6 +260,7 @@ void AutoPlayer::Shop() {
         m_NextActionFrame = frame + kFramesBetweenPurchases;
         return;
     }
+    m_MoneyAfterShop = MOLVE::Manager::MoneyManager::Instance()->Currency();
     PressDriveFinger();
     m_Phase = Phase::Driving;
     m_DriveStartFrame = frame;
@@ -260,13 +288,24 @@ void AutoPlayer::Drive() {
         return;
     }
     if (bus->EndForward()) {
+        if (const auto* container = bus->Container(); container != nullptr && m_EndAboard < 0) {
+            m_EndAboard = container->PassengerCount();
+            m_EndCapacity = container->Capacity();
+        }
         ReleaseDriveFinger();
         return;
     }
     if (frame - m_DriveStartFrame > kMaxDriveFrames) return;
     const float maxX = bus->MaxXPosition();
     if (maxX <= 0) return;
-    if (frame - m_LaneFrame >= 6) {
+    if (m_Style == Style::Careless) {
+        if (m_DriftChangeFrame < 0) {
+            m_Lane = std::clamp(bus->TargetPosition(), -maxX, maxX);
+            m_DriftTarget = m_Lane;
+            m_DriftChangeFrame = frame;
+        }
+        m_Lane = DriftLane(bus->transform().Position(), maxX, frame);
+    } else if (frame - m_LaneFrame >= 6) {
         m_Lane = ChooseLane(bus->transform().Position(), maxX);
         m_LaneFrame = frame;
     }
@@ -292,17 +331,7 @@ float AutoPlayer::ChooseLane(const engine::Vector3& busPosition, float maxX) {
         targets[count++] = {p.x, worth * (1.0f - 0.6f * dz / kLookAhead)};
     };
     // A tutorial step that asks the bus to reach something outweighs everything else.
-    if (const auto* guide = m_Guide.Get()) {
-        const MOLVE::Manager::GuideInfo* info = guide->CurrentInfo();
-        const auto* system =
-            info != nullptr && !info->IsUIWorld() ? MOLVE::Manager::Guide3DSystem::Instance() : nullptr;
-        if (const engine::Transform* target =
-                system != nullptr && system->Running() ? system->target.Get() : nullptr) {
-            const float dz = target->Position().z - busPosition.z;
-            if (dz >= 0.5f && dz <= kLookAhead && count < 64)
-                targets[count++] = {target->Position().x, 60.0f};
-        }
-    }
+    if (float guideX = 0; GuideTarget(busPosition, guideX) && count < 64) targets[count++] = {guideX, 60.0f};
     // What the level placed, as the level manager lists it, instead of searching every scene at
     // every look-ahead.
     if (const auto* level = Korvane::Runner::LevelManager::Instance())
@@ -322,6 +351,36 @@ float AutoPlayer::ChooseLane(const engine::Vector3& busPosition, float maxX) {
         }
     }
     return bestX;
+}
+
+bool AutoPlayer::GuideTarget(const engine::Vector3& busPosition, float& x) const {
+    const auto* guide = m_Guide.Get();
+    const MOLVE::Manager::GuideInfo* info = guide != nullptr ? guide->CurrentInfo() : nullptr;
+    const auto* system =
+        info != nullptr && !info->IsUIWorld() ? MOLVE::Manager::Guide3DSystem::Instance() : nullptr;
+    const engine::Transform* target = system != nullptr && system->Running() ? system->target.Get() : nullptr;
+    if (target == nullptr) return false;
+    const float dz = target->Position().z - busPosition.z;
+    if (dz < 0.5f || dz > kLookAhead) return false;
+    x = target->Position().x;
+    return true;
+}
+
+float AutoPlayer::DriftLane(const engine::Vector3& busPosition, float maxX, std::int64_t frame) {
+    // The tutorial waits for the bus to reach what it points at; that much attention even a careless
+    // player pays.
+    if (float guideX = 0; GuideTarget(busPosition, guideX)) {
+        m_DriftTarget = std::clamp(guideX, -maxX, maxX);
+        m_DriftChangeFrame = frame + kDriftMinFrames;
+    } else if (frame >= m_DriftChangeFrame) {
+        // Hold the course, or wander towards a random spot across the road.
+        if (NextRandom() >= kStraightChance) m_DriftTarget = (NextRandom() * 2.0f - 1.0f) * maxX;
+        m_DriftChangeFrame =
+            frame + kDriftMinFrames +
+            static_cast<std::int64_t>(NextRandom() * static_cast<float>(kDriftMaxFrames - kDriftMinFrames));
+    }
+    const float step = kDriftSpeed / 60.0f;
+    return std::clamp(m_Lane + std::clamp(m_DriftTarget - m_Lane, -step, step), -maxX, maxX);
 }
 
 void AutoPlayer::Steer(float desiredX, float targetX, float maxX) {
@@ -394,6 +453,19 @@ void AutoPlayer::CountDeliveries() {
         m_Delivered += station->LastCount();
         if (station->LastCount() > 0) ++m_StationsVisited;
     }
+    // A row of the end is reached with passengers left over from every row before it.
+    m_TopValue = 0;
+    for (const Station* station : m_Stations)
+        if (const RoadEndStation* end = station->EndStation())
+            m_TopValue = std::max(m_TopValue, end->Value());
+    m_NeedForDouble = 1;
+    m_NeedForTop = 1;
+    for (const Station* station : m_Stations) {
+        const RoadEndStation* end = station->EndStation();
+        if (end == nullptr) continue;
+        if (end->Value() < 1.95f) m_NeedForDouble += station->Count();
+        if (end->Value() < m_TopValue - 0.05f) m_NeedForTop += station->Count();
+    }
 }
 
 void AutoPlayer::Report() {
@@ -429,6 +501,19 @@ void AutoPlayer::Report() {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_WallStart).count();
         std::fprintf(m_Timing, "level %lld: %.0f ms wall\n", m_Level + 1LL, ms);
+        // The cheapest upgrade still to buy, against the balance the reward left.
+        long long price = -1;
+        for (const auto& entry : MOLVE::Manager::UpgradeManager::Instance()->upgradeMap()) {
+            const MOLVE::Manager::UpgradeBase* upgrade = entry.second.get();
+            if (upgrade != nullptr && !upgrade->ReachMaxLevel() && (price < 0 || upgrade->cost() < price))
+                price = upgrade->cost();
+        }
+        std::fprintf(
+            m_Timing,
+            "balance level %lld: money after upgrades %d, money %d, next upgrade price %lld, end row "
+            "aboard %d of capacity %d, x2.0 needs %d, top x%.1f needs %d\n",
+            m_Level + 1LL, m_MoneyAfterShop, money, price, m_EndAboard, m_EndCapacity, m_NeedForDouble,
+            static_cast<double>(m_TopValue), m_NeedForTop);
     }
 }
 

@@ -28,11 +28,18 @@ namespace Korvane::Gameplay {
 // by dragging towards crowds and good gates and away from traps, buys the upgrades it can afford
 // through the upgrade buttons, and presses the collect button when the complete panel offers it.
 // It only reads the scene and writes touches; the game cannot tell it from a player.
+//
+// The careless style plays the same way except on the road: it steers without looking ahead, holding
+// its course or drifting slowly to a random side as its seed decides, as someone not paying attention
+// would. It still follows the tutorial, which lets nothing else through.
 class AutoPlayer {
 public:
+    enum class Style { Good, Careless };
+
     // Each finished level is reported as one line on `out` (null: silent). The line holds only
     // what the seed decides, so runs compare equal; the wall time of each level goes to `timing`.
-    AutoPlayer(engine::ScriptedInput& input, std::FILE* out, std::FILE* timing = nullptr);
+    AutoPlayer(engine::ScriptedInput& input, std::FILE* out, std::FILE* timing = nullptr,
+               Style style = Style::Good, std::uint32_t seed = 1);
 
     // Once per frame, before the world steps.
     void Tick();
@@ -54,6 +61,11 @@ private:
     void Drive();
     void Collect();
     float ChooseLane(const engine::Vector3& busPosition, float maxX);
+    // The tutorial's 3D target ahead of the bus, if a step asks the bus to reach one.
+    bool GuideTarget(const engine::Vector3& busPosition, float& x) const;
+    float DriftLane(const engine::Vector3& busPosition, float maxX, std::int64_t frame);
+    // A number in [0, 1) from the bot's own generator, so the game's draws stay as they are.
+    float NextRandom();
     void Steer(float desiredX, float targetX, float maxX);
     void PressDriveFinger();
     void ReleaseDriveFinger();
@@ -78,6 +90,10 @@ private:
     engine::Vector2 m_Finger{0, 0};
     float m_Lane = 0;
     std::int64_t m_LaneFrame = -1000;
+    Style m_Style;
+    std::uint64_t m_RandomState;
+    float m_DriftTarget = 0;
+    std::int64_t m_DriftChangeFrame = -1;  // -1: the drive has not begun yet
 
     // Per-level figures.
     int m_PeakAboard = 0;
@@ -91,6 +107,14 @@ private:
     std::int64_t m_DriveStartFrame = 0;
     float m_Multiplier = 1;
     bool m_CollectPressed = false;
+    // What a balance check needs beside the per-level line: the balance once the upgrade row is done,
+    // the bus as the end row begins, and what the end row asks for its rows.
+    int m_MoneyAfterShop = 0;
+    int m_EndAboard = -1;  // -1: the end row was not reached
+    int m_EndCapacity = 0;
+    int m_NeedForDouble = 0;  // aboard at the end row to reach its x2.0 row
+    int m_NeedForTop = 0;
+    float m_TopValue = 0;
 
     int m_LevelsCollected = 0;
     int m_UpgradesBoughtTotal = 0;

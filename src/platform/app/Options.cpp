@@ -43,7 +43,8 @@ std::string UsageText() {
            "  --seed S          seed of the game's random generator (default 1)\n"
            "  --data-dir DIR    where saves and logs go (default $XDG_DATA_HOME/Crowdbus)\n"
            "  --assets DIR      where the game's content is (default: the built-in assets folder)\n"
-           "  --autoplay        a bot plays the game (with --headless: the demo)\n"
+           "  --autoplay [BOT]  a bot plays the game (with --headless: the demo); BOT is good\n"
+           "                    (the default) or careless, which steers without looking ahead\n"
            "  --levels N        with --autoplay: stop after N levels won and collected\n"
            "  --bench           headless autoplay (20 levels unless --levels) that prints each\n"
            "                    level's real-time factor, frame times, allocations and build time\n"
@@ -88,8 +89,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return true;
         };
         const bool isFlag = arg == "--help" || arg == "-h" || arg == "--version" || arg == "--headless" ||
-                            arg == "--autoplay" || arg == "--bench" || arg == "--fps-log" ||
-                            arg == "--events";
+                            arg == "--bench" || arg == "--fps-log" || arg == "--events";
         if (isFlag && attached) {
             result.error = "option " + arg + " takes no value";
             return result;
@@ -115,6 +115,17 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             }
         } else if (arg == "--autoplay") {
             o.autoplay = true;
+            // The bot's name is optional: a following "good" or "careless" is it, anything else is
+            // the next option.
+            if (!attached && i + 1 < args.size() && (args[i + 1] == "good" || args[i + 1] == "careless"))
+                attached = args[++i];
+            if (attached) {
+                if (*attached != "good" && *attached != "careless") {
+                    result.error = "--autoplay takes good or careless, not '" + *attached + "'";
+                    return result;
+                }
+                o.carelessBot = *attached == "careless";
+            }
         } else if (arg == "--events") {
             o.events = true;
         } else if (arg == "--collector") {

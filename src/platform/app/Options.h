@@ -18,6 +18,8 @@ struct Options {
     std::string dataDir;
     std::string assetsDir;
     bool autoplay = false;  // a bot plays through the real panels and buttons
+    // --autoplay careless: the bot steers without looking ahead instead of playing well
+    bool carelessBot = false;
     int levels = -1;        // with --autoplay: stop after this many levels won and collected
     bool bench = false;     // --bench: headless autoplay that prints a table of per-level costs
     int windowWidth = 540;  // --window WxH, in screen points (portrait phone by default)

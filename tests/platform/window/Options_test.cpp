@@ -157,6 +157,39 @@ TEST(Options, VersionIsAFlag) {
     EXPECT_NE(engine::UsageText().find("--version"), std::string::npos);
 }
 
+struct BotCase {
+    std::vector<std::string> args;
+    bool careless;
+    int levels;  // what --levels after the bot's name still reads as
+};
+
+class BotChoice : public ::testing::TestWithParam<BotCase> {};
+
+TEST_P(BotChoice, NamesTheBotAndLeavesTheNextOptionAlone) {
+    const BotCase& c = GetParam();
+    const engine::ParseResult r = ParseOptions(c.args);
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.autoplay);
+    EXPECT_EQ(r.options.carelessBot, c.careless);
+    EXPECT_EQ(r.options.levels, c.levels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, BotChoice,
+                         ::testing::Values(BotCase{{"--autoplay"}, false, -1},
+                                           BotCase{{"--autoplay", "--levels", "2"}, false, 2},
+                                           BotCase{{"--autoplay", "careless", "--levels", "2"}, true, 2},
+                                           BotCase{{"--autoplay=careless", "--levels=3"}, true, 3},
+                                           BotCase{{"--autoplay", "good"}, false, -1},
+                                           BotCase{{"--autoplay=good"}, false, -1},
+                                           BotCase{{"--levels", "4", "--autoplay", "careless"}, true, 4}));
+
+TEST(Options, AnUnknownBotIsAnErrorAndTheUsageNamesTheCarelessOne) {
+    EXPECT_EQ(ParseOptions({"--autoplay=sloppy"}).error, "--autoplay takes good or careless, not 'sloppy'");
+    // A word that is not a bot's name is not taken as one.
+    EXPECT_EQ(ParseOptions({"--autoplay", "sloppy"}).error, "unknown option 'sloppy'");
+    EXPECT_NE(engine::UsageText().find("careless"), std::string::npos);
+}
+
 TEST(Options, BenchPlaysHeadlessAndOtherwiseStaysOff) {
     const engine::Options plain = ParseOptions({"--autoplay", "--headless"}).options;
     EXPECT_FALSE(plain.bench);
