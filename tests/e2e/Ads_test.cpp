@@ -59,7 +59,7 @@ TEST(Ads, ACollectedRewardShowsTheTestAdOverThePausedGameUntilClosed) {
     GameProcess game({"--ad-countdown", "2", "--data-dir", data.string()}, display.GameEnv());
     ASSERT_TRUE(display.WaitForWindow(game.Pid())) << game.Err();
     // Past the loading bar; the first touch releases the bus, which drives the level to its end.
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ASSERT_FALSE(WaitingLevelShot(display).Empty()) << "no level in view";
     ClickAt(display, kRoadAhead);
     const bool collectShown =
         WaitFor([&] { return Near(At(display, display.WindowShot(), kCollectGreen), 0x22, 0xA4, 0x47); }, 60);

@@ -72,4 +72,35 @@ inline Image SettledShot(const VirtualDisplay& d, const std::function<bool(const
     return settled;
 }
 
+// The loading screen's sky and the bus's paint.
+inline bool LoadingSky(Rgb c) {
+    return c.b > 220 && c.g > 180 && c.r < 140;
+}
+inline bool BusPaint(Rgb c) {
+    return c.r > 200 && c.g > 150 && c.g < 235 && c.b < 90;
+}
+
+// The window's picture once the loading screen is gone and the level stands still with the bus in
+// view, waiting for its first touch: a loaded machine takes far longer than the loading bar's time.
+// Empty when that never comes within the timeout.
+inline Image WaitingLevelShot(const VirtualDisplay& d, double timeoutSeconds = 60) {
+    Image last, level;
+    WaitFor(
+        [&] {
+            Image now = d.WindowShot();
+            const bool sky = Count(now, {0, 0, now.width, now.height / 4}, LoadingSky) > 1000;
+            const bool bus = Count(now, {0, now.height / 4, now.width, now.height / 2}, BusPaint) > 500;
+            const bool still = !last.Empty() && MeanDiff(last, now, {0, 0, now.width, now.height}) < 0.5;
+            if (!sky && bus && still) {
+                level = std::move(now);
+                return true;
+            }
+            last = std::move(now);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            return false;
+        },
+        timeoutSeconds);
+    return level;
+}
+
 }  // namespace gametest
