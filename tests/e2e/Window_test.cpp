@@ -342,7 +342,8 @@ TEST_F(WindowGame, GGivesMoneyAndClosingTheWindowEndsCleanlyWithTheStoreSaved) {
 TEST_F(WindowGame, TheSettingSwitchesChangeTheStoredValues) {
     Start("window_settings");
     ClickAt(display, kGear);
-    Sleep(1.0);  // the switches slide out
+    ASSERT_TRUE(WaitForSwitch(display, kHapticsBtn) && WaitForSwitch(display, kMusicBtn))
+        << "the switches slide out";
     ClickAt(display, kMusicBtn);
     ASSERT_TRUE(WaitFor([&] { return Stored(data, "MusicEnable", 0); }, 5)) << ReadText(data / "prefs.json");
     ClickAt(display, kMusicBtn);
@@ -358,7 +359,7 @@ TEST_F(WindowGame, TheSettingSwitchesChangeTheStoredValues) {
 TEST_F(WindowGame, TenTapsOnTheHapticsButtonOpenTheDebugPanel) {
     Start("window_special");
     ClickAt(display, kGear);
-    Sleep(1.0);  // the switches slide out
+    ASSERT_TRUE(WaitForSwitch(display, kHapticsBtn)) << "the switches slide out";
     const Image closed = Shot();
     const Region sheet = Around(display, kSpecialSheet, 150, 150);
     for (int i = 0; i < 9; ++i) {

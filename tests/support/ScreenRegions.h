@@ -103,4 +103,29 @@ inline Image WaitingLevelShot(const VirtualDisplay& d, double timeoutSeconds = 6
     return level;
 }
 
+// The settings' switches: teal discs with a white sign, sliding out below the gear.
+inline bool SwitchTeal(Rgb c) {
+    return c.g > 150 && c.b > 140 && c.r < 80;
+}
+
+// True once the switch drawn at `s` has slid into place: its disc fills the box around the spot
+// and holds still there. A click sent while it slides misses it.
+inline bool WaitForSwitch(const VirtualDisplay& d, Spot s, double timeoutSeconds = 20) {
+    const int half = std::max(4, 18 * d.WindowWidth() / 540);
+    const Region box = Around(d, s, half, half);
+    const int filled = box.w * box.h * 55 / 100;
+    Image last;
+    return WaitFor(
+        [&] {
+            Image now = d.WindowShot();
+            const bool there = Count(now, box, SwitchTeal) > filled;
+            const bool still = !last.Empty() && MeanDiff(last, now, box) < 1.0;
+            last = std::move(now);
+            if (there && still) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return false;
+        },
+        timeoutSeconds);
+}
+
 }  // namespace gametest
