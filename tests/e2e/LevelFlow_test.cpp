@@ -123,7 +123,9 @@ TEST(LevelFlow, TheFirstLevelDissolvesIntoTheSecondWithNoBlankPicture) {
     Image previous, held, last;
     std::vector<double> shares, changes;
     int changedAt = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+    // The bot's first level takes some 30 s; a loaded machine takes pictures far more slowly, and
+    // the loop ends once enough of them follow the change.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     while (std::chrono::steady_clock::now() < deadline && game.Running()) {
         const Image shot = display.WindowShot();
         if (shot.Empty()) continue;
