@@ -13,6 +13,7 @@
 #include "flow/boot/RegisterAllTypes.h"
 #include "flow/boot/SequenceManager.h"
 #include "flow/game/LevelManager.h"
+#include "flow/game/SplashPolicy.h"
 #include "platform/app/FrameStats.h"
 #include "platform/app/Options.h"
 #include "platform/core/GameObject.h"
@@ -358,6 +359,9 @@ int main(int argc, char** argv) {
         engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
         engine::SceneManager::LoadScene(0);
 #if CROWDBUS_WINDOW
+        // The splash is for a person at the window: never for the bot or a screenshot run.
+        Korvane::Core::SplashPolicy::Allow(window != nullptr && !options.autoplay &&
+                                           options.screenshot.empty());
         if (window != nullptr) {
             if (options.autoplay) {
                 window->SetInputOverride(&botInput);

@@ -7,8 +7,10 @@
 #
 # A frame can be moved with its variable, e.g. FRAME_STATION=830 tools/screenshots.sh; the
 # defaults fit the current first level (loading bar, waiting for the first touch, passengers
-# stepping out at a station, the end row, the complete panel offering its collect button) and the
-# third, whose multiply gates come in pairs (the bus nearing x2 beside ÷2, then ÷2 beside x3).
+# stepping out at a station, the end row, the complete panel offering its collect button), the
+# second under way with money in the HUD, and the third, whose multiply gates come in pairs (the
+# bus nearing x2 beside ÷2, then ÷2 beside x3). The splash card is a window's picture (screenshot
+# runs start without it): tests/e2e/Splash_test.cpp leaves it as e2e_splash.png.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 game="${CROWDBUS:-$root/build/release/crowdbus}"
@@ -45,6 +47,7 @@ shot level-start "${FRAME_START:-150}" & pids+=($!)
 shot station-stop "${FRAME_STATION:-820}" & pids+=($!)
 shot end-row "${FRAME_END:-1540}" & pids+=($!)
 shot complete-panel "${FRAME_COMPLETE:-1622}" & pids+=($!)
+shot hud-play "${FRAME_HUD:-700}" 2 4 374 & pids+=($!)
 shot mulgate-times "${FRAME_TIMES:-625}" 3 & pids+=($!)
 shot mulgate-divide "${FRAME_DIVIDE:-1110}" 3 & pids+=($!)
 # The tutorial: the arrows towards the first crowd, and the spotlight on the first upgrade one can afford.

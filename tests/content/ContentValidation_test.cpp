@@ -290,10 +290,10 @@ const std::vector<PanelViewCase>& Views() {
         {"UI/Fail",
          {{"Background/TipTxt", Control::Text}, {"AgainBtn", Control::Button}, {"FXParent", Control::Rect}}},
         {"UI/Main",
-         {{"LevelTxt", Control::Text},
+         {{"Hud/LevelTxt", Control::Text},
           {"Tip/TipRect", Control::Rect},
-          {"MoneyBg/MoneyRect", Control::Rect},
-          {"MoneyBg/MoneyCount", Control::Text}}},
+          {"Hud/MoneyBg/MoneyRect", Control::Rect},
+          {"Hud/MoneyBg/MoneyCount", Control::Text}}},
         {"UI/Setting",
          {{"SettingBtn/VibratorBtn/VDisableImg", Control::Image},
           {"SettingBtn/VibratorBtn", Control::Button},
@@ -587,8 +587,8 @@ TEST_P(Layout, HudStaysInTheSafeAreaWithTheSettingButtonsOut) {
     }
     engine::ui::Canvas::ForceUpdateCanvases();
     const Rect safe = engine::Screen::safeArea();
-    const std::vector<std::pair<std::string, std::string>> hud{{"Main", "LevelBg"},
-                                                               {"Main", "MoneyBg"},
+    const std::vector<std::pair<std::string, std::string>> hud{{"Main", "Hud/LevelBg"},
+                                                               {"Main", "Hud/MoneyBg"},
                                                                {"Main", "Tip/TipRect"},
                                                                {"Setting", "SettingBtn"},
                                                                {"Setting", "SettingBtn/VibratorBtn"},
@@ -605,7 +605,7 @@ TEST_P(Layout, HudStaysInTheSafeAreaWithTheSettingButtonsOut) {
                 << hud[j].second << " " << Describe(RectOf(hud[j].first, hud[j].second));
         }
     }
-    EXPECT_TRUE(Inside(RectOf("Main", "LevelTxt"), RectOf("Main", "LevelBg")))
+    EXPECT_TRUE(Inside(RectOf("Main", "Hud/LevelTxt"), RectOf("Main", "Hud/LevelBg")))
         << "the level number sits on its pill";
     // The two buttons slide out one below the other.
     EXPECT_FALSE(
@@ -641,8 +641,10 @@ TEST_P(Layout, UpgradeRowFitsTheLowerThirdAndTheLiftedHintClearsIt) {
 
 TEST_P(Layout, OverlaysLeaveTheHudUncovered) {
     // The main view and the gear draw above the complete and fail views, which are shown over them.
-    const std::vector<std::pair<std::string, std::string>> hud{
-        {"Main", "LevelBg"}, {"Main", "LevelTxt"}, {"Main", "MoneyBg"}, {"Setting", "SettingBtn"}};
+    const std::vector<std::pair<std::string, std::string>> hud{{"Main", "Hud/LevelBg"},
+                                                               {"Main", "Hud/LevelTxt"},
+                                                               {"Main", "Hud/MoneyBg"},
+                                                               {"Setting", "SettingBtn"}};
     const std::vector<std::pair<std::string, std::vector<std::string>>> overlays{
         {"Complete", {"Background", "EarnedValue", "GetBtn"}},
         {"Fail", {"Background", "FXParent", "AgainBtn"}}};
@@ -662,8 +664,8 @@ TEST_P(Layout, OverlaysLeaveTheHudUncovered) {
 TEST_P(Layout, LabelsFitTheirLongestValues) {
     ASSERT_NE(engine::ui::Font::Default(engine::ui::FontStyle::Bold), nullptr)
         << "fonts-dejavu-core is needed";
-    SetText("Main", "LevelTxt", "Level 999");
-    SetText("Main", "MoneyBg/MoneyCount", "9999999");
+    SetText("Main", "Hud/LevelTxt", "Level 999");
+    SetText("Main", "Hud/MoneyBg/MoneyCount", "9999999");
     SetText("Complete", "EarnedValue", "+   <sprite=0>9999");
     for (const char* id : {"Length", "Width", "Income"}) {
         SetText("Upgrade", std::string("Buttons/") + id + "/Name", id);
@@ -720,8 +722,8 @@ TEST_P(Layout, EachUpgradeButtonsPartsSitApartInsideIt) {
 // Sizes in canvas units as drawn (after auto-sizing), with the longest values in place: each view's
 // headline is its biggest text, details are smaller, and nothing is too small to read on a phone.
 TEST_P(Layout, TextSizesRankTheHeadlineAboveTheDetails) {
-    SetText("Main", "LevelTxt", "Level 999");
-    SetText("Main", "MoneyBg/MoneyCount", "9999999");
+    SetText("Main", "Hud/LevelTxt", "Level 999");
+    SetText("Main", "Hud/MoneyBg/MoneyCount", "9999999");
     SetText("Complete", "EarnedValue", "+   <sprite=0>9999");
     for (const char* id : {"Length", "Width", "Income"}) {
         SetText("Upgrade", std::string("Buttons/") + id + "/Level", "Level 40");
@@ -736,8 +738,8 @@ TEST_P(Layout, TextSizesRankTheHeadlineAboveTheDetails) {
         std::string view, bigger, smaller;
     };
     std::vector<Rank> ranks{
-        {"Main", "LevelTxt", "MoneyBg/MoneyCount"},
-        {"Main", "LevelTxt", "Tip/TipRect/Label"},
+        {"Main", "Hud/LevelTxt", "Hud/MoneyBg/MoneyCount"},
+        {"Main", "Hud/LevelTxt", "Tip/TipRect/Label"},
         {"Complete", "EarnedValue", "Background/TipTxt"},
         {"Complete", "Background/TipTxt", "GetBtn/Label"},
         {"Fail", "Background/TipTxt", "AgainBtn/Label"},

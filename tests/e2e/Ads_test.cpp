@@ -58,6 +58,8 @@ TEST(Ads, ACollectedRewardShowsTheTestAdOverThePausedGameUntilClosed) {
     }
     GameProcess game({"--ad-countdown", "2", "--data-dir", data.string()}, display.GameEnv());
     ASSERT_TRUE(display.WaitForWindow(game.Pid())) << game.Err();
+    // The splash card goes first.
+    ASSERT_TRUE(WaitForText(log, "SplashScreen: closed", 20));
     // Past the loading bar; the first touch releases the bus, which drives the level to its end.
     ASSERT_FALSE(WaitingLevelShot(display).Empty()) << "no level in view";
     ClickAt(display, kRoadAhead);

@@ -204,7 +204,8 @@ TEST(Audio, TheMusicButtonSilencesTheLoopAndButtonsClick) {
         EXPECT_TRUE(WaitFor([&] { return mark() >= to; }, 10 + 4 * seconds)) << "the recording stalled";
     };
 
-    // The loading bar, then the level waiting for its first touch.
+    // The splash card, then the loading bar and the level waiting for its first touch.
+    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "SplashScreen: closed", 20));
     ASSERT_FALSE(WaitingLevelShot(display).Empty()) << "no level in view";
     record(1.0);
     const std::size_t musicTo = mark();

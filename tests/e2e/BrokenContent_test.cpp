@@ -157,6 +157,8 @@ TEST(BrokenContentWindow, WithTheFirstLevelBrokenTheWindowShowsTheNextLevel) {
     GameProcess game({"--assets", assets.string(), "--data-dir", data.string()}, display.GameEnv());
     ASSERT_TRUE(display.WaitForWindow(game.Pid())) << game.Err();
 
+    // The splash card goes first.
+    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "SplashScreen: closed", 20));
     // Past the loading bar the level is drawn: road, bus and panels, not one flat colour.
     const Image shot = WaitingLevelShot(display);
     if (shot.Empty()) SavePng(ArtefactPath("e2e_broken_first_level.png"), display.WindowShot());

@@ -36,6 +36,8 @@ TEST(Launch, AWindowShowsTheLevelAndItsCloseButtonEndsTheGameCleanly) {
     EXPECT_EQ(display.WindowWidth(), 540);
     EXPECT_EQ(display.WindowHeight(), 960);
 
+    // The splash card goes first.
+    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "SplashScreen: closed", 20));
     // Past the loading bar the level is drawn: road, bus and panels, not one flat colour.
     const Image shot = WaitingLevelShot(display);
     if (shot.Empty()) SavePng(ArtefactPath("e2e_launch.png"), display.WindowShot());

@@ -97,10 +97,11 @@ protected:
                 const bool sky = Count(now, {0, 0, now.width, now.height / 4},
                                        [](Rgb c) { return c.b > 220 && c.g > 180 && c.r < 140; }) > 1000;
                 const bool bus = Count(now, {0, now.height / 4, now.width, now.height / 2}, BusYellow) > 500;
+                const bool card = SplashOnScreen(now);
                 const bool still = !last.Empty() && MeanDiff(last, now, Whole()) < 0.5;
                 last = std::move(now);
                 Sleep(0.25);
-                return !sky && bus && still;
+                return !card && !sky && bus && still;
             },
             timeoutSeconds);
     }

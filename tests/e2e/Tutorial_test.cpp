@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/GameProcess.h"
+#include "support/ScreenRegions.h"
 
 namespace {
 
@@ -151,8 +152,8 @@ protected:
             timeoutSeconds);
         return now;
     }
-    // Past the loading screen's sky, the bus in view, nothing moving: the level waits for its first
-    // touch. Empty when it never came.
+    // Past the splash card and the loading screen's sky, the bus in view, nothing moving: the level waits for
+    // its first touch. Empty when it never came.
     Image WaitingLevel(double timeoutSeconds = 40) {
         Image shot;
         const bool ok = WaitFor(
@@ -163,7 +164,7 @@ protected:
                 const int bus = CountWhere(shot, 0, shot.height / 4, shot.width, shot.height / 2, [](Rgb c) {
                     return c.r > 200 && c.g > 150 && c.g < 235 && c.b < 90;
                 });
-                return sky < 1000 && bus > 500;
+                return sky < 1000 && bus > 500 && !SplashOnScreen(shot);
             },
             timeoutSeconds);
         return ok ? shot : Image{};

@@ -104,8 +104,8 @@ protected:
         ASSERT_TRUE(WaitForText(data / "crowdbus.log", "Window ", 20));
         ASSERT_TRUE(WaitForLevel()) << "no level in view";
     }
-    // Past the loading screen (its sky gone) the level stands still, bus in view, until the first
-    // touch. Machines under load draw slowly, so this waits for it rather than a fixed time.
+    // Past the splash card and the loading screen (its sky gone) the level stands still, bus in view, until
+    // the first touch. Machines under load draw slowly, so this waits for it rather than a fixed time.
     bool WaitForLevel(double timeoutSeconds = 40) {
         Image last;
         return WaitFor(
@@ -115,10 +115,11 @@ protected:
                                        [](Rgb c) { return c.b > 220 && c.g > 180 && c.r < 140; }) > 1000;
                 const bool bus =
                     Count(now, {0, now.height / 4, now.width, now.height * 3 / 4}, BusYellow) > 500;
+                const bool card = SplashOnScreen(now);
                 const bool still = !last.Empty() && MeanDiff(last, now, {0, 0, now.width, now.height}) < 0.5;
                 last = std::move(now);
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
-                return !sky && bus && still;
+                return !card && !sky && bus && still;
             },
             timeoutSeconds);
     }

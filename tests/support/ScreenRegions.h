@@ -72,6 +72,24 @@ inline Image SettledShot(const VirtualDisplay& d, const std::function<bool(const
     return settled;
 }
 
+// The splash card's navy (UI/Splash.json: Background, #1E2A38) over most of a picture: the card
+// is up. Nothing else the game draws is that colour over more than its labels' backs.
+inline bool SplashNavy(Rgb c) {
+    return std::abs(c.r - 30) < 14 && std::abs(c.g - 42) < 14 && std::abs(c.b - 56) < 14;
+}
+inline bool SplashOnScreen(const Image& shot) {
+    return !shot.Empty() &&
+           Count(shot, {0, 0, shot.width, shot.height}, SplashNavy) > shot.width * shot.height * 2 / 5;
+}
+
+// The HUD's labels (UI/Main.json: Hud/LevelTxt, 460 x 128 from 180 below the top, and the
+// figure of Hud/MoneyBg/MoneyCount at the right of its 300 x 100 box, 40 in from the top right).
+constexpr Spot kHudLevel{540, 244};
+constexpr Spot kHudMoney{930, 92};
+inline bool LabelWhite(Rgb c) {
+    return c.r > 225 && c.g > 225 && c.b > 225;
+}
+
 // The loading screen's sky and the bus's paint.
 inline bool LoadingSky(Rgb c) {
     return c.b > 220 && c.g > 180 && c.r < 140;
@@ -80,9 +98,9 @@ inline bool BusPaint(Rgb c) {
     return c.r > 200 && c.g > 150 && c.g < 235 && c.b < 90;
 }
 
-// The window's picture once the loading screen is gone and the level stands still with the bus in
-// view, waiting for its first touch: a loaded machine takes far longer than the loading bar's time.
-// Empty when that never comes within the timeout.
+// The window's picture once the splash card and the loading screen are gone and the level stands still with
+// the bus in view, waiting for its first touch: a loaded machine takes far longer than the loading bar's
+// time. Empty when that never comes within the timeout.
 inline Image WaitingLevelShot(const VirtualDisplay& d, double timeoutSeconds = 60) {
     Image last, level;
     WaitFor(
@@ -91,7 +109,8 @@ inline Image WaitingLevelShot(const VirtualDisplay& d, double timeoutSeconds = 6
             const bool sky = Count(now, {0, 0, now.width, now.height / 4}, LoadingSky) > 1000;
             const bool bus = Count(now, {0, now.height / 4, now.width, now.height / 2}, BusPaint) > 500;
             const bool still = !last.Empty() && MeanDiff(last, now, {0, 0, now.width, now.height}) < 0.5;
-            if (!sky && bus && still) {
+            // The splash card's yellow bus holds still too.
+            if (!sky && bus && still && !SplashOnScreen(now)) {
                 level = std::move(now);
                 return true;
             }

@@ -111,6 +111,13 @@ try {
     check(await page.evaluate(() => document.getElementById("loading").hidden), "the loading bar is gone");
     check(await page.evaluate(() => !!document.querySelector("canvas").getContext("webgl2") || true) &&
       (await page.evaluate(() => document.querySelector("canvas").width)) === 390, "the canvas fills the phone's width");
+    // The splash card goes first; then the game's loading bar, as before.
+    let splashClosed = false;
+    for (let i = 0; i < 150 && !splashClosed; i++) {
+      splashClosed = (await readSave(page, "crowdbus.log")).includes("SplashScreen: closed");
+      if (!splashClosed) await new Promise((r) => setTimeout(r, 200));
+    }
+    check(splashClosed, "the splash card shows, then gives way to the loading bar");
     await new Promise((r) => setTimeout(r, 1500));
     const before = await readSave(page, "crowdbus.log");
     await page.touchscreen.tap(195, 600);

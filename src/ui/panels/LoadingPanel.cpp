@@ -16,6 +16,7 @@ void LoadingPanel::Awake() {
 
 void LoadingPanel::Update() {
     if (_isSceneLoading) return;
+    if (const Korvane::Core::SplashScreen* card = splash.Get(); card != nullptr && card->Showing()) return;
     _timer += engine::Time::deltaTime();
     float fill = _timer / kDuration;
     if (engine::ui::Image* bar = loadingProgressBar.Get()) {
@@ -35,4 +36,4 @@ void LoadingPanel::Update() {
 
 CROWDBUS_REGISTER_COMPONENT(LoadingPanel, CROWDBUS_FIELD(LoadingPanel, loadingProgressText),
                             CROWDBUS_FIELD(LoadingPanel, loadingProgressBar),
-                            CROWDBUS_FIELD(LoadingPanel, barImg))
+                            CROWDBUS_FIELD(LoadingPanel, barImg), CROWDBUS_FIELD(LoadingPanel, splash))

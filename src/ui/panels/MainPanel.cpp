@@ -24,10 +24,11 @@ namespace MOLVE::UIFramework {
 
 const std::vector<UIBinding>& MainPanelProp::Bindings() const {
     static const std::vector<UIBinding> table{
-        Bind(&MainPanelProp::levelTxt, "LevelTxt"),
+        Bind(&MainPanelProp::levelTxt, "Hud/LevelTxt"),
         Bind(&MainPanelProp::TipRect, "Tip/TipRect"),
-        Bind(&MainPanelProp::MoneyRect, "MoneyBg/MoneyRect"),
-        Bind(&MainPanelProp::MoneyCount, "MoneyBg/MoneyCount"),
+        Bind(&MainPanelProp::MoneyRect, "Hud/MoneyBg/MoneyRect"),
+        Bind(&MainPanelProp::MoneyCount, "Hud/MoneyBg/MoneyCount"),
+        Bind(&MainPanelProp::hud, "Hud"),
     };
     return table;
 }
@@ -43,7 +44,7 @@ void MainPanel::Awake() {
 }
 
 void MainPanel::OnMoneyChange(int value) {
-    if (engine::ui::Text* text = MoneyCount.Get()) text->SetText(std::to_string(value));
+    if (Korvane::Core::Hud* display = hud.Get()) display->SetGoldValue(value);
 }
 
 void MainPanel::OnLevelStart(int level) {
@@ -54,9 +55,7 @@ void MainPanel::OnLevelStart(int level) {
             upgrade->Hide();
         }
     }
-    if (engine::ui::Text* text = levelTxt.Get())
-        text->SetText("Level " +
-                      std::to_string(std::int64_t{level} + 1));  // wide: the last level is the int limit
+    if (Korvane::Core::Hud* display = hud.Get()) display->SetLevelValue(level);
     if (engine::ui::RectTransform* tip = TipRect.Get()) {
         if (level <= 0) {
             tip->SetAnchoredPosition({0, 0});

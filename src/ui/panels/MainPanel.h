@@ -6,6 +6,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "ui/UIComponent.h"
+#include "ui/panels/views/Hud.h"
 
 namespace MOLVE::UIFramework {
 
@@ -15,12 +16,14 @@ public:
     engine::Ref<engine::ui::RectTransform> TipRect;
     engine::Ref<engine::ui::RectTransform> MoneyRect;
     engine::Ref<engine::ui::Text> MoneyCount;
+    // Shows the level number and the money; the two labels above are its.
+    engine::Ref<Korvane::Core::Hud> hud;
 
 protected:
     const std::vector<UIBinding>& Bindings() const override;
 };
 
-// Always visible: the level number and the money, and the first touch that releases the bus.
+// Always visible: the HUD (level number and money), and the first touch that releases the bus.
 class MainPanel final : public MainPanelProp, public MOLVE::Manager::IUpdate {
 public:
     void Awake() override;

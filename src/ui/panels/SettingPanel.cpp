@@ -6,6 +6,7 @@
 #include "framework/utils/DeviceInfo.h"
 #include "framework/utils/Extend.h"
 #include "framework/utils/InputHelp.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/ui/EventSystem.h"
@@ -57,7 +58,7 @@ void SettingPanel::Awake() {
         b->transform().SetLocalPosition({0, 0, 0});
         ImgFade(0, {b->gameObject().GetComponent<engine::ui::Image>()});
     }
-    MakeLevelSelect();
+    MakeViews();
     vibrator = PrefsHelp::GetInt(vibratorName, 1) == 1;
     music = PrefsHelp::GetInt(musicName, 1) == 1;
     if (DeviceInfo::CurrentDevice() == DeviceInfo::DeviceType::Ads) Hide();
@@ -144,16 +145,43 @@ void SettingPanel::HideBtns() {
 }
 
 // Its own canvas, over every panel but the debug sheet, placed the way a panel's view is.
-void SettingPanel::MakeLevelSelect() {
-    const engine::GameObject* source = Extend::Load<engine::GameObject>(levelSelectPath);
+void SettingPanel::MakeViews() {
+    const engine::GameObject* source = Extend::Load<engine::GameObject>(viewsPath);
     if (source == nullptr) {
-        engine::Log::Error(std::string("SettingPanel: the level list's template '") + levelSelectPath +
+        engine::Log::Error(std::string("SettingPanel: the view manager's template '") + viewsPath +
                            "' does not exist");
         return;
     }
     engine::GameObject* view = Extend::Instantiate(*source);
     Extend::SetParent(view, UI::View() != nullptr ? &UI::View()->transform() : nullptr, true);
-    levelSelectView = view;
+    viewsObject = view;
+}
+
+// Made on first open, not at start-up: most runs never open it, and a hundred objects of buttons
+// and list items would sit in every frame's walk for nothing.
+Korvane::Core::LevelSelectionScreen* SettingPanel::LevelSelect() {
+    auto* views = Korvane::Core::UIManager::Loaded();
+    if (views == nullptr) return nullptr;
+    if (auto* screen = views->GetView<Korvane::Core::LevelSelectionScreen>()) return screen;
+    const engine::GameObject* source = Extend::Load<engine::GameObject>(levelSelectPath);
+    if (source == nullptr) {
+        engine::Log::Error(std::string("SettingPanel: the level list's template '") + levelSelectPath +
+                           "' does not exist");
+        return nullptr;
+    }
+    engine::ui::RectTransform* layer = views->m_ViewLayer.Get();
+    if (layer == nullptr) layer = views->m_Root.Get();
+    // Made in place, so its canvas and list are laid out where they show.
+    engine::GameObject* copy = engine::Instantiate(*source, layer != nullptr ? &layer->transform() : nullptr);
+    auto* screen = copy->GetComponent<Korvane::Core::LevelSelectionScreen>();
+    if (screen == nullptr) {
+        engine::Log::Error(std::string("SettingPanel: the level list's template '") + levelSelectPath +
+                           "' has no LevelSelectionScreen");
+        engine::Destroy(copy);
+        return nullptr;
+    }
+    views->Add(screen);
+    return screen;
 }
 
 void SettingPanel::OnLevelsClick() {
@@ -164,8 +192,8 @@ void SettingPanel::OnLevelsClick() {
         levelsTween.Kill();
         HideBtns();
     }
-    if (auto* views = Korvane::Core::UIManager::Loaded())
-        views->Show<Korvane::Core::LevelSelectionScreen>(true);
+    if (Korvane::Core::LevelSelectionScreen* screen = LevelSelect())
+        Korvane::Core::UIManager::Loaded()->Show(screen, true);
 }
 
 void SettingPanel::OnVibratorClick() {

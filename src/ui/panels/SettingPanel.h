@@ -10,6 +10,10 @@
 #include "platform/ui/Image.h"
 #include "ui/UIComponent.h"
 
+namespace Korvane::Core {
+class LevelSelectionScreen;
+}
+
 namespace MOLVE::UIFramework {
 
 class SettingPanelProp : public UIComponent {
@@ -35,7 +39,9 @@ class SettingPanel final : public SettingPanelProp,
 public:
     static constexpr const char* vibratorName = "VibratorEnable";
     static constexpr const char* musicName = "MusicEnable";
-    // The level list's view manager, made beside the panels when the gear is.
+    // The view manager, made beside the panels when the gear is.
+    static constexpr const char* viewsPath = "UI/Views";
+    // The level list, made under the view manager the first time it opens.
     static constexpr const char* levelSelectPath = "UI/LevelSelect";
     static constexpr int kTapsToOpen = 10;
     static constexpr float kTapWindow = 30.0f;
@@ -63,11 +69,13 @@ public:
 
 private:
     std::vector<engine::ui::Image*> FadeTargets() const;
-    void MakeLevelSelect();
+    void MakeViews();
+    // The level list's screen, made now if it was not yet; null when its template is missing.
+    Korvane::Core::LevelSelectionScreen* LevelSelect();
     engine::Tween vibratorTween;
     engine::Tween musicTween;
     engine::Tween levelsTween;
-    engine::Ref<engine::GameObject> levelSelectView;
+    engine::Ref<engine::GameObject> viewsObject;
     float lastClickTime = 0;
     int clickCount = 0;
 };

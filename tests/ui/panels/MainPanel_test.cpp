@@ -1,9 +1,12 @@
 #include <string>
+#include <vector>
 
 #include "economy/MoneyManager.h"
 #include "flow/events/AbstractGameEvent.h"
 #include "flow/game/LevelManager.h"
 #include "platform/core/Resources.h"
+#include "platform/ui/Text.h"
+#include "ui/UI.h"
 #include "ui/panels/BezierPanel.h"
 #include "ui/panels/CompletePanel.h"
 #include "ui/panels/MainPanel.h"
@@ -98,4 +101,33 @@ TEST_F(MainPanelTest, AFlightWithNowhereToLandStillCreditsOnce) {
     EXPECT_EQ(arrivals, 1);
     world->StepFrames(90);
     EXPECT_EQ(arrivals, 1);
+}
+
+// The labels belong to the HUD on the main panel: the panel hands it the level and the money, and
+// there is one label of each in the whole interface.
+TEST_F(MainPanelTest, TheHudOnTheMainPanelShowsTheLevelAndTheMoney) {
+    Boot(6, [](engine::KeyValueStore& s) { s.SetInt("Money", 1234); });
+    auto* main = Panel<MainPanel>();
+    ASSERT_NE(main, nullptr);
+    Korvane::Core::Hud* hud = main->hud.Get();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->m_LevelText.Get(), main->levelTxt.Get());
+    EXPECT_EQ(hud->m_GoldText.Get(), main->MoneyCount.Get());
+    EXPECT_EQ(hud->LevelValue(), 6);
+    EXPECT_EQ(main->levelTxt->text(), "Level 7");
+    EXPECT_EQ(hud->GoldValue(), 1234);
+    EXPECT_EQ(main->MoneyCount->text(), "1234");
+    MOLVE::Manager::MoneyManager::Instance()->Earn(6);
+    EXPECT_EQ(hud->GoldValue(), 1240);
+    EXPECT_EQ(main->MoneyCount->text(), "1240");
+
+    // Nothing else in the interface shows the same level or money.
+    std::vector<engine::ui::Text*> all;
+    MOLVE::UIFramework::UI::View()->GetComponentsInChildren<engine::ui::Text>(all);
+    for (const char* shown : {"Level 7", "1240"}) {
+        int found = 0;
+        for (const engine::ui::Text* text : all)
+            if (text->gameObject().ActiveInHierarchy() && text->text() == shown) ++found;
+        EXPECT_EQ(found, 1) << shown;
+    }
 }

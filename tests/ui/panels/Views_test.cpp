@@ -10,6 +10,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/KeyValueStore.h"
 #include "platform/core/Paths.h"
+#include "platform/core/SceneManager.h"
 #include "platform/core/Screen.h"
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
@@ -115,6 +116,44 @@ TEST_F(ViewManagerTest, TheHudWritesGoldOnlyWhenItChangesAndMovesItsBar) {
     hud->SetXpValue(0.5f);
     EXPECT_FLOAT_EQ(slider->value(), 0.5f);
     EXPECT_EQ(hud->XpSlider(), slider);
+}
+
+TEST_F(ViewManagerTest, TheHudWritesTheLevelNumberOnlyWhenTheLevelChanges) {
+    engine::GameObject* label = engine::GameObject::Create("Level", &hud->transform());
+    auto* text = label->AddComponent<engine::ui::Text>();
+    hud->m_LevelText = text;
+    struct Case {
+        int level;
+        const char* shown;
+    };
+    for (const Case& c : {Case{0, "Level 1"}, Case{7, "Level 8"}, Case{2147483647, "Level 2147483648"}}) {
+        hud->SetLevelValue(c.level);
+        EXPECT_EQ(text->text(), c.shown) << c.level;
+        EXPECT_EQ(hud->LevelValue(), c.level);
+    }
+    text->SetText("changed elsewhere");
+    hud->SetLevelValue(2147483647);
+    EXPECT_EQ(text->text(), "changed elsewhere") << "the same level is not written again";
+}
+
+TEST_F(ViewManagerTest, AViewMadeLaterJoinsHiddenOnceAndShowsLikeTheOthers) {
+    engine::GameObject* late = engine::GameObject::Create("Late", &manager->transform());
+    late->AddComponent<engine::ui::RectTransform>();
+    auto* screen = late->AddComponent<LevelSelectionScreen>();
+    manager->Show(splash, false);
+    manager->Add(screen);
+    manager->Add(screen);
+    EXPECT_EQ(manager->Views().size(), 3u) << "added once";
+    EXPECT_FALSE(Shown(screen));
+    EXPECT_EQ(manager->CurrentView(), splash) << "adding shows nothing";
+    EXPECT_EQ(manager->GetView<LevelSelectionScreen>(), screen);
+    manager->Show<LevelSelectionScreen>(true);
+    EXPECT_TRUE(Shown(screen));
+    EXPECT_FALSE(Shown(splash));
+    manager->GoBack();
+    EXPECT_EQ(manager->CurrentView(), splash);
+    manager->Add(nullptr);
+    EXPECT_EQ(manager->Views().size(), 3u);
 }
 
 struct SafeCase {
@@ -223,6 +262,52 @@ protected:
     ViewManager* views = nullptr;
     LevelSelectionScreen* screen = nullptr;
 };
+
+int CountObjects(const engine::GameObject& object) {
+    int count = 1;
+    for (int i = 0; i < object.transform().ChildCount(); ++i)
+        count += CountObjects(object.transform().GetChild(i)->gameObject());
+    return count;
+}
+
+int CountSceneObjects() {
+    int count = 0;
+    for (int s = 0; s < engine::SceneManager::sceneCount(); ++s) {
+        std::vector<engine::GameObject*> roots;
+        engine::SceneManager::GetSceneAt(s).GetRootGameObjects(roots);
+        for (const engine::GameObject* root : roots) count += CountObjects(*root);
+    }
+    return count;
+}
+
+TEST_F(GameRunTest, TheLevelListIsMadeTheFirstTimeItOpensAndOnlyThen) {
+    Boot(0);
+    auto* views = ViewManager::Loaded();
+    ASSERT_NE(views, nullptr) << "the view manager is made with the panels";
+    EXPECT_EQ(views->GetView<LevelSelectionScreen>(), nullptr);
+    EXPECT_EQ(engine::FindObjectOfType<LevelSelectionScreen>(true), nullptr) << "nothing of it at start-up";
+    const int before = CountSceneObjects();
+
+    auto* setting = Panel<MOLVE::UIFramework::SettingPanel>();
+    ASSERT_NE(setting, nullptr);
+    for (int open = 0; open < 2; ++open) {
+        Tap(*setting->SettingBtn);
+        world->StepFrames(30);
+        Tap(*setting->SettingBtn_LevelsBtn);
+        world->StepFrames(2);
+        auto* screen = views->GetView<LevelSelectionScreen>();
+        ASSERT_NE(screen, nullptr) << open;
+        EXPECT_EQ(views->CurrentView(), screen) << open;
+        EXPECT_TRUE(screen->gameObject().ActiveInHierarchy()) << open;
+        EXPECT_GT(CountSceneObjects(), before + 10) << "its card, buttons and list items";
+        screen->OnBackButtonClicked();
+        world->StepFrames(2);
+        EXPECT_EQ(views->CurrentView(), nullptr) << open;
+    }
+    std::vector<LevelSelectionScreen*> screens;
+    views->gameObject().GetComponentsInChildren<LevelSelectionScreen>(screens, true);
+    EXPECT_EQ(screens.size(), 1u) << "a second open reuses the first one's";
+}
 
 TEST_F(LevelListTest, ButtonsAreUnlockedUpToTheProgressAndShowTheirNumbers) {
     BootAt(2);

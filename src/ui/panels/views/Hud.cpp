@@ -1,5 +1,6 @@
 #include "ui/panels/views/Hud.h"
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Fields.h"
@@ -11,6 +12,14 @@ void Hud::SetGoldValue(int value) {
     if (value == m_GoldValue) return;
     m_GoldValue = value;
     if (engine::ui::Text* text = m_GoldText.Get()) text->SetText(std::to_string(value));
+}
+
+void Hud::SetLevelValue(int level) {
+    if (level == m_LevelValue) return;
+    m_LevelValue = level;
+    // Wide: the last level is the int limit.
+    if (engine::ui::Text* text = m_LevelText.Get())
+        text->SetText("Level " + std::to_string(std::int64_t{level} + 1));
 }
 
 void Hud::SetXpValue(float value) {
@@ -42,5 +51,5 @@ void Hud::OnPauseButtonClick() {
 
 using Korvane::Core::Hud;
 CROWDBUS_REGISTER_COMPONENT(Korvane::Core::Hud, CROWDBUS_FIELD(Hud, m_GoldText),
-                            CROWDBUS_FIELD(Hud, m_XpSlider), CROWDBUS_FIELD(Hud, m_PauseButton),
-                            CROWDBUS_FIELD(Hud, m_PauseEvent))
+                            CROWDBUS_FIELD(Hud, m_LevelText), CROWDBUS_FIELD(Hud, m_XpSlider),
+                            CROWDBUS_FIELD(Hud, m_PauseButton), CROWDBUS_FIELD(Hud, m_PauseEvent))

@@ -9,10 +9,12 @@
 
 namespace Korvane::Core {
 
-// The in-level overlay of the view toolkit: gold, an experience bar and a pause button.
+// The in-level overlay: the level's number, the money, and (where content gives them) an
+// experience bar and a pause button. Each label is written only when its value changes.
 class Hud final : public View {
 public:
     engine::Ref<engine::ui::Text> m_GoldText;
+    engine::Ref<engine::ui::Text> m_LevelText;
     engine::Ref<engine::ui::Slider> m_XpSlider;
     engine::Ref<KorvaneButton> m_PauseButton;
     engine::Ref<AbstractGameEvent> m_PauseEvent;
@@ -22,6 +24,9 @@ public:
     void SetGoldValue(int value);
     float XpValue() const { return m_XpValue; }
     void SetXpValue(float value);
+    // The level index shown as its number ("Level 1" for index 0).
+    int LevelValue() const { return m_LevelValue; }
+    void SetLevelValue(int level);
     void OnPauseButtonClick();
 
 protected:
@@ -31,6 +36,7 @@ protected:
 private:
     int m_GoldValue = 0;
     float m_XpValue = 0;
+    int m_LevelValue = -1;
     int m_PauseToken = 0;
 };
 

@@ -52,6 +52,15 @@ void UIManager::GoBack() {
     }
 }
 
+void UIManager::Add(View* view) {
+    if (view == nullptr) return;
+    for (const engine::Ref<View>& known : m_Views)
+        if (known.Get() == view) return;
+    m_Views.emplace_back(view);
+    view->Initialize();
+    if (m_CurrentView.Get() != view) view->Hide();
+}
+
 void UIManager::CloseAll() {
     if (View* current = m_CurrentView.Get()) current->Hide();
     m_CurrentView = nullptr;

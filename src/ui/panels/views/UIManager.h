@@ -11,7 +11,7 @@
 namespace Korvane::Core {
 
 // Shows one view at a time out of those placed under its root, with a history to go back through.
-// Every view is hidden when it starts.
+// Every view is hidden when it starts; a view made later joins through Add().
 class UIManager final : public AbstractSingleton<UIManager> {
 public:
     engine::Ref<engine::ui::Canvas> m_Canvas;
@@ -33,6 +33,8 @@ public:
         return nullptr;
     }
     void GoBack();
+    // Takes a view made after start (one built on first use), hidden until shown like the rest.
+    void Add(View* view);
     // Hides the current view and forgets the history: nothing is shown.
     void CloseAll();
 
