@@ -67,6 +67,14 @@ TEST(Ads, ACollectedRewardShowsTheTestAdOverThePausedGameUntilClosed) {
         WaitFor([&] { return Near(At(display, display.WindowShot(), kCollectGreen), 0x22, 0xA4, 0x47); }, 60);
     SavePng(ArtefactPath("e2e_test_ad_collect.png"), display.WindowShot());
     ASSERT_TRUE(collectShown) << ReadText(log);
+    // The panel comes in with a tween; a click before it has settled can miss the button, and a
+    // loaded machine draws that tween for far longer.
+    const Region button = Around(display, kCollect, 120, 40);
+    ASSERT_FALSE(
+        SettledShot(
+            display, [&](const Image& a, const Image& b) { return MeanDiff(a, b, button) < 0.5; }, 20)
+            .Empty())
+        << "the complete panel never held still";
     ClickAt(display, kCollect);
 
     ASSERT_TRUE(WaitForText(log, "Loading ad Interstitial_Android from an end of level event", 20))
