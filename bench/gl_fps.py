@@ -14,6 +14,10 @@ llvmpipe on two threads, and prints medians over repeated runs:
   memory   the process's own memory in the middle of the first level (heap and anonymous maps)
            apart from the driver's mapped files, from /proc/PID/smaps.
 
+For the playing views it also prints where a frame went, from the log line's split (a build that
+logs one): the median over the seconds of a frame's mean milliseconds in input, the game's step,
+the renderer's submission ("draw", which waits whenever the driver does) and the swap.
+
 Each binary given with --binary is measured in turn, run by run, so the figures of two builds
 come from one sitting:
 
@@ -34,6 +38,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FPS_LINE = re.compile(r"Frame rate: ([0-9.]+) fps \(frame median ([0-9.]+) ms, worst ([0-9.]+) ms\)([^|]*)(.*)")
 AUBOARD = re.compile(r"passengers: (\d+) aboard of (\d+)")
 STATE = re.compile(r"state: ([^|]+)")
+SPLIT = re.compile(r"mean ms: input ([0-9.]+), game ([0-9.]+), draw ([0-9.]+), swap ([0-9.]+)")
 
 
 def free_display():
@@ -74,7 +79,8 @@ def run_game(binary, cores, data, args, env):
 
 
 def seconds(log):
-    """(fps, state, aboard, capacity) of each logged second."""
+    """(fps, state, aboard, capacity, split) of each logged second; split is the second's mean
+    milliseconds of a frame (input, game, draw, swap), or None from a build that logs none."""
     out = []
     for line in log:
         m = FPS_LINE.search(line)
@@ -83,9 +89,19 @@ def seconds(log):
         rest = m.group(5)
         state = STATE.search(rest)
         aboard = AUBOARD.search(rest)
+        split = SPLIT.search(m.group(4))
         out.append((float(m.group(1)), state.group(1).strip() if state else "",
-                    int(aboard.group(1)) if aboard else -1, int(aboard.group(2)) if aboard else -1))
+                    int(aboard.group(1)) if aboard else -1, int(aboard.group(2)) if aboard else -1,
+                    tuple(float(x) for x in split.groups()) if split else None))
     return out
+
+
+def split_median(logged):
+    """Median over the seconds of each part of a frame, or None."""
+    splits = [s[4] for s in logged if s[4] is not None]
+    if not splits:
+        return None
+    return tuple(statistics.median(part) for part in zip(*splits))
 
 
 def playing(s):
@@ -97,10 +113,11 @@ def level1(binary, cores, display, work):
     log = run_game(binary, cores, data, ["--autoplay", "--levels", "1", "--fps-log"],
                    game_env({"DISPLAY": f":{display}", "SDL_VIDEODRIVER": "x11"}))
     # The first second holds the level's build; the last may be cut short by the level's end.
-    play = [s[0] for s in seconds(log) if playing(s)][1:-1]
+    logged = [s for s in seconds(log) if playing(s)][1:-1]
+    play = [s[0] for s in logged]
     if not play:
         return None
-    return statistics.median(play), min(play)
+    return statistics.median(play), min(play), split_median(logged)
 
 
 def fullbus(binary, cores, display, work, save):
@@ -114,10 +131,11 @@ def fullbus(binary, cores, display, work, save):
     first = next((i for i, s in enumerate(logged) if playing(s) and s[2] > 0 and s[2] == s[3]), None)
     if first is None:
         return None
-    full = [s[0] for s in logged[first:] if playing(s)]
+    kept = [s for s in logged[first:] if playing(s)]
+    full = [s[0] for s in kept]
     if not full:
         return None
-    return statistics.median(full), min(full)
+    return statistics.median(full), min(full), split_median(kept)
 
 
 def start(binary, cores, work):
@@ -202,6 +220,14 @@ def fmt(values, digits=1):
     return f"{statistics.median(values):.{digits}f}"
 
 
+def fmt_split(results):
+    splits = [x[2] for x in results if x[2] is not None]
+    if not splits:
+        return ""
+    parts = [statistics.median(part) for part in zip(*splits)]
+    return ("; a frame's mean ms: input {:.2f}, game {:.2f}, draw {:.2f}, swap {:.2f}").format(*parts)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--binary", action="append", help="crowdbus executable (repeatable)")
@@ -235,11 +261,11 @@ def main():
             if "level1" in views:
                 ok = [x for x in r["level1"] if x]
                 print(f"  level 1 playing: median second {fmt([x[0] for x in ok])} fps, "
-                      f"slowest second {fmt([x[1] for x in ok])} fps")
+                      f"slowest second {fmt([x[1] for x in ok])} fps{fmt_split(ok)}")
             if "fullbus" in views:
                 ok = [x for x in r["fullbus"] if x]
                 print(f"  full bus (178 aboard): median second {fmt([x[0] for x in ok])} fps, "
-                      f"slowest second {fmt([x[1] for x in ok])} fps")
+                      f"slowest second {fmt([x[1] for x in ok])} fps{fmt_split(ok)}")
             if "start" in views:
                 print(f"  start to first frame (offscreen): {fmt(r['start'])} ms")
             if "memory" in views:

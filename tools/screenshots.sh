@@ -9,8 +9,9 @@
 # defaults fit the current first level (loading bar, waiting for the first touch, passengers
 # stepping out at a station, the end row, the complete panel offering its collect button), the
 # second under way with money in the HUD, and the third, whose multiply gates come in pairs (the
-# bus nearing x2 beside ÷2, then ÷2 beside x3). The splash card is a window's picture (screenshot
-# runs start without it): tests/e2e/Splash_test.cpp leaves it as e2e_splash.png.
+# bus nearing x2 beside ÷2, then ÷2 beside x3), and a trap hit on a fixture road. The splash card
+# is a window's picture (screenshot runs start without it): tests/e2e/Splash_test.cpp leaves it as
+# e2e_splash.png.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 game="${CROWDBUS:-$root/build/release/crowdbus}"
@@ -41,6 +42,23 @@ shot() {  # name frames [level] [tutorial step] [money] [bot]: started from a st
     echo "$out/$1.png (frame $2)"
 }
 
+# A trap hit, a few frames in: the good bot steers round traps, so a copy of the content whose
+# only level is the test fixture with a row of traps across the road, where the bus cannot.
+trap_hit() {
+    local content="$data/trap-content"
+    cp -r "$root/assets" "$content"
+    rm -f "$content"/Resources/Levels/Level*.json
+    cp "$root/tests/e2e/fixtures/TrapRow.json" "$content/Resources/Levels/Level01.json"
+    local dir="$data/trap-hit"
+    mkdir -p "$dir"
+    printf '{"format": "crowdbus-kvstore", "version": 1, "values": {"GuideIndexKey": {"type": "int", "value": 4}}}\n' >"$dir/prefs.json"
+    SDL_VIDEODRIVER=offscreen "$game" --assets "$content" --data-dir "$dir" --seed 1 --autoplay \
+        --window 540x960 --frames "$1" --screenshot "$out/trap-hit.png" >"$dir/out.txt" 2>&1 || {
+        [[ -s "$out/trap-hit.png" ]] || { cat "$dir/out.txt" >&2; echo "screenshots: trap-hit failed" >&2; exit 1; }
+    }
+    echo "$out/trap-hit.png (frame $1)"
+}
+
 pids=()
 shot loading "${FRAME_LOADING:-40}" & pids+=($!)
 shot level-start "${FRAME_START:-150}" & pids+=($!)
@@ -53,6 +71,7 @@ shot mulgate-divide "${FRAME_DIVIDE:-1110}" 3 & pids+=($!)
 # The tutorial: the arrows towards the first crowd, and the spotlight on the first upgrade one can afford.
 shot tutorial-arrow "${FRAME_ARROW:-200}" 1 1 & pids+=($!)
 shot tutorial-spotlight "${FRAME_SPOTLIGHT:-240}" 2 2 300 no & pids+=($!)
+trap_hit "${FRAME_TRAP:-344}" & pids+=($!)
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 exit "$status"

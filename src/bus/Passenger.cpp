@@ -51,6 +51,11 @@ void Passenger::Recycle() {
     moveTween = {};
     m_HasMoveTween = false;
     ++m_FlySerial;  // a pending return from an earlier flight must not touch this life
+    if (m_Flung) {
+        m_Flung = false;
+        // Looks flung further than the body come back with it; nothing is made while shutting down.
+        if (!FXManager::IsApplicationOut()) FXManager::Instance()->EndFling(transform());
+    }
     busWaying = false;
     DisablePhysics();
     gameObject().SetLayer(Layer::Passenger);
@@ -117,6 +122,7 @@ void Passenger::AddOnReachAction(std::function<void()> handler) {
 }
 
 void Passenger::FlyDestory() {
+    m_Flung = true;
     if (auto* fx = FXManager::Instance()) Extend::SetParent(&gameObject(), &fx->transform());
     if (auto* body = m_Body.Get()) {
         body->SetConstraints(engine::RigidbodyConstraints::None);

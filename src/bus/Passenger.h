@@ -58,5 +58,6 @@ private:
     // Whether a movement was started since the last return to the pool (a completed one counts).
     bool m_HasMoveTween = false;
     std::uint32_t m_FlySerial = 0;
+    bool m_Flung = false;  // thrown off since the last return to the pool
     engine::Ref<engine::Rigidbody> m_Body;
 };

@@ -2,6 +2,7 @@
 
 #include "fx/BezierTween.h"
 #include "fx/FXManager.h"
+#include "fx/HitReaction.h"
 #include "fx/VibratorBtnUI.h"
 #include "fx/anim/BobAndSpin.h"
 #include "fx/anim/ClickPunchSelf.h"
@@ -20,6 +21,7 @@ namespace crowdbus::fx {
 void RegisterTypes(engine::TypeRegistry& registry) {
     engine::RegisterType<BezierTween>(registry);
     engine::RegisterType<FXManager>(registry);
+    engine::RegisterType<HitReaction>(registry);
     engine::RegisterType<VibratorBtnUI>(registry);
     engine::RegisterType<Korvane::Core::BobAndSpin>(registry);
     engine::RegisterType<ClickPunchSelf>(registry);

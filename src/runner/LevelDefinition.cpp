@@ -19,6 +19,7 @@ const engine::FieldList& LevelDefinition::SpawnableObject::SerializedFields() {
 
 void LevelDefinition::SaveValues(const LevelDefinition& updatedLevel) {
     if (&updatedLevel == this) return;
+    Teaches = updatedLevel.Teaches;
     LevelLength = updatedLevel.LevelLength;
     LevelLengthBufferStart = updatedLevel.LevelLengthBufferStart;
     LevelLengthBufferEnd = updatedLevel.LevelLengthBufferEnd;
@@ -36,7 +37,7 @@ void LevelDefinition::SaveValues(const LevelDefinition& updatedLevel) {
 
 using Korvane::Runner::LevelDefinition;
 CROWDBUS_REGISTER_ASSET(
-    Korvane::Runner::LevelDefinition,
+    Korvane::Runner::LevelDefinition, CROWDBUS_FIELD(LevelDefinition, Teaches),
     engine::InRange(CROWDBUS_FIELD(LevelDefinition, LevelLength),
                     engine::NumberRange::AboveUpTo(0.0, LevelDefinition::kMaxLevelLength)),
     CROWDBUS_FIELD(LevelDefinition, LevelLengthBufferStart),

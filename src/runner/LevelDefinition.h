@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "flow/levels/AbstractLevelData.h"
@@ -38,6 +39,8 @@ public:
     static constexpr float kMaxLevelWidth = 100.0f;
     static constexpr std::size_t kMaxSpawnables = 2000;
 
+    // What the level brings in or asks of the player, for whoever edits the levels; never shown.
+    std::string Teaches;
     float LevelLength = 100.0f;
     float LevelLengthBufferStart = 5.0f;
     float LevelLengthBufferEnd = 5.0f;

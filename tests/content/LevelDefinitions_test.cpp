@@ -81,6 +81,9 @@ std::vector<std::string> LevelProblems(const std::string& path) {
         for (const std::string& problem : engine::LimitProblems(type->Fields(), level))
             problems.push_back(path + ": " + problem);
     if (level->Spawnables.empty()) problems.push_back(path + ": nothing is placed");
+    // Whoever reorders or retunes the levels needs to know what each one is there for.
+    if (level->Teaches.find_first_not_of(" \t\r\n") == std::string::npos)
+        problems.push_back(path + ": Teaches is empty: say what the level brings in or asks of the player");
     for (std::size_t i = 0; i < level->Spawnables.size(); ++i) {
         const LevelDefinition::SpawnableObject& entry = level->Spawnables[i];
         const std::string where = path + ": Spawnables[" + std::to_string(i) + "]";
@@ -122,6 +125,22 @@ protected:
         std::error_code ignored;
         fs::remove_all(m_Data, ignored);
     }
+    // An assets folder whose Levels hold the fixtures and whose other folders are the shipped ones;
+    // it becomes the assets directory.
+    fs::path AssetsWithFixtureLevels() const {
+        const fs::path assets = m_Data / "assets";
+        fs::create_directories(assets / "Resources" / "Levels");
+        for (const auto& entry : fs::directory_iterator(kAssets))
+            if (entry.path().filename() != "Resources")
+                fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(kAssets / "Resources"))
+            if (entry.path().filename() != "Levels")
+                fs::create_directory_symlink(entry.path(), assets / "Resources" / entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(kFixtures / "levels"))
+            fs::copy_file(entry.path(), assets / "Resources" / "Levels" / entry.path().filename());
+        engine::Paths::SetAssetsDirectory(assets.string());
+        return assets;
+    }
     fs::path m_Data;
 };
 
@@ -148,17 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, AuthoredLevel,
 // Broken levels beside the real content: an assets folder whose Levels hold the fixtures and whose
 // other folders are the shipped ones.
 TEST_F(LevelContentTest, EveryKindOfBrokenLevelIsCaught) {
-    const fs::path assets = m_Data / "assets";
-    fs::create_directories(assets / "Resources" / "Levels");
-    for (const auto& entry : fs::directory_iterator(kAssets))
-        if (entry.path().filename() != "Resources")
-            fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
-    for (const auto& entry : fs::directory_iterator(kAssets / "Resources"))
-        if (entry.path().filename() != "Levels")
-            fs::create_directory_symlink(entry.path(), assets / "Resources" / entry.path().filename());
-    for (const auto& entry : fs::directory_iterator(kFixtures / "levels"))
-        fs::copy_file(entry.path(), assets / "Resources" / "Levels" / entry.path().filename());
-    engine::Paths::SetAssetsDirectory(assets.string());
+    const fs::path assets = AssetsWithFixtureLevels();
     engine::World world;
 
     const struct {
@@ -180,6 +189,7 @@ TEST_F(LevelContentTest, EveryKindOfBrokenLevelIsCaught) {
         {"RoadOfNegativeLength", "RoadOfNegativeLength.json at /LevelLength: -5 is outside (0, 10000]"},
         {"NegativeWidth", "NegativeWidth.json at /LevelWidth: -1 is outside [0, 100]"},
         {"TooManyPlaced", "TooManyPlaced.json at /Spawnables: 2001 entries, more than the 2000 allowed"},
+        {"TeachesNothing", "TeachesNothing: Teaches is empty"},
     };
     ASSERT_EQ(LevelDefinitionsIn(assets / "Resources" / "Levels").size(), std::size(cases));
     for (const auto& c : cases) {
@@ -192,6 +202,19 @@ TEST_F(LevelContentTest, EveryKindOfBrokenLevelIsCaught) {
             EXPECT_NE(text.find(c.mentions), std::string::npos) << c.level << text;
         }
     }
+}
+
+// The note on what a level teaches is read as written and goes with the level's other values.
+TEST_F(LevelContentTest, WhatALevelTeachesIsReadAndKept) {
+    AssetsWithFixtureLevels();
+    engine::World world;
+    auto* level = engine::Resources::Load<LevelDefinition>("Levels/Good");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->Teaches, "a crowd, a gate of each kind and a trap");
+    LevelDefinition copy;
+    copy.SaveValues(*level);
+    EXPECT_EQ(copy.Teaches, level->Teaches);
+    EXPECT_EQ(copy.LevelLength, level->LevelLength);
 }
 
 // A broken template beside the shipped levels: blamed once, in its own file; the levels still load
@@ -239,7 +262,7 @@ TEST_F(LevelContentTest, TheAuthoredLevelsUseEveryPlacedKindAndGetHarder) {
     std::vector<int> hazards;
     std::vector<float> lengths;
     int crowdsFirst = 0;
-    for (int n = 1; n <= 20; ++n) {
+    for (int n = 1; n <= 30; ++n) {
         const std::string path = (n < 10 ? "Levels/Level0" : "Levels/Level") + std::to_string(n);
         auto* level = engine::Resources::Load<LevelDefinition>(path);
         ASSERT_NE(level, nullptr) << path;
@@ -280,12 +303,15 @@ TEST_F(LevelContentTest, TheAuthoredLevelsUseEveryPlacedKindAndGetHarder) {
         ASSERT_NE(station, nullptr) << tile;
         EXPECT_EQ(station->side, side) << tile;
     }
-    // Harder as they go: longer roads, no hazards at first, more of them in the second ten.
+    // Harder as they go: roads never shorter than the level before (whole tiles, so some levels
+    // share a length) and far longer at the end, no hazards at first, more of them later on.
     for (std::size_t i = 1; i < lengths.size(); ++i)
-        EXPECT_GT(lengths[i], lengths[i - 1]) << "level " << i + 1;
+        EXPECT_GE(lengths[i], lengths[i - 1]) << "level " << i + 1;
+    EXPECT_GE(lengths.back(), 2 * lengths.front());
     EXPECT_GT(crowdsFirst, 0);
     EXPECT_LT(hazards.front(), hazards.back());
-    int firstTen = 0, secondTen = 0;
-    for (std::size_t i = 0; i < hazards.size(); ++i) (i < 10 ? firstTen : secondTen) += hazards[i];
-    EXPECT_GT(secondTen, firstTen);
+    int tens[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < hazards.size(); ++i) tens[i / 10] += hazards[i];
+    EXPECT_GT(tens[1], tens[0]);
+    EXPECT_GT(tens[2], tens[0]);
 }

@@ -74,7 +74,7 @@ void PrintTo(const BrokenCase& c, std::ostream* os) {
 const std::vector<BrokenCase>& Cases() {
     const auto length = [](const char* value) {
         return [value](const fs::path& file) {
-            ReplaceFirst(file, "\"LevelLength\": 200.0", std::string("\"LevelLength\": ") + value);
+            ReplaceFirst(file, "\"LevelLength\": 210.0", std::string("\"LevelLength\": ") + value);
         };
     };
     static const std::vector<BrokenCase> cases{
@@ -151,7 +151,7 @@ TEST(BrokenContentWindow, WithTheFirstLevelBrokenTheWindowShowsTheNextLevel) {
     ASSERT_TRUE(display.Ok()) << display.Error();
     const fs::path dir = FreshDir("broken-window");
     const fs::path assets = CopyOfAssets(dir);
-    ReplaceFirst(assets / "Resources/Levels/Level01.json", "\"LevelLength\": 200.0",
+    ReplaceFirst(assets / "Resources/Levels/Level01.json", "\"LevelLength\": 210.0",
                  "\"LevelLength\": 1e400");
     const fs::path data = dir / "data";
     GameProcess game({"--assets", assets.string(), "--data-dir", data.string()}, display.GameEnv());

@@ -76,20 +76,20 @@ double MeanChange(const Image& a, const Image& b) {
     return n > 0 ? sum / n : 0;
 }
 
-// Twenty entries: stored level 18 plays entries 18 and 19, then entry 0 (the first, short level)
-// as level 21 and entry 1 as level 22.
+// Thirty entries: stored level 28 plays entries 28 and 29, then entry 0 (the first, short level)
+// as level 31 and entry 1 as level 32.
 TEST(LevelFlow, AfterTheLastEntryTheNextLevelIsTheFirstEntryAndTheLevelNumberGoesOn) {
     const fs::path data = FreshDir("wrap");
-    StoreLevel(data, 18);
+    StoreLevel(data, 28);
     const Result run =
         RunGame({"--headless", "--autoplay", "--levels", "4", "--data-dir", data.string()}, {}, 120);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::vector<LevelLine> lines = LevelLines(run.out);
     ASSERT_EQ(lines.size(), 4u) << run.out;
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)].level, 19 + i) << run.out;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)].level, 29 + i) << run.out;
     // The last entry is the longest road; the first is less than half of it.
     EXPECT_GT(lines[1].seconds, 45.0) << run.out;
-    EXPECT_LT(lines[2].seconds, lines[1].seconds * 0.55) << "level 21 replayed the last entry\n" << run.out;
+    EXPECT_LT(lines[2].seconds, lines[1].seconds * 0.55) << "level 31 replayed the last entry\n" << run.out;
     EXPECT_LT(lines[3].seconds, lines[1].seconds * 0.6) << run.out;
 
     // A fresh run's first level is the same entry.
@@ -102,7 +102,7 @@ TEST(LevelFlow, AfterTheLastEntryTheNextLevelIsTheFirstEntryAndTheLevelNumberGoe
     EXPECT_NEAR(lines[2].seconds, firstLines[0].seconds, firstLines[0].seconds * 0.25)
         << run.out << first.out;
 
-    EXPECT_EQ(StoredInt(data, "Level"), 22);
+    EXPECT_EQ(StoredInt(data, "Level"), 32);
     fs::remove_all(data);
     fs::remove_all(fresh);
 }

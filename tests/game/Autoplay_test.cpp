@@ -68,16 +68,16 @@ std::map<std::string, int> Stored(const fs::path& dataDir) {
 
 }  // namespace
 
-TEST(Autoplay, TwentyLevelsAreWonAndCollectedAndTheSameSeedPrintsTheSameLines) {
+TEST(Autoplay, ThirtyLevelsAreWonAndCollectedAndTheSameSeedPrintsTheSameLines) {
     const fs::path a = FreshDir("a"), b = FreshDir("b");
     GameRun first, second;
-    std::thread other([&] { second = Play(b, 20, 1); });
-    first = Play(a, 20, 1);
+    std::thread other([&] { second = Play(b, 30, 1); });
+    first = Play(a, 30, 1);
     other.join();
 
     ASSERT_EQ(first.status, 0) << first.out;
-    ASSERT_EQ(first.levelLines.size(), 20u) << first.out;
-    for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(first.levelLines.size(), 30u) << first.out;
+    for (int i = 0; i < 30; ++i)
         EXPECT_EQ(first.levelLines[i].rfind("level " + std::to_string(i + 1) + ": boarded ", 0), 0u)
             << first.levelLines[i];
     EXPECT_EQ(first.out, second.out);
@@ -97,7 +97,7 @@ TEST(Autoplay, TwentyLevelsAreWonAndCollectedAndTheSameSeedPrintsTheSameLines) {
         bought = bought || line.find("upgrades bought 0 ") == std::string::npos;
     EXPECT_TRUE(bought) << first.out;
 
-    EXPECT_EQ(Stored(a)["Level"], 20);
+    EXPECT_EQ(Stored(a)["Level"], 30);
     fs::remove_all(a);
     fs::remove_all(b);
 }

@@ -195,6 +195,7 @@ int WindowRun::Run(World& world) {
     m_SecondStart = last;
     float frameMs = 0;
     while (m_Settings.frames < 0 || m_FramesRun < m_Settings.frames) {
+        const Clock::time_point began = Clock::now();
         if (!PumpEvents(world)) break;
         if (m_BeforeStep && !m_BeforeStep()) break;
         const Clock::time_point now = Clock::now();
@@ -203,6 +204,7 @@ int WindowRun::Run(World& world) {
         frameMs = real * 1000.0f;
         // A long stall (a dragged window, a breakpoint) is not allowed to throw the bus down the road.
         world.Step(fixedStep ? -1.0f : std::min(real, 0.1f));
+        const Clock::time_point stepped = Clock::now();
         // Running voices follow a listener volume the frame changed.
         AudioBackend::Current().Update();
         ++m_FramesRun;
@@ -212,6 +214,18 @@ int WindowRun::Run(World& world) {
         glViewport(0, 0, dw, dh);
         m_Overlay.Draw(frameMs, stats.drawCalls, stats.uiDrawCalls, stats.triangles);
         m_Window.Swap();
+        if (m_Settings.fpsLog && m_FramesRun > 1) {
+            // Where the frame went: events and the input hook, the game's step without the
+            // renderer, the renderer's submission, and the swap (which waits for the rasteriser).
+            const auto ms = [](Clock::duration d) {
+                return std::chrono::duration<float, std::milli>(d).count();
+            };
+            const float renderMs = m_Renderer.LastRenderMs();
+            m_Split[0] += ms(now - began);
+            m_Split[1] += std::max(0.0f, ms(stepped - now) - renderMs);
+            m_Split[2] += renderMs;
+            m_Split[3] += ms(Clock::now() - stepped);
+        }
         if (m_FramesRun == 1) {
             const float ms = std::chrono::duration<float, std::milli>(Clock::now() - m_Opened).count();
             char text[96];
@@ -268,6 +282,14 @@ void WindowRun::CountFrame(float frameMs, Clock::time_point now) {
         static_cast<double>(worst), stats.drawCalls, stats.uiDrawCalls, stats.triangles);
     // Once a second the overlay's game lines ride along, so a log says what was on screen.
     m_FpsLine.assign(text);
+    if (m_SecondFrames > 0) {
+        const auto frames = static_cast<float>(m_SecondFrames);
+        std::snprintf(text, sizeof text, ", mean ms: input %.2f, game %.2f, draw %.2f, swap %.2f",
+                      static_cast<double>(m_Split[0] / frames), static_cast<double>(m_Split[1] / frames),
+                      static_cast<double>(m_Split[2] / frames), static_cast<double>(m_Split[3] / frames));
+        m_FpsLine.append(text);
+    }
+    m_Split = {};
     DebugOverlay::CollectLines(m_OverlayLines);
     for (const std::string& line : m_OverlayLines) m_FpsLine.append(" | ").append(line);
     Log::Info(m_FpsLine);

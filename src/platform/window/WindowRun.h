@@ -94,6 +94,7 @@ private:
     // The frame-rate log's current second; frames past the array's end still count as frames.
     std::array<float, 1024> m_FrameMs{};
     std::size_t m_SecondFrames = 0;
+    std::array<float, 4> m_Split{};  // the second's input, game, draw and swap milliseconds
     Clock::time_point m_SecondStart{};
     std::string m_FpsLine;
     std::vector<std::string> m_OverlayLines;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "WindowTestSupport.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -53,6 +55,55 @@ TEST_F(SceneRendering, ColouredCubeInTheMiddleUnderAGradientSky) {
     EXPECT_TRUE(Near(top, Rgb{128, 128, 128}, 16)) << top;
     // Below the horizon stays the bottom colour.
     EXPECT_TRUE(Near(At(2, kHeight - 1), Rgb{255, 255, 0}, 4)) << At(2, kHeight - 1);
+}
+
+struct HorizonCase {
+    float pitchDegrees;  // positive looks down
+    bool orthographic;
+    bool belowHorizon;
+};
+
+class SkyHorizon : public SceneRendering, public ::testing::WithParamInterface<HorizonCase> {};
+
+// With a 60 degree vertical view the top edge looks 30 degrees above the middle of the view.
+TEST_P(SkyHorizon, AViewIsBelowTheHorizonOnlyWhenItsTopEdgeLooksDown) {
+    ASSERT_TRUE(ready);
+    engine::GameObject& go = MakeCamera(Vector3(0, 10, 0));
+    go.transform().SetRotation(engine::Quat::Euler(GetParam().pitchDegrees, 20, 0));
+    auto* camera = go.GetComponent<engine::Camera>();
+    camera->orthographic = GetParam().orthographic;
+    const engine::Matrix4 viewProjection = camera->ProjectionMatrix() * camera->ViewMatrix();
+    EXPECT_EQ(engine::gl::GlRenderer::SkyBelowHorizon(viewProjection, camera->orthographic,
+                                                      go.transform().Forward()),
+              GetParam().belowHorizon);
+}
+
+INSTANTIATE_TEST_SUITE_P(SceneRendering, SkyHorizon,
+                         ::testing::Values(HorizonCase{50, false, true}, HorizonCase{31, false, true},
+                                           HorizonCase{29, false, false}, HorizonCase{0, false, false},
+                                           HorizonCase{-40, false, false}, HorizonCase{10, true, true},
+                                           HorizonCase{0, true, true}, HorizonCase{-10, true, false}));
+
+TEST_F(SceneRendering, LookingDownTheSkyIsItsBottomColourWithoutAPassOfItsOwn) {
+    ASSERT_TRUE(ready);
+    GradientSky(Color{0, 0, 1, 1}, Color{1, 1, 0, 1});
+    engine::GameObject& go = MakeCamera(Vector3(0, 6, -5));
+    MakeCube(Vector3(0, 0, 0), MakeMaterial(Color{1, 0, 0, 1}, "Unlit/Color"));
+    // Nearly level the top of the view shows the gradient; that frame draws the sky pass.
+    go.transform().SetRotation(engine::Quat::Euler(20, 0, 0));
+    RenderFrame();
+    const int withSky = renderer->Stats().drawCalls;
+    EXPECT_FALSE(Near(At(kWidth / 2, 0), Rgb{255, 255, 0}, 12)) << At(kWidth / 2, 0);
+
+    go.transform().SetRotation(engine::Quat::Euler(50, 0, 0));
+    RenderFrame();
+    SaveArtefact("window_sky_below_horizon.png");
+    EXPECT_EQ(renderer->Stats().drawCalls, withSky - 1);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kWidth - 1, 0}, std::pair{kWidth / 2, 2},
+                               std::pair{0, kHeight - 1}, std::pair{kWidth - 1, kHeight - 1}})
+        EXPECT_TRUE(Near(At(x, y), Rgb{255, 255, 0}, 1)) << x << "," << y << ": " << At(x, y);
+    // The cube still stands in front of it.
+    EXPECT_TRUE(AnyNear(0, 0, kWidth - 1, kHeight - 1, Rgb{255, 0, 0}, 4));
 }
 
 TEST_F(SceneRendering, WithoutSkyTheCameraClearsToItsBackground) {

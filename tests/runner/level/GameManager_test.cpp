@@ -146,7 +146,7 @@ TEST(LevelDefinitionContent, EveryAuthoredLevelLoadsAndRisesInLength) {
     engine::World world;
     engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
     float previous = 0;
-    for (int n = 1; n <= 20; ++n) {
+    for (int n = 1; n <= 30; ++n) {
         const std::string path = (n < 10 ? "Levels/Level0" : "Levels/Level") + std::to_string(n);
         auto* level = engine::Resources::Load<LevelDefinition>(path);
         ASSERT_NE(level, nullptr) << path;
@@ -167,7 +167,7 @@ TEST(LevelDefinitionContent, EveryAuthoredLevelLoadsAndRisesInLength) {
             EXPECT_LT(entry.Position.z, level->LevelLength) << path;
         }
         EXPECT_TRUE(hasCrowd) << path;
-        EXPECT_EQ(hasMul, n >= 3) << path;
+        EXPECT_EQ(hasMul, n >= 5) << path;  // times gates come in with the fifth level
         if (n < 4) {
             EXPECT_FALSE(hasTrap) << path;
         }

@@ -99,4 +99,4 @@ TEST_P(LevelPlaythroughTest, ASteeringBotReachesTheEndWithPassengersAndWins) {
     EXPECT_GT(heard.raised, 0) << path << " was not won";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelPlaythroughTest, ::testing::Values(1, 3, 6, 12, 20));
+INSTANTIATE_TEST_SUITE_P(Levels, LevelPlaythroughTest, ::testing::Values(1, 3, 6, 12, 20, 30));

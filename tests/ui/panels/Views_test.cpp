@@ -321,8 +321,8 @@ TEST_F(LevelListTest, ButtonsAreUnlockedUpToTheProgressAndShowTheirNumbers) {
         EXPECT_EQ(buttons[i]->m_Button->interactable(), unlocked) << i;
         EXPECT_EQ(buttons[i]->m_Lock->gameObject().ActiveSelf(), !unlocked) << i;
     }
-    EXPECT_LT(buttons.size(), 20u) << "a recycling list: fewer buttons than levels";
-    EXPECT_EQ(MOLVE::Manager::LevelManager::Instance()->LevelCount(), 20);
+    EXPECT_LT(buttons.size(), 30u) << "a recycling list: fewer buttons than levels";
+    EXPECT_EQ(MOLVE::Manager::LevelManager::Instance()->LevelCount(), 30);
 }
 
 TEST_F(LevelListTest, ALockedLevelCannotBeStartedAndAnUnlockedOneStartsThere) {

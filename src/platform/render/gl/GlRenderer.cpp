@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -464,6 +465,13 @@ void GlRenderer::Present() {
 }
 
 void GlRenderer::Render(World& world) {
+    const auto began = std::chrono::steady_clock::now();
+    RenderFrame(world);
+    m_LastRenderMs =
+        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - began).count();
+}
+
+void GlRenderer::RenderFrame(World& world) {
     ++m_Frames;
     ++m_FrameIndex;
     if (!m_Ready) return;
@@ -558,8 +566,15 @@ void GlRenderer::DrawCamera(const Camera& camera, int width, int height) {
     const Matrix4 viewProjection = camera.ProjectionMatrix() * view;
     const Vector3 eye = camera.transform().Position();
     glDepthMask(GL_TRUE);
-    const bool sky = !camera.overlay && RenderSettings::skybox() != nullptr;
-    if (camera.overlay || sky) {
+    bool sky = !camera.overlay && RenderSettings::skybox() != nullptr;
+    // Looking down at the road, every pixel the meshes leave empty is the sky's bottom colour: a
+    // clear gives it without shading a pass over the whole view.
+    if (sky && SkyBelowHorizon(viewProjection, camera.orthographic, camera.transform().Forward())) {
+        const Color bottom = RenderSettings::SkyBottomColor();
+        glClearColor(bottom.r, bottom.g, bottom.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        sky = false;
+    } else if (camera.overlay || sky) {
         glClear(GL_DEPTH_BUFFER_BIT);
     } else {
         const Color& bg = camera.backgroundColor;
@@ -596,6 +611,20 @@ void GlRenderer::DrawCamera(const Camera& camera, int width, int height) {
     DrawParticles(camera, viewProjection);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+bool GlRenderer::SkyBelowHorizon(const Matrix4& viewProjection, bool orthographic, const Vector3& forward) {
+    if (orthographic) return forward.y <= 0.0f;
+    // The sky's view ray is affine across the screen, so its height is greatest at a corner.
+    const Matrix4 inverse = glm::inverse(viewProjection);
+    for (const float x : {-1.0f, 1.0f}) {
+        for (const float y : {-1.0f, 1.0f}) {
+            const Vector4 far = inverse * Vector4(x, y, 1.0f, 1.0f);
+            const Vector4 near = inverse * Vector4(x, y, -1.0f, 1.0f);
+            if (far.y / far.w - near.y / near.w > 0.0f) return false;
+        }
+    }
+    return true;
 }
 
 void GlRenderer::DrawSky(const Camera& camera, const Matrix4& viewProjection) {

@@ -72,10 +72,16 @@ public:
     // A side of the scaled 3D view: at least one pixel, the full size at scale 1 or above.
     static int ScaledSize(int size, float scale);
 
+    // Whether no ray of the view looks above the horizon, so the gradient sky shows only its bottom
+    // colour wherever it shows at all.
+    static bool SkyBelowHorizon(const Matrix4& viewProjection, bool orthographic, const Vector3& forward);
+
     // Whether Render also copies the frame to the default framebuffer (the window).
     void SetPresent(bool present) { m_Present = present; }
     const FrameStats& Stats() const { return m_Stats; }
     long Frames() const { return m_Frames; }
+    // Wall time of the last Render call: the CPU's side of drawing (the rasteriser may still be busy).
+    float LastRenderMs() const { return m_LastRenderMs; }
     // Draw calls are counted here by every pass.
     void CountDraw(int triangles) {
         ++m_Stats.drawCalls;
@@ -105,6 +111,7 @@ private:
         float nearest = 0;
     };
 
+    void RenderFrame(World& world);
     void EnsureTarget(int width, int height);
     void EnsureSceneTarget(int width, int height);
     // Builds one program still waiting for its first use, so later frames do not stall on it.
@@ -126,6 +133,7 @@ private:
     bool m_Ready = false;
     bool m_Present = true;
     long m_Frames = 0;
+    float m_LastRenderMs = 0;
     std::int64_t m_FrameIndex = 0;
     FrameStats m_Stats;
 
