@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,11 +25,20 @@ std::vector<std::string> LevelLines(const std::string& out) {
 }
 
 // The authored levels the game plays in order: Levels/Level01.json and on.
+// "Level<digits>.json" (std::regex trips a false uninitialised warning of the sanitizer build).
+bool IsLevelFile(const std::string& name) {
+    const std::size_t prefix = 5, suffix = 5;  // "Level", ".json"
+    if (name.size() <= prefix + suffix || name.rfind("Level", 0) != 0 ||
+        name.compare(name.size() - suffix, suffix, ".json") != 0)
+        return false;
+    return std::all_of(name.begin() + prefix, name.end() - suffix,
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 int AuthoredLevels() {
     int count = 0;
-    const std::regex name("Level[0-9]+\\.json");
     for (const auto& entry : fs::directory_iterator(fs::path(CROWDBUS_ASSETS_DIR) / "Resources" / "Levels"))
-        if (std::regex_match(entry.path().filename().string(), name)) ++count;
+        if (IsLevelFile(entry.path().filename().string())) ++count;
     return count;
 }
 

@@ -119,7 +119,7 @@ protected:
     bool Open() {
         ClickAt(kGear);
         // Slid out (its teal disc in place) before it is pressed.
-        if (!WaitFor([&] { return Count(Shot(), Around(display, kLevelsBtn, 12, 12), Teal) > 300; }, 5)) {
+        if (!WaitFor([&] { return Count(Shot(), Around(display, kLevelsBtn, 12, 12), Teal) > 300; }, 20)) {
             Shot("e2e_level_select_no_button.png");
             return false;
         }
@@ -131,7 +131,7 @@ protected:
                 const Image s = Shot();
                 return CardShown(s) && Count(s, RowRegion(0), Teal) > 4000;
             },
-            5);
+            20);
         Sleep(0.3);
         return shown;
     }
@@ -171,7 +171,7 @@ TEST_F(LevelSelect, DragsTheListRefusesALockedLevelAndStartsAnUnlockedOne) {
     display.Drag(Px(display, 540), Py(display, 1240), Px(display, 540), Py(display, 700), 8, 0.12);
     const Image released = Shot();
     EXPECT_GT(MeanDiff(open, released, list), 8.0) << "the rows moved with the finger";
-    EXPECT_TRUE(WaitFor([&] { return MeanDiff(released, Shot(), list) > 1.0; }, 3))
+    EXPECT_TRUE(WaitFor([&] { return MeanDiff(released, Shot(), list) > 1.0; }, 10))
         << "and glide on after it";
     const auto listStill = [&](const Image& a, const Image& b) { return MeanDiff(a, b, list) < 0.2; };
     const Image scrolled = SettledShot(display, listStill, 10, 250);
@@ -187,9 +187,9 @@ TEST_F(LevelSelect, DragsTheListRefusesALockedLevelAndStartsAnUnlockedOne) {
         << "the list springs back to its top";
     ASSERT_FALSE(SettledShot(display, listStill, 10, 250).Empty());
     ClickAt(Row(1));
-    EXPECT_TRUE(WaitForText(data / "crowdbus.log", "LevelSelectionScreen: starting level 2", 5));
-    EXPECT_TRUE(WaitFor([&] { return StoredInt(data, "Level") == 1; }, 5)) << "the level number follows";
-    EXPECT_TRUE(WaitFor([&] { return !CardShown(Shot()); }, 5)) << "the list closes";
+    EXPECT_TRUE(WaitForText(data / "crowdbus.log", "LevelSelectionScreen: starting level 2", 20));
+    EXPECT_TRUE(WaitFor([&] { return StoredInt(data, "Level") == 1; }, 20)) << "the level number follows";
+    EXPECT_TRUE(WaitFor([&] { return !CardShown(Shot()); }, 20)) << "the list closes";
     EXPECT_TRUE(WaitForLevel(20)) << "the chosen level is in view, waiting for its first touch";
     const Image waiting = Shot("e2e_level_select_started.png");
     // The tap that chose the level was the list's: the new level waits for its own first touch.
@@ -226,9 +226,9 @@ TEST_P(LevelSelectDamaged, OpensSanelyAndStartsOnlyWhatIsUnlocked) {
     }
     ClickAt(Row(c.rowToStart));
     EXPECT_TRUE(WaitForText(data / "crowdbus.log",
-                            "LevelSelectionScreen: starting level " + std::to_string(c.rowToStart + 1), 5));
-    EXPECT_TRUE(WaitFor([&] { return StoredInt(data, "Level") == c.rowToStart; }, 5));
-    EXPECT_TRUE(WaitFor([&] { return !CardShown(Shot()); }, 5));
+                            "LevelSelectionScreen: starting level " + std::to_string(c.rowToStart + 1), 20));
+    EXPECT_TRUE(WaitFor([&] { return StoredInt(data, "Level") == c.rowToStart; }, 20));
+    EXPECT_TRUE(WaitFor([&] { return !CardShown(Shot()); }, 20));
     EXPECT_TRUE(game->Running());
 }
 

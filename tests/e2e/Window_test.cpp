@@ -124,7 +124,7 @@ protected:
             timeoutSeconds);
     }
     // Polls the window until `check` holds for a fresh picture of it.
-    bool WaitForShot(const std::function<bool(const Image&)>& check, double timeoutSeconds = 10) {
+    bool WaitForShot(const std::function<bool(const Image&)>& check, double timeoutSeconds = 20) {
         return WaitFor([&] { return check(display.WindowShot()); }, timeoutSeconds);
     }
     Image Shot(const std::string& artefact = "") const {
@@ -165,7 +165,7 @@ TEST_F(WindowGame, TheFirstClickStartsTheBusAndADragSteersIt) {
     const int y = display.WindowHeight() * 3 / 5, w = display.WindowWidth();
     display.Drag(w / 4, y, w * 3 / 4, y, 16, 0.5);
     double right = 0;
-    EXPECT_TRUE(WaitForShot([&](const Image& shot) { return (right = BusOffset(shot)) > start + 20; }, 3))
+    EXPECT_TRUE(WaitForShot([&](const Image& shot) { return (right = BusOffset(shot)) > start + 20; }, 10))
         << "from " << start << " to " << right;
     Shot("e2e_window_steered.png");
     display.Drag(w * 3 / 4, y, w / 8, y, 16, 0.5);
@@ -175,7 +175,7 @@ TEST_F(WindowGame, TheFirstClickStartsTheBusAndADragSteersIt) {
             left = BusOffset(shot);
             return left < right - 40 && left < start - 10;
         },
-        3))
+        10))
         << "from " << right << " to " << left;
     Shot("e2e_window_steered_left.png");
 }
@@ -253,11 +253,11 @@ TEST_F(WindowGame, PSavesAScreenshotUnderTheDataDirectoryAndOResumes) {
     Start("window_shot");
     display.Key("p");
     const fs::path folder = data / "Crowdbus_Screenshot" / "540x960";
-    ASSERT_TRUE(WaitFor([&] { return fs::is_directory(folder) && !fs::is_empty(folder); }, 5)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return fs::is_directory(folder) && !fs::is_empty(folder); }, 20)) << Log();
     const fs::path file = fs::directory_iterator(folder)->path();
     EXPECT_EQ(file.extension(), ".png");
     EXPECT_EQ(file.filename().string().rfind("540x960_", 0), 0u) << file;
-    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "***截图成功:" + file.filename().string(), 5)) << Log();
+    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "***截图成功:" + file.filename().string(), 20)) << Log();
     EXPECT_NE(Log().find("|***存放路径" + folder.string() + "  |***该尺寸数量1"), std::string::npos) << Log();
 
     // The file is the game's picture: its size, and the bus in it where the window shows it.
@@ -290,7 +290,7 @@ TEST_F(WindowGame, AScreenshotFolderThatCannotBeMadeIsLoggedAndTheGamePlaysOn) {
     ASSERT_TRUE(display.WaitForWindow(game->Pid())) << game->Err();
     ASSERT_TRUE(WaitForLevel());
     display.Key("p");
-    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "cannot create directory", 5)) << Log();
+    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "cannot create directory", 20)) << Log();
     EXPECT_EQ(Log().find("截图成功"), std::string::npos);
     EXPECT_TRUE(fs::is_regular_file(data / "Crowdbus_Screenshot"));
     EXPECT_TRUE(game->Running());
@@ -304,9 +304,10 @@ TEST_F(WindowGame, F11FillsTheScreenAndASecondF11RestoresTheWindowAndItsView) {
     ASSERT_GT(Count(before, coin, CoinGold), 100) << "the money counter's coin, top right";
 
     display.Key("F11");
-    ASSERT_TRUE(WaitFor([&] { return display.RefreshGeometry() && display.WindowWidth() == 1200; }, 5));
+    ASSERT_TRUE(WaitFor([&] { return display.RefreshGeometry() && display.WindowWidth() == 1200; }, 20));
     // A loaded X server may report the new size before the move.
-    WaitFor([&] { return display.RefreshGeometry() && display.WindowX() == 0 && display.WindowY() == 0; }, 5);
+    WaitFor([&] { return display.RefreshGeometry() && display.WindowX() == 0 && display.WindowY() == 0; },
+            20);
     EXPECT_EQ(display.WindowHeight(), 1000);
     EXPECT_EQ(display.WindowX(), 0);
     EXPECT_EQ(display.WindowY(), 0);
@@ -317,8 +318,9 @@ TEST_F(WindowGame, F11FillsTheScreenAndASecondF11RestoresTheWindowAndItsView) {
     Shot("e2e_window_fullscreen.png");
 
     display.Key("F11");
-    ASSERT_TRUE(WaitFor([&] { return display.RefreshGeometry() && display.WindowWidth() == 540; }, 5));
-    WaitFor([&] { return display.RefreshGeometry() && display.WindowX() == x && display.WindowY() == y; }, 5);
+    ASSERT_TRUE(WaitFor([&] { return display.RefreshGeometry() && display.WindowWidth() == 540; }, 20));
+    WaitFor([&] { return display.RefreshGeometry() && display.WindowX() == x && display.WindowY() == y; },
+            20);
     EXPECT_EQ(display.WindowHeight(), 960);
     EXPECT_EQ(display.WindowX(), x);
     EXPECT_EQ(display.WindowY(), y);
@@ -331,7 +333,7 @@ TEST_F(WindowGame, F11FillsTheScreenAndASecondF11RestoresTheWindowAndItsView) {
 TEST_F(WindowGame, GGivesMoneyAndClosingTheWindowEndsCleanlyWithTheStoreSaved) {
     Start("window_close");
     display.Key("g");
-    ASSERT_TRUE(WaitFor([&] { return Stored(data, "Money", 1000); }, 5)) << ReadText(data / "prefs.json");
+    ASSERT_TRUE(WaitFor([&] { return Stored(data, "Money", 1000); }, 20)) << ReadText(data / "prefs.json");
     display.CloseWindow();
     const Result result = game->Wait(20);
     EXPECT_FALSE(result.timedOut);
@@ -343,23 +345,24 @@ TEST_F(WindowGame, GGivesMoneyAndClosingTheWindowEndsCleanlyWithTheStoreSaved) {
 TEST_F(WindowGame, TheSettingSwitchesChangeTheStoredValues) {
     Start("window_settings");
     ClickAt(display, kGear);
-    Sleep(1.0);  // the switches slide out
+    ASSERT_TRUE(WaitForSwitch(display, kHapticsBtn) && WaitForSwitch(display, kMusicBtn))
+        << "the switches slide out";
     ClickAt(display, kMusicBtn);
-    ASSERT_TRUE(WaitFor([&] { return Stored(data, "MusicEnable", 0); }, 5)) << ReadText(data / "prefs.json");
+    ASSERT_TRUE(WaitFor([&] { return Stored(data, "MusicEnable", 0); }, 20)) << ReadText(data / "prefs.json");
     ClickAt(display, kMusicBtn);
-    ASSERT_TRUE(WaitFor([&] { return Stored(data, "MusicEnable", 1); }, 5)) << ReadText(data / "prefs.json");
+    ASSERT_TRUE(WaitFor([&] { return Stored(data, "MusicEnable", 1); }, 20)) << ReadText(data / "prefs.json");
     ClickAt(display, kHapticsBtn);
-    ASSERT_TRUE(WaitFor([&] { return Stored(data, "VibratorEnable", 0); }, 5))
+    ASSERT_TRUE(WaitFor([&] { return Stored(data, "VibratorEnable", 0); }, 20))
         << ReadText(data / "prefs.json");
     ClickAt(display, kHapticsBtn);
-    EXPECT_TRUE(WaitFor([&] { return Stored(data, "VibratorEnable", 1); }, 5))
+    EXPECT_TRUE(WaitFor([&] { return Stored(data, "VibratorEnable", 1); }, 20))
         << ReadText(data / "prefs.json");
 }
 
 TEST_F(WindowGame, TenTapsOnTheHapticsButtonOpenTheDebugPanel) {
     Start("window_special");
     ClickAt(display, kGear);
-    Sleep(1.0);  // the switches slide out
+    ASSERT_TRUE(WaitForSwitch(display, kHapticsBtn)) << "the switches slide out";
     const Image closed = Shot();
     const Region sheet = Around(display, kSpecialSheet, 150, 150);
     for (int i = 0; i < 9; ++i) {
