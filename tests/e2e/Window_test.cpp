@@ -14,6 +14,7 @@
 
 #include "support/GameProcess.h"
 #include "support/ScreenRegions.h"
+#include "support/WindowFixture.h"
 
 namespace {
 
@@ -36,9 +37,6 @@ void ClickAt(VirtualDisplay& d, Spot s) {
 }
 
 // The bus's paint and the coin's gold.
-bool BusYellow(Rgb c) {
-    return c.r > 200 && c.g > 150 && c.g < 235 && c.b < 90;
-}
 bool CoinGold(Rgb c) {
     return c.r > 220 && c.g > 160 && c.g < 215 && c.b < 80;
 }
@@ -49,7 +47,7 @@ double BusCentreX(const Image& shot) {
     int n = 0;
     for (int y = shot.height / 2; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x)
-            if (BusYellow(shot.At(x, y))) {
+            if (BusPaint(shot.At(x, y))) {
                 sum += x;
                 ++n;
             }
@@ -90,17 +88,12 @@ bool Stored(const fs::path& data, const std::string& key, int value) {
 }
 
 // A game in its own window on its own display, past the loading bar.
-class WindowGame : public ::testing::Test {
+class WindowGame : public WindowedGameTest {
 protected:
     // `prefs`: a store to start from instead of none.
     void Start(const std::string& name, std::vector<std::string> extra = {}, const std::string& prefs = "") {
-        ASSERT_TRUE(display.Ok()) << display.Error();
-        data = FreshDir(name);
-        if (!prefs.empty()) std::ofstream(data / "prefs.json") << prefs;
-        std::vector<std::string> args{"--data-dir", data.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        game = std::make_unique<GameProcess>(args, display.GameEnv());
-        ASSERT_TRUE(display.WaitForWindow(game->Pid())) << game->Err();
+        Launch(name, extra, prefs);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(WaitForText(data / "crowdbus.log", "Window ", 20));
         ASSERT_TRUE(WaitForLevel()) << "no level in view";
     }
@@ -114,7 +107,7 @@ protected:
                 const bool sky = Count(now, {0, 0, now.width, now.height / 4},
                                        [](Rgb c) { return c.b > 220 && c.g > 180 && c.r < 140; }) > 1000;
                 const bool bus =
-                    Count(now, {0, now.height / 4, now.width, now.height * 3 / 4}, BusYellow) > 500;
+                    Count(now, {0, now.height / 4, now.width, now.height * 3 / 4}, BusPaint) > 500;
                 const bool card = SplashOnScreen(now);
                 const bool still = !last.Empty() && MeanDiff(last, now, {0, 0, now.width, now.height}) < 0.5;
                 last = std::move(now);
@@ -127,21 +120,6 @@ protected:
     bool WaitForShot(const std::function<bool(const Image&)>& check, double timeoutSeconds = 20) {
         return WaitFor([&] { return check(display.WindowShot()); }, timeoutSeconds);
     }
-    Image Shot(const std::string& artefact = "") const {
-        Image shot = display.WindowShot();
-        if (!artefact.empty()) SavePng(ArtefactPath(artefact), shot);
-        return shot;
-    }
-    std::string Log() const { return ReadText(data / "crowdbus.log"); }
-    ~WindowGame() override {
-        game.reset();
-        std::error_code ec;
-        if (!data.empty()) fs::remove_all(data, ec);
-    }
-
-    VirtualDisplay display;
-    fs::path data;
-    std::unique_ptr<GameProcess> game;
 };
 
 TEST_F(WindowGame, TheFirstClickStartsTheBusAndADragSteersIt) {
@@ -183,7 +161,7 @@ TEST_F(WindowGame, TheFirstClickStartsTheBusAndADragSteersIt) {
 // Bus paint in the middle of the view above the upgrade row: what of the bus the interface leaves
 // visible while it waits for the first touch.
 int VisibleBus(const Image& shot) {
-    return Count(shot, {shot.width / 2 - 90, shot.height * 3 / 10, 180, shot.height * 42 / 100}, BusYellow);
+    return Count(shot, {shot.width / 2 - 90, shot.height * 3 / 10, 180, shot.height * 42 / 100}, BusPaint);
 }
 
 struct LayoutCase {
