@@ -58,9 +58,9 @@ public:
             return {};
         }
         template <typename T>
-        requires(!std::derived_from<std::remove_cvref_t<T>, IWait> &&
-                 !std::is_convertible_v<T&&, IWait*>) std::suspend_always yield_value(T&&)
-        noexcept {
+            requires(!std::derived_from<std::remove_cvref_t<T>, IWait> &&
+                     !std::is_convertible_v<T &&, IWait*>)
+        std::suspend_always yield_value(T&&) noexcept {
             current = nullptr;
             return {};
         }

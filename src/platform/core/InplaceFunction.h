@@ -24,8 +24,9 @@ public:
     // Any callable converts, as it does to std::function; the constraint keeps copies and moves apart.
     // NOLINTBEGIN(google-explicit-constructor,bugprone-forwarding-reference-overload)
     template <typename F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, InplaceFunction> &&
-             std::is_invocable_r_v<R, std::decay_t<F>&, Args...>) InplaceFunction(F&& target) {
+        requires(!std::is_same_v<std::remove_cvref_t<F>, InplaceFunction> &&
+                 std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
+    InplaceFunction(F&& target) {
         using Target = std::decay_t<F>;
         static_assert(sizeof(Target) <= Capacity, "callable too big for this InplaceFunction's storage");
         static_assert(alignof(Target) <= alignof(std::max_align_t), "callable over-aligned");
