@@ -38,12 +38,13 @@ struct LoadedBus {
     PlayerController* player = nullptr;
 
     explicit LoadedBus(int load) {
-        engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         const std::filesystem::path data = std::filesystem::temp_directory_path() / "crowdbus-bus-bench";
         std::filesystem::create_directories(data);
-        engine::Paths::SetDataDirectory(data.string());
+        engine::WorldConfig config;
+        config.assetsDirectory = CROWDBUS_ASSETS_DIR;
+        config.dataDirectory = data.string();
         // The generator is the world's: seeded once the world exists.
-        world = std::make_unique<engine::World>();
+        world = std::make_unique<engine::World>(config);
         engine::Random::InitState(1234u);
         MOLVE::Manager::UpdateManager::Instance();
         auto* upgrades = MOLVE::Manager::UpgradeManager::Instance();

@@ -104,12 +104,13 @@ struct LevelRun {
     // With `lengthFactor` above 1 the level's file is played that many times over end to end, on
     // a road that long.
     LevelRun(int level, float busSize, int lengthFactor = 1) {
-        engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         const std::filesystem::path data = std::filesystem::temp_directory_path() / "crowdbus-gameplay-bench";
         std::filesystem::create_directories(data);
-        engine::Paths::SetDataDirectory(data.string());
+        engine::WorldConfig config;
+        config.assetsDirectory = CROWDBUS_ASSETS_DIR;
+        config.dataDirectory = data.string();
         // The generator is the world's: seeded once the world exists.
-        world = std::make_unique<engine::World>();
+        world = std::make_unique<engine::World>(config);
         engine::Random::InitState(static_cast<unsigned>(1000 + level));
         MOLVE::Manager::UpdateManager::Instance();
         auto* upgrades = MOLVE::Manager::UpgradeManager::Instance();

@@ -89,12 +89,14 @@ public:
             (std::filesystem::temp_directory_path() / ("crowdbus-render-bench-" + std::to_string(::getpid())))
                 .string();
         std::filesystem::remove_all(dir);
-        engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
-        engine::Paths::SetDataDirectory(dir);
         engine::Paths::EnsureDirectory(dir);
-        engine::KeyValueStore::Device().Open(dir + "/prefs.json");
-        engine::KeyValueStore::Device().DeleteAll();
-        world = std::make_unique<engine::World>();
+        store.Open(dir + "/prefs.json");
+        store.DeleteAll();
+        engine::WorldConfig config;
+        config.assetsDirectory = CROWDBUS_ASSETS_DIR;
+        config.dataDirectory = dir;
+        config.store = &store;
+        world = std::make_unique<engine::World>(config);
         world->SetInputSource(&input);
         world->SetRenderer(&none);
         engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
@@ -126,11 +128,12 @@ public:
     }
     ~FirstLevel() {
         world.reset();
-        engine::KeyValueStore::Device().Close();
+        store.Close();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
 
+    engine::KeyValueStore store;  // the device's, opened before the world and closed after it
     std::unique_ptr<engine::World> world;
     engine::ScriptedInput input;
     engine::NullRenderer none;

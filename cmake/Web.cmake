@@ -11,6 +11,12 @@ set(web_inc ${CROWDBUS_WEB_PREFIX}/include)
 # Emscripten's C++ library lacks std::bit_cast and floating-point charconv, and has coroutines only
 # as std::experimental; web/include gives the standard names.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/web/include)
+# The page's size is what a phone downloads before the first frame: the game is compiled for size
+# (the frame goes to SwiftShader or the GPU, not to the game's own code) and linked with wasm-opt's
+# smallest setting, which alone takes about a seventh off the wasm.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_FLAGS_RELEASE "-Os -DNDEBUG")
+endforeach()
 # C++ exceptions are caught (the store and the content readers recover from bad files with them).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
@@ -82,7 +88,7 @@ function(crowdbus_web_page target)
     # main, the loop, the wait, and the table calls through which main's exception-safe call to
     # the loop passes), so main need not change and the rest of the code stays as compiled.
     -sASYNCIFY=1
-    -Os
+    -Oz
     -sASYNCIFY_IMPORTS=['__asyncjs__crowdbus_wait_frame','invoke_*']
     # (A file, as no "$" or "&" survives the build tool and the shell.)
     "-sASYNCIFY_ONLY=@${CMAKE_SOURCE_DIR}/web/asyncify-only.txt"

@@ -258,15 +258,14 @@ int main(int argc, char** argv) {
 #endif
 
     // A mistyped --assets must leave nothing behind, so it is checked before anything is created.
-    engine::Paths::SetAssetsDirectory(options.assetsDir.empty() ? CROWDBUS_DEFAULT_ASSETS
-                                                                : options.assetsDir);
+    const std::string assetsDir = options.assetsDir.empty() ? CROWDBUS_DEFAULT_ASSETS : options.assetsDir;
     std::error_code assetsError;
-    if (!std::filesystem::is_directory(engine::Paths::AssetsDirectory(), assetsError)) {
-        engine::Log::Error("The assets folder '" + engine::Paths::AssetsDirectory() + "' does not exist");
+    if (!std::filesystem::is_directory(assetsDir, assetsError)) {
+        engine::Log::Error("The assets folder '" + assetsDir + "' does not exist");
         return 1;
     }
-    if (!options.dataDir.empty()) engine::Paths::SetDataDirectory(options.dataDir);
-    const std::string dataDir = engine::Paths::PersistentDataPath();
+    const std::string dataDir =
+        options.dataDir.empty() ? engine::Paths::DefaultDataDirectory() : options.dataDir;
     if (!engine::Paths::EnsureDirectory(dataDir)) return 1;
 #if CROWDBUS_ANALYTICS
     if (options.events) return PrintEvents(dataDir);
@@ -277,7 +276,9 @@ int main(int argc, char** argv) {
     }
 #endif
     engine::Log::OpenFile(dataDir + "/crowdbus.log");
-    engine::KeyValueStore::Device().Open(dataDir + "/prefs.json");
+    // The store outlives the world: opened (damaged files moved aside) before it, closed after it.
+    engine::KeyValueStore store;
+    store.Open(dataDir + "/prefs.json");
 
     // The demo plays three levels unless told otherwise; ten minutes of game time per level is a
     // generous bound, so a stuck bot still ends.
@@ -320,6 +321,9 @@ int main(int argc, char** argv) {
     {
         engine::WorldConfig config;
         config.seed = options.seed;
+        config.assetsDirectory = assetsDir;
+        config.dataDirectory = dataDir;
+        config.store = &store;
         engine::World world(config);
 #if CROWDBUS_WINDOW
         if (sound) engine::AudioBackend::SetCurrent(&mixer);
@@ -404,7 +408,7 @@ int main(int argc, char** argv) {
         }
     }
     engine::DebugOverlay::Clear();
-    engine::KeyValueStore::Device().Close();
+    store.Close();
     const double wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     // The summary on standard output depends on the seed alone; the wall time goes beside it.

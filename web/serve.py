@@ -13,6 +13,8 @@ TYPES = {".wasm": "application/wasm", ".js": "text/javascript", ".html": "text/h
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     compressed = {}
+    # Names answered with 404 as if the site lacked them (--missing), to see what the page shows.
+    missing = set()
 
     def log_message(self, fmt, *args):
         if os.environ.get("CROWDBUS_SERVE_LOG"):
@@ -22,7 +24,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             path = os.path.join(path, "index.html")
-        if not os.path.isfile(path):
+        if not os.path.isfile(path) or os.path.basename(path) in self.missing:
             self.send_error(404, "Not Found")
             return
         with open(path, "rb") as f:
@@ -46,8 +48,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--port", type=int, default=8080)
+    parser.add_argument("--missing", action="append", default=[], metavar="NAME",
+                        help="answer 404 for this file of the site, as if it were not there")
     parser.add_argument("site")
     args = parser.parse_args()
+    Handler.missing = set(args.missing)
     handler = functools.partial(Handler, directory=args.site)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
     print(f"Serving {args.site} on http://127.0.0.1:{server.server_address[1]}/", file=sys.stderr, flush=True)

@@ -36,6 +36,9 @@ auto Find(List& list, const Passenger& p) {
     return std::find_if(list.begin(), list.end(),
                         [&p](const engine::Ref<Passenger>& r) { return r.Get() == &p; });
 }
+// Room kept in the passenger and child lists: the largest bus's full load, with some to spare.
+constexpr std::size_t kLoadRoom = 192;
+
 }  // namespace
 
 bool PassengerContainer::Available() const {
@@ -71,6 +74,14 @@ void PassengerContainer::RecalculateStandPositions(const BusSize& size) {
     m_AddCount = size.ExtraPlaces();
 
     const std::int32_t capacity = Capacity();
+    // Boarding parents each passenger here. Both lists get room for the largest bus's load (96
+    // seats and 82 extra places) at once, as the size grows a place at a time while the bus drives.
+    const std::size_t room =
+        std::max<std::size_t>(kLoadRoom, static_cast<std::size_t>(std::max(capacity, 0)));
+    if (passengers.capacity() < room) passengers.reserve(std::max(room, 2 * passengers.capacity()));
+    const auto& children = gameObject().Children();
+    if (children.capacity() < children.size() + room)
+        gameObject().ReserveChildren(std::max(children.size() + room, 2 * children.capacity()));
     // The latest boarders leave first; the list keeps boarding order.
     while (PassengerCount() > capacity) {
         engine::Ref<Passenger> last = passengers.back();

@@ -19,13 +19,13 @@ void BezierTween::Move(int i, const engine::Vector3& start, const engine::Vector
                        const engine::Vector3& end, float accel, std::function<void()> arrived,
                        float duration) {
     onComplete = std::move(arrived);
-    m_SharedArrival.reset();
+    m_SharedArrival = nullptr;
     Launch(i, start, mid, end, accel, duration);
 }
 
-void BezierTween::Move(int i, const engine::Vector3& start, const engine::Vector3& mid,
-                       const engine::Vector3& end, float accel,
-                       std::shared_ptr<const std::function<void()>> sharedArrival, float duration) {
+void BezierTween::MoveShared(int i, const engine::Vector3& start, const engine::Vector3& mid,
+                             const engine::Vector3& end, float accel, SharedArrival sharedArrival,
+                             float duration) {
     onComplete = nullptr;
     m_SharedArrival = std::move(sharedArrival);
     Launch(i, start, mid, end, accel, duration);
@@ -74,7 +74,7 @@ void BezierTween::Arrive() {
     if (onComplete) onComplete();
     // Let go of the burst's action with this icon's flight; it may outlive this call only in
     // the other icons still on their way.
-    if (const auto shared = std::move(m_SharedArrival); shared != nullptr && *shared) (*shared)();
+    if (const SharedArrival shared = std::move(m_SharedArrival); shared) shared();
     engine::Ref<BezierTween> self(this);
     engine::Tween::LocalScale(transform(), 0.0f, 0.3f).SetEase(engine::Ease::InBack).OnComplete([self] {
         if (BezierTween* icon = self.Get()) MOLVE::Manager::ObjectPool::Instance()->Destory(icon);

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 
 #include "flow/audio/AudioManager.h"
 #include "framework/pool/IPool.h"
 #include "framework/update/IUpdate.h"
 #include "platform/core/Component.h"
+#include "platform/core/InplaceFunction.h"
 #include "platform/core/MathUtil.h"
 #include "platform/core/Transform.h"
 
@@ -33,11 +33,13 @@ public:
     void Move(int index, const engine::Vector3& startPos, const engine::Vector3& midPos,
               const engine::Vector3& target, float accelerate, std::function<void()> onComplete,
               float tweenDuration);
-    // The same flight, reporting to an arrival action the icons of one burst share: handing it
-    // to each icon copies a pointer, where an action of its own per icon would take a heap block.
-    void Move(int index, const engine::Vector3& startPos, const engine::Vector3& midPos,
-              const engine::Vector3& target, float accelerate,
-              std::shared_ptr<const std::function<void()>> sharedArrival, float tweenDuration);
+    // A small handle on an arrival action kept elsewhere (the icons of one burst share one): it
+    // lives in the icon itself, where a copy of the action per icon would take heap blocks.
+    using SharedArrival = engine::InplaceFunction<void(), 32>;
+    // The same flight, reporting to such a handle; the icon lets go of it once it has landed.
+    void MoveShared(int index, const engine::Vector3& startPos, const engine::Vector3& midPos,
+                    const engine::Vector3& target, float accelerate, SharedArrival sharedArrival,
+                    float tweenDuration);
     // Between its Move and its arrival.
     bool Flying() const { return !m_Landed; }
     static engine::Vector3 GetBezierPos(float t, const engine::Vector3& start, const engine::Vector3& center,
@@ -51,7 +53,7 @@ private:
     void Launch(int index, const engine::Vector3& startPos, const engine::Vector3& midPos,
                 const engine::Vector3& target, float accelerate, float tweenDuration);
 
-    std::shared_ptr<const std::function<void()>> m_SharedArrival;
+    SharedArrival m_SharedArrival;
 
     // Until the first Move there is no flight; after the arrival it is over, whatever its length.
     bool m_Landed = true;

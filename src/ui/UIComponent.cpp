@@ -40,7 +40,7 @@ void UIComponent::BindFields() {
         if (child == nullptr)
             throw engine::InvalidOperation(ToString() + ": no child at \"" + path + "\" under its view '" +
                                            view->Name() + "'");
-        binding.bind(*this, child->gameObject());
+        binding.field->BindObject(binding.owner(*this), child->gameObject());
         if (binding.attribute.Matchable())
             m_MatchableList.emplace_back(child->gameObject().GetComponent<engine::ui::RectTransform>());
     }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
@@ -15,25 +16,22 @@ namespace MOLVE::UIFramework {
 class UIComponent;
 
 // One row of a panel's binding table: a control field, its child path and whether it is matchable.
+// The field is a row of the engine's field table (the kind the content loader reads), named for its
+// path; binding sets it through FieldBase::BindObject.
 struct UIBinding {
     UIControlAttribute attribute;
-    // Stores the control found on `child` into the panel's field.
-    std::function<void(UIComponent& panel, engine::GameObject& child)> bind;
+    std::shared_ptr<const engine::FieldBase> field;
+    // The panel as the object that holds the field (its …Prop class).
+    void* (*owner)(UIComponent& panel);
 };
 
 // Declares a control field of a …Prop class: the component of type T on the child at `path`
 // (a GameObject field takes the child itself).
 template <typename Prop, typename T>
 UIBinding Bind(engine::Ref<T> Prop::*field, std::string path, bool matchable = false) {
-    return UIBinding{UIControlAttribute(std::move(path), matchable),
-                     [field](UIComponent& panel, engine::GameObject& child) {
-                         Prop& prop = static_cast<Prop&>(panel);
-                         if constexpr (std::is_same_v<T, engine::GameObject>) {
-                             prop.*field = &child;
-                         } else {
-                             prop.*field = child.GetComponent<T>();
-                         }
-                     }};
+    std::shared_ptr<const engine::FieldBase> row = engine::MakeField<Prop>(path, field);
+    return UIBinding{UIControlAttribute(std::move(path), matchable), std::move(row),
+                     [](UIComponent& panel) -> void* { return &static_cast<Prop&>(panel); }};
 }
 
 // A panel: a plain controller paired with a view instantiated from its template. Showing and

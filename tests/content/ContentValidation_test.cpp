@@ -87,16 +87,18 @@ std::string Errors(const engine::LogCapture& capture) {
 class ContentTest : public ::testing::Test {
 protected:
     ContentTest() {
-        engine::Paths::SetAssetsDirectory(kAssets.string());
         m_Data = fs::temp_directory_path() / ("crowdbus-content-" + std::to_string(::getpid()));
         fs::create_directories(m_Data);
-        engine::Paths::SetDataDirectory(m_Data.string());
+    }
+    engine::WorldConfig Config() const {
+        engine::WorldConfig config;
+        config.assetsDirectory = kAssets.string();
+        config.dataDirectory = m_Data.string();
+        return config;
     }
     ~ContentTest() override {
         engine::Screen::SetSize(1080, 1920);
         engine::Screen::SetSafeArea({});
-        engine::Paths::SetAssetsDirectory("");
-        engine::Paths::SetDataDirectory("");
         std::error_code ignored;
         fs::remove_all(m_Data, ignored);
     }
@@ -163,7 +165,7 @@ void CollectLimitProblems(const GameObject& object, const std::string& where,
 
 TEST_P(ResourceFile, LoadsWithoutErrors) {
     const std::string path = GetParam();
-    engine::World world;
+    engine::World world(Config());
     engine::LogCapture capture;
     if (IsAssetFile(path)) {
         engine::Asset* asset = engine::Resources::LoadAsset(path);
@@ -201,7 +203,7 @@ class SceneFile : public ContentTest, public ::testing::WithParamInterface<std::
 
 TEST_P(SceneFile, LoadsWithoutErrors) {
     const std::string path = GetParam();
-    engine::World world;
+    engine::World world(Config());
     engine::LogCapture capture;
     const engine::AsyncOperation load =
         engine::SceneManager::LoadSceneAsync(path, engine::LoadSceneMode::Additive);
@@ -350,7 +352,7 @@ class PanelViews : public ContentTest, public ::testing::WithParamInterface<Pane
 
 TEST_P(PanelViews, HoldEveryBoundControl) {
     const PanelViewCase& view = GetParam();
-    engine::World world;
+    engine::World world(Config());
     engine::LogCapture capture;
     GameObject* root = engine::Resources::LoadTemplate(view.templatePath);
     ASSERT_NE(root, nullptr) << view.templatePath << Errors(capture);
@@ -368,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(Bindings, PanelViews, ::testing::ValuesIn(Views()),
                          [](const auto& info) { return TestNameOf(info.param.templatePath); });
 
 TEST_F(ContentTest, EveryRegisteredPanelHasAViewNamedForItsClass) {
-    engine::World world;
+    engine::World world(Config());
     const auto& panels = MOLVE::UIFramework::PanelRegistry::All();
     ASSERT_FALSE(panels.empty());
     for (const auto& panel : panels) {
@@ -380,7 +382,7 @@ TEST_F(ContentTest, EveryRegisteredPanelHasAViewNamedForItsClass) {
 }
 
 TEST_F(ContentTest, InterfaceRootHasCanvasViewsBackgroundCameraAndEventSystem) {
-    engine::World world;
+    engine::World world(Config());
     GameObject* root = engine::Resources::LoadTemplate("UI/[UIManager]");
     ASSERT_NE(root, nullptr);
     auto* canvas = root->GetComponentInChildren<engine::ui::Canvas>(true);
@@ -397,7 +399,7 @@ TEST_F(ContentTest, InterfaceRootHasCanvasViewsBackgroundCameraAndEventSystem) {
 }
 
 TEST_F(ContentTest, PanelsFindTheContentTheirBehaviourNeeds) {
-    engine::World world;
+    engine::World world(Config());
     engine::LogCapture capture;
 
     GameObject* complete = engine::Resources::LoadTemplate("UI/Complete");
@@ -448,7 +450,7 @@ TEST_F(ContentTest, PanelsFindTheContentTheirBehaviourNeeds) {
 }
 
 TEST_F(ContentTest, LoadingSceneWiresItsBarAndMarker) {
-    engine::World world;
+    engine::World world(Config());
     const engine::AsyncOperation load = engine::SceneManager::LoadSceneAsync("Scenes/Loading");
     ASSERT_TRUE(world.StepUntil([&] { return load.IsDone(); }, 30));
     ASSERT_FALSE(load.Failed());
@@ -553,7 +555,7 @@ protected:
         if (auto* label = ControlAt<engine::ui::Text>(View(view), path)) label->SetText(text);
     }
 
-    engine::World world;
+    engine::World world{Config()};
 
 private:
     std::map<std::string, GameObject*> m_Views;

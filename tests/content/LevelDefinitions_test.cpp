@@ -114,19 +114,21 @@ std::string Joined(const std::vector<std::string>& lines) {
 class LevelContentTest : public ::testing::Test {
 protected:
     LevelContentTest() {
-        engine::Paths::SetAssetsDirectory(kAssets.string());
         m_Data = fs::temp_directory_path() / ("crowdbus-levels-" + std::to_string(::getpid()));
         fs::create_directories(m_Data);
-        engine::Paths::SetDataDirectory(m_Data.string());
+    }
+    engine::WorldConfig Config(const fs::path& assets = kAssets) const {
+        engine::WorldConfig config;
+        config.assetsDirectory = assets.string();
+        config.dataDirectory = m_Data.string();
+        return config;
     }
     ~LevelContentTest() override {
-        engine::Paths::SetAssetsDirectory("");
-        engine::Paths::SetDataDirectory("");
         std::error_code ignored;
         fs::remove_all(m_Data, ignored);
     }
     // An assets folder whose Levels hold the fixtures and whose other folders are the shipped ones;
-    // it becomes the assets directory.
+    // the world's config points at it.
     fs::path AssetsWithFixtureLevels() const {
         const fs::path assets = m_Data / "assets";
         fs::create_directories(assets / "Resources" / "Levels");
@@ -138,7 +140,6 @@ protected:
                 fs::create_directory_symlink(entry.path(), assets / "Resources" / entry.path().filename());
         for (const auto& entry : fs::directory_iterator(kFixtures / "levels"))
             fs::copy_file(entry.path(), assets / "Resources" / "Levels" / entry.path().filename());
-        engine::Paths::SetAssetsDirectory(assets.string());
         return assets;
     }
     fs::path m_Data;
@@ -155,7 +156,7 @@ std::string TestNameOf(const std::string& path) {
 }  // namespace
 
 TEST_P(AuthoredLevel, CanBeBuiltAndPlayed) {
-    engine::World world;
+    engine::World world(Config());
     const std::vector<std::string> problems = LevelProblems(GetParam());
     EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, AuthoredLevel,
 // other folders are the shipped ones.
 TEST_F(LevelContentTest, EveryKindOfBrokenLevelIsCaught) {
     const fs::path assets = AssetsWithFixtureLevels();
-    engine::World world;
+    engine::World world(Config(assets));
 
     const struct {
         const char* level;
@@ -206,8 +207,7 @@ TEST_F(LevelContentTest, EveryKindOfBrokenLevelIsCaught) {
 
 // The note on what a level teaches is read as written and goes with the level's other values.
 TEST_F(LevelContentTest, WhatALevelTeachesIsReadAndKept) {
-    AssetsWithFixtureLevels();
-    engine::World world;
+    engine::World world(Config(AssetsWithFixtureLevels()));
     auto* level = engine::Resources::Load<LevelDefinition>("Levels/Good");
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->Teaches, "a crowd, a gate of each kind and a trap");
@@ -238,8 +238,7 @@ TEST_F(LevelContentTest, ABrokenTemplateIsBlamedOnceInItsOwnFileNotInTheLevelsTh
         group["components"][0]["range"]["max"] = 1e12;
         std::ofstream(prefabs / "PassengerGroup.json") << group.dump(1);
     }
-    engine::Paths::SetAssetsDirectory(assets.string());
-    engine::World world;
+    engine::World world(Config(assets));
 
     engine::LogCapture capture;
     std::vector<std::string> problems;
@@ -257,7 +256,7 @@ TEST_F(LevelContentTest, ABrokenTemplateIsBlamedOnceInItsOwnFileNotInTheLevelsTh
 }
 
 TEST_F(LevelContentTest, TheAuthoredLevelsUseEveryPlacedKindAndGetHarder) {
-    engine::World world;
+    engine::World world(Config());
     std::set<std::string> kinds;
     std::vector<int> hazards;
     std::vector<float> lengths;

@@ -58,16 +58,18 @@ TEST_F(MoneyManagerTest, EveryChangeIsStored) {
 
 // A new game reads the store afresh and has none of the last one's listeners.
 TEST(MoneyManager, ANewWorldHasAFreshAccountWithoutTheOldListeners) {
-    engine::KeyValueStore& store = engine::KeyValueStore::Device();
-    store.DeleteAll();
+    // The device's store outlives both games, as it does in the executable.
+    engine::KeyValueStore store;
+    engine::WorldConfig config;
+    config.store = &store;
     int heardInFirst = 0;
     {
-        engine::World first;
+        engine::World first(config);
         MoneyManager::Instance()->RegistOnCurrencyChangeAction([&](int) { ++heardInFirst; });
         MoneyManager::Instance()->Earn(40);
         ASSERT_EQ(heardInFirst, 2);
     }
-    engine::World second;
+    engine::World second(config);
     MoneyManager* money = MoneyManager::Instance();
     EXPECT_EQ(money->Currency(), 40);
     money->Earn(2);

@@ -40,12 +40,11 @@ bool ContentFile(const std::uint8_t* data, std::size_t size) {
     const fs::path& assets = ContentRoot();
     const fs::path file = assets / "Resources" / "Fuzz" / "Input.json";
     WriteFile(file, Bytes(data, size));
-    const std::string previousAssets = engine::Paths::AssetsDirectory();
-    engine::Paths::SetAssetsDirectory(assets.string());
-
     std::string broken;
     {
-        engine::World world;
+        engine::WorldConfig config;
+        config.assetsDirectory = assets.string();
+        engine::World world(config);
         engine::Resources::ClearCache();
         engine::LogCapture capture;
         // The game asks for levels and events as assets and for everything else as templates; a
@@ -58,7 +57,6 @@ bool ContentFile(const std::uint8_t* data, std::size_t size) {
             broken = "a file that did not load was not logged";
         engine::Resources::ClearCache();
     }
-    engine::Paths::SetAssetsDirectory(previousAssets);
     return broken.empty() || Broken(broken);
 }
 

@@ -4,11 +4,11 @@
 //
 //   node tests/web/browser_test.mjs --site build/web/site [--native build/release/crowdbus]
 //        [--screenshot docs/screenshots/web-phone.png] [--report FILE]
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import puppeteer from "puppeteer-core";
+import { Checks, launchBrowser, startServer } from "./harness.mjs";
 
 const argv = process.argv.slice(2);
 function option(name, fallback) {
@@ -22,55 +22,9 @@ const report = option("--report", "");
 const levels = 3;
 const seed = 1;
 
-let passed = 0;
-let failed = 0;
-function check(ok, what, detail = "") {
-  if (ok) {
-    passed++;
-    console.log(`ok: ${what}`);
-  } else {
-    failed++;
-    console.log(`FAILED: ${what}${detail ? "\n  " + detail : ""}`);
-  }
-}
-
-function findChromium() {
-  for (const candidate of [process.env.CHROMIUM, "/usr/lib/chromium/chromium", "/usr/bin/chromium"]) {
-    if (candidate && fs.existsSync(candidate)) return candidate;
-  }
-  throw new Error("No Chromium found (Debian's chromium package)");
-}
-
-// The page's own server, on a free port of 127.0.0.1.
-function startServer() {
-  const server = spawn("python3", [path.join(path.dirname(new URL(import.meta.url).pathname), "../../web/serve.py"),
-    "--port", "0", site], { stdio: ["ignore", "ignore", "pipe"] });
-  return new Promise((resolve, reject) => {
-    let text = "";
-    const timer = setTimeout(() => reject(new Error("the server did not start: " + text)), 10000);
-    server.stderr.on("data", (chunk) => {
-      text += chunk;
-      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(text);
-      if (m) {
-        clearTimeout(timer);
-        resolve({ server, url: m[0] });
-      }
-    });
-    server.on("exit", (code) => reject(new Error(`the server exited (${code}): ${text}`)));
-  });
-}
-
-async function waitFor(page, predicate, timeoutMs, what) {
-  try {
-    await page.waitForFunction(predicate, { timeout: timeoutMs, polling: 200 });
-    return true;
-  } catch (error) {
-    const state = await page.evaluate(() => JSON.stringify({ failure: window.crowdbus && window.crowdbus.failure,
-      lines: window.crowdbus && window.crowdbus.lines.slice(-5), errors: window.crowdbus && window.crowdbus.errors }));
-    check(false, what, `${error.message} (allowed ${timeoutMs} ms); page: ${state}`);
-    return false;
-  }
-}
+const checks = new Checks();
+const check = checks.check.bind(checks);
+const waitFor = checks.waitFor.bind(checks);
 
 function readSave(page, file) {
   return page.evaluate((f) => {
@@ -83,16 +37,8 @@ function readSave(page, file) {
 }
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "crowdbus-browser-"));
-const { server, url } = await startServer();
-const browser = await puppeteer.launch({
-  executablePath: findChromium(),
-  headless: true,
-  userDataDir: profile,
-  // The demo's wait outlasts puppeteer's default three minutes for one call on a small machine.
-  protocolTimeout: 20 * 60000,
-  args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
-    "--autoplay-policy=no-user-gesture-required", "--disable-background-timer-throttling"],
-});
+const { server, url } = await startServer(site);
+const browser = await launchBrowser(profile);
 const results = {};
 try {
   const phone = { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
@@ -204,5 +150,5 @@ try {
   fs.rmSync(profile, { recursive: true, force: true });
 }
 if (report) fs.writeFileSync(report, JSON.stringify(results, null, 2) + "\n");
-console.log(`browser: ${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+console.log(`browser: ${checks.passed} passed, ${checks.failed} failed`);
+process.exit(checks.failed === 0 ? 0 : 1);

@@ -11,13 +11,19 @@
   var saveDir = "/save";
   var started = performance.now();
   // What the game printed, for the browser test and anyone reading the console.
-  var page = (window.crowdbus = { lines: [], errors: [], firstFrameMs: -1, exitCode: null, saved: 0 });
+  var page = (window.crowdbus = { lines: [], errors: [], firstFrameMs: -1, exitCode: null, saved: 0,
+    // The main thread's share of the last frames (a ring), for the frame-rate benchmark.
+    workMs: new Float64Array(4096), workCount: 0 });
 
   function fail(text) {
     message.textContent = text;
     message.hidden = false;
     loading.hidden = true;
     page.failure = text;
+  }
+  function missingFile(name, detail) {
+    fail("A file of the game could not be loaded (" + name + (detail ? ": " + detail : "") +
+      "). Reload the page; if it stays, the site is incomplete.");
   }
   function note(text) {
     notice.textContent = text;
@@ -55,6 +61,18 @@
     fail("This browser has no WebGL 2, which the game needs to draw. A current Chrome, Firefox or Safari has it.");
     return;
   }
+  // A browser names its renderer to the game only as "WebGL", so the desktop's choice of a smaller
+  // 3D view on a software rasteriser is made here, from the renderer the browser admits to.
+  if (query.has("render-scale")) {
+    args.push("--render-scale", query.get("render-scale"));
+  } else {
+    var info = probe.getExtension("WEBGL_debug_renderer_info");
+    var renderer = info ? String(probe.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
+    page.renderer = renderer;
+    if (/SwiftShader|llvmpipe|softpipe|Software/i.test(renderer)) args.push("--render-scale", "0.5");
+  }
+  var loseProbe = probe.getExtension("WEBGL_lose_context");
+  if (loseProbe) loseProbe.loseContext();
 
   // Saves: the game's data folder lives in IndexedDB; a changed frame's file is copied there.
   var syncing = false, syncAgain = false, storageOk = true;
@@ -66,7 +84,8 @@
       syncing = false;
       if (error) {
         storageOk = false;
-        note("Progress cannot be saved: the browser's storage is full or refused (" + error + ").");
+        var full = error.name === "QuotaExceededError" || /quota/i.test(String(error));
+        note("Progress cannot be saved: the browser's storage is " + (full ? "full" : "refused") + " (" + error + ").");
       } else {
         page.saved++;
       }
@@ -89,7 +108,7 @@
   window.addEventListener("error", function (event) {
     var text = String(event.message || event.error || "unknown error");
     if (/NetworkError|Not Found|crowdbus\.data|\.wasm/.test(text)) {
-      fail("A file of the game could not be loaded (" + text + "). Reload the page; if it stays, the site is incomplete.");
+      missingFile(/\.wasm/.test(text) ? "crowdbus.wasm" : "crowdbus.data", text);
     } else if (!page.failure) {
       fail("The game stopped: " + text);
     }
@@ -143,6 +162,9 @@
       loading.hidden = true;
     },
     crowdbusSavesChanged: syncSaves,
+    crowdbusFrameWork: function (ms) {
+      page.workMs[page.workCount++ % page.workMs.length] = ms;
+    },
     onExit: function (code) {
       page.exitCode = code;
       syncSaves();
@@ -152,14 +174,16 @@
       }
     },
     onAbort: function (what) {
-      fail("The game stopped: " + what);
+      // The runtime gives up on a wasm that could not be fetched with a message about fetching.
+      if (/fetching of the wasm|prepare wasm|\.wasm/.test(String(what))) missingFile("crowdbus.wasm");
+      else if (!page.failure) fail("The game stopped: " + what);
     },
   };
 
   var script = document.createElement("script");
   script.src = "crowdbus.js";
   script.onerror = function () {
-    fail("A file of the game could not be loaded (crowdbus.js). Reload the page; if it stays, the site is incomplete.");
+    missingFile("crowdbus.js");
   };
   document.body.appendChild(script);
 })();

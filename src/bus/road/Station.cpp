@@ -46,6 +46,10 @@ void Station::Awake() {
     number = gameObject().GetComponentInChildren<engine::ui::Text>(true);
     endStation = gameObject().GetComponentInParent<RoadEndStation>(true);
     if (decideByRandom) count = engine::Random::Range(RandomCountMin, RandomCountMaxExclusive);
+    // Those who alight here are parented here and listed until they go back to the pool.
+    const std::size_t room = static_cast<std::size_t>(std::max(count, 0));
+    passengers.reserve(room);
+    gameObject().ReserveChildren(gameObject().Children().size() + room);
 }
 
 void Station::OnEnable() {

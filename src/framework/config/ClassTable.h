@@ -26,7 +26,6 @@
 #include "framework/config/ClassInfo.h"
 #include "framework/config/ClassRegistry.h"
 #include "framework/config/FieldView.h"
-#include "framework/config/MemberField.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeName.h"
@@ -50,7 +49,8 @@ public:
     }
 
     // A public field, in the order of the class's declaration, with its annotations. Members of a
-    // base class are accepted.
+    // base class are accepted. The member is read through an engine field (platform/core/Fields.h),
+    // as a registered type's are, so its type is one the content loader reads.
     template <typename M, typename Owner, typename... A>
     ClassTable& Field(std::string name, M Owner::*member, A... attributes) {
         static_assert(!std::is_function_v<M>, "a field is a data member");
@@ -59,8 +59,8 @@ public:
         static_assert((std::is_base_of_v<Attribute, A> && ...), "annotations derive from Attribute");
         AttributeList list;
         (list.push_back(std::make_unique<const A>(std::move(attributes))), ...);
-        M C::*own = member;
-        m_Info.AddField(std::make_unique<const MemberField<C, M>>(std::move(name), own, std::move(list)));
+        m_Info.AddField(std::make_unique<const FieldView>(engine::MakeField<C>(std::move(name), member),
+                                                          std::move(list)));
         return *this;
     }
 

@@ -32,6 +32,12 @@ FieldView::Store StoreFor(std::type_index type) {
 FieldView::FieldView(const engine::FieldBase& field, AttributeList attributes)
     : ClassField(field.Name(), std::move(attributes)), m_Field(field), m_Store(StoreFor(field.ValueType())) {}
 
+FieldView::FieldView(std::shared_ptr<const engine::FieldBase> field, AttributeList attributes)
+    : ClassField(field->Name(), std::move(attributes)),
+      m_Owned(std::move(field)),
+      m_Field(*m_Owned),
+      m_Store(StoreFor(m_Field.ValueType())) {}
+
 void FieldView::Assign(void* owner, const CellValue& value) const {
     void* slot = m_Field.Address(owner);
     if (m_Store == nullptr || slot == nullptr)

@@ -2,9 +2,11 @@
 
 #include <concepts>
 #include <coroutine>
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
+#include "framework/coroutine/FramePool.h"
 #include "framework/coroutine/IWait.h"
 
 namespace MOLVE::Coroutine {
@@ -30,6 +32,9 @@ public:
     struct promise_type {
         IWait* current = nullptr;
 
+        static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
+        static void operator delete(void* frame) noexcept { FramePool::Free(frame); }
+
         Routine get_return_object() { return Routine(Frame::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -53,9 +58,9 @@ public:
             return {};
         }
         template <typename T>
-            requires(!std::derived_from<std::remove_cvref_t<T>, IWait> &&
-                     !std::is_convertible_v<T &&, IWait*>)
-        std::suspend_always yield_value(T&&) noexcept {
+        requires(!std::derived_from<std::remove_cvref_t<T>, IWait> &&
+                 !std::is_convertible_v<T&&, IWait*>) std::suspend_always yield_value(T&&)
+        noexcept {
             current = nullptr;
             return {};
         }

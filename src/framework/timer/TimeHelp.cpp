@@ -34,20 +34,6 @@ bool AwaitsEnd(std::int32_t id) {
     return std::find(list.begin(), list.end(), id) != list.end();
 }
 
-TimeHelp::Action TiedAction(TimeHelp::Owner owner, TimeHelp::Action action) {
-    if (!action) return {};
-    return [owner, action = std::move(action)] {
-        if (owner) action();
-    };
-}
-
-TimeHelp::CountAction TiedAction(TimeHelp::Owner owner, TimeHelp::CountAction action) {
-    if (!action) return {};
-    return [owner, action = std::move(action)](std::int32_t remaining) {
-        if (owner) action(remaining);
-    };
-}
-
 }  // namespace
 
 // The timer's claim on its ID: marks it finished when the timer ends, however that happens (its last
@@ -97,18 +83,15 @@ private:
 };
 
 std::int32_t TimeHelp::Delay(const void*, Action action, float time) {
-    const std::int32_t id = DistributeID();
-    return Launch(CDelay(IDLease(id), std::move(action), time), id);
+    return StartDelay(Tie{}, std::move(action), time);
 }
 
 std::int32_t TimeHelp::Repeat(const void*, CountAction action, std::int32_t time, float wait) {
-    const std::int32_t id = DistributeID();
-    return Launch(CRepeat(IDLease(id), std::move(action), time, wait), id);
+    return StartRepeat(Tie{}, std::move(action), time, wait);
 }
 
 std::int32_t TimeHelp::Repeat(const void*, Action action, Condition shouldContinue, float wait) {
-    const std::int32_t id = DistributeID();
-    return Launch(CRepeat(IDLease(id), std::move(action), std::move(shouldContinue), wait), id);
+    return StartRepeat(Tie{}, std::move(action), std::move(shouldContinue), wait);
 }
 
 std::int32_t TimeHelp::RepeatConstant(const void* com, Action action, bool shouldContinue, float wait) {
@@ -116,49 +99,63 @@ std::int32_t TimeHelp::RepeatConstant(const void* com, Action action, bool shoul
 }
 
 std::int32_t TimeHelp::Wait(const void*, Condition WaitAction) {
-    const std::int32_t id = DistributeID();
-    return Launch(CWait(IDLease(id), std::move(WaitAction)), id);
+    return StartWait(Tie{}, std::move(WaitAction));
 }
 
 void TimeHelp::End(std::int32_t id, Action EndAction, float wait) {
+    StartEnd(id, Tie{}, std::move(EndAction), wait);
+}
+
+std::int32_t TimeHelp::Delay(Owner owner, Action action, float time) {
+    return StartDelay(Tie{owner, true}, std::move(action), time);
+}
+
+std::int32_t TimeHelp::Repeat(Owner owner, CountAction action, std::int32_t time, float wait) {
+    return StartRepeat(Tie{owner, true}, std::move(action), time, wait);
+}
+
+std::int32_t TimeHelp::Repeat(Owner owner, Action action, Condition shouldContinue, float wait) {
+    return StartRepeat(Tie{owner, true}, std::move(action), std::move(shouldContinue), wait);
+}
+
+std::int32_t TimeHelp::RepeatConstant(Owner owner, Action action, bool shouldContinue, float wait) {
+    return Repeat(owner, std::move(action), Condition([shouldContinue] { return shouldContinue; }), wait);
+}
+
+std::int32_t TimeHelp::Wait(Owner owner, Condition WaitAction) {
+    return StartWait(Tie{owner, true}, std::move(WaitAction));
+}
+
+void TimeHelp::End(std::int32_t id, Owner owner, Action EndAction, float wait) {
+    StartEnd(id, Tie{owner, true}, std::move(EndAction), wait);
+}
+
+std::int32_t TimeHelp::StartDelay(Tie tie, Action action, float time) {
+    const std::int32_t id = DistributeID();
+    return Launch(CDelay(IDLease(id), tie, std::move(action), time), id);
+}
+
+std::int32_t TimeHelp::StartRepeat(Tie tie, CountAction action, std::int32_t time, float wait) {
+    const std::int32_t id = DistributeID();
+    return Launch(CRepeat(IDLease(id), tie, std::move(action), time, wait), id);
+}
+
+std::int32_t TimeHelp::StartRepeat(Tie tie, Action action, Condition shouldContinue, float wait) {
+    const std::int32_t id = DistributeID();
+    return Launch(CRepeat(IDLease(id), tie, std::move(action), std::move(shouldContinue), wait), id);
+}
+
+std::int32_t TimeHelp::StartWait(Tie tie, Condition WaitAction) {
+    const std::int32_t id = DistributeID();
+    return Launch(CWait(IDLease(id), tie, std::move(WaitAction)), id);
+}
+
+void TimeHelp::StartEnd(std::int32_t id, Tie tie, Action EndAction, float wait) {
     // An ID not held may be handed to a new timer before the watcher's first step; watching it would
     // then wait for the wrong timer.
     const bool watch = IsHeld(id);
     if (watch) Table().IDEndList.push_back(id);
-    CoroutineManager::Instance()->Start(CEnd(EndLease(id, watch), std::move(EndAction), wait));
-}
-
-std::int32_t TimeHelp::Delay(Owner owner, Action action, float time) {
-    return Delay(nullptr, TiedAction(owner, std::move(action)), time);
-}
-
-std::int32_t TimeHelp::Repeat(Owner owner, CountAction action, std::int32_t time, float wait) {
-    return Repeat(nullptr, TiedAction(owner, std::move(action)), time, wait);
-}
-
-std::int32_t TimeHelp::Repeat(Owner owner, Action action, Condition shouldContinue, float wait) {
-    Condition tied;
-    if (shouldContinue) {
-        tied = [owner, shouldContinue = std::move(shouldContinue)] { return owner && shouldContinue(); };
-    }
-    return Repeat(nullptr, TiedAction(owner, std::move(action)), std::move(tied), wait);
-}
-
-std::int32_t TimeHelp::RepeatConstant(Owner owner, Action action, bool shouldContinue, float wait) {
-    return Repeat(nullptr, TiedAction(owner, std::move(action)),
-                  Condition([owner, shouldContinue] { return shouldContinue && owner; }), wait);
-}
-
-std::int32_t TimeHelp::Wait(Owner owner, Condition WaitAction) {
-    Condition tied;
-    if (WaitAction) {
-        tied = [owner, WaitAction = std::move(WaitAction)] { return !owner || WaitAction(); };
-    }
-    return Wait(nullptr, std::move(tied));
-}
-
-void TimeHelp::End(std::int32_t id, Owner owner, Action EndAction, float wait) {
-    End(id, TiedAction(owner, std::move(EndAction)), wait);
+    CoroutineManager::Instance()->Start(CEnd(EndLease(id, watch), tie, std::move(EndAction), wait));
 }
 
 bool TimeHelp::IsHeld(std::int32_t id) {
@@ -222,41 +219,43 @@ std::int32_t TimeHelp::Launch(Routine routine, std::int32_t id) {
     return id;
 }
 
-Routine TimeHelp::CDelay(IDLease lease, Action action, float time) {
+Routine TimeHelp::CDelay(IDLease lease, Tie tie, Action action, float time) {
     WaitForSeconds wait(time);
     co_yield wait;
-    if (action) action();
+    if (action && tie.Alive()) action();
     lease.Finish();
 }
 
-Routine TimeHelp::CRepeat(IDLease lease, CountAction action, std::int32_t time, float wait) {
+Routine TimeHelp::CRepeat(IDLease lease, Tie tie, CountAction action, std::int32_t time, float wait) {
     WaitForSeconds pause(wait);
     while (time > 0) {
-        if (action) action(time);
+        if (action && tie.Alive()) action(time);
         --time;
         co_yield pause;
     }
     lease.Finish();
 }
 
-Routine TimeHelp::CRepeat(IDLease lease, Action action, Condition shouldContinue, float wait) {
+// A tied repeat ends at the first test after its owner went, as if its condition had said so.
+Routine TimeHelp::CRepeat(IDLease lease, Tie tie, Action action, Condition shouldContinue, float wait) {
     WaitForSeconds pause(wait);
-    while (shouldContinue && shouldContinue()) {
+    while (shouldContinue && tie.Alive() && shouldContinue()) {
         if (action) action();
         co_yield pause;
     }
     lease.Finish();
 }
 
-Routine TimeHelp::CEnd(EndLease lease, Action EndAction, float wait) {
+Routine TimeHelp::CEnd(EndLease lease, Tie tie, Action EndAction, float wait) {
     WaitForSeconds pause(wait);
     while (lease.Watching() && IsRunning(lease.Id())) co_yield pause;
-    if (EndAction) EndAction();
+    if (EndAction && tie.Alive()) EndAction();
     lease.Release();
 }
 
-Routine TimeHelp::CWait(IDLease lease, Condition WaitAction) {
+// A tied wait is over at the first test after its owner went.
+Routine TimeHelp::CWait(IDLease lease, Tie tie, Condition WaitAction) {
     co_yield nullptr;
-    while (WaitAction && !WaitAction()) co_yield nullptr;
+    while (WaitAction && tie.Alive() && !WaitAction()) co_yield nullptr;
     lease.Finish();
 }

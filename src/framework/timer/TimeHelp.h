@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "framework/coroutine/Routine.h"
+#include "platform/core/InplaceFunction.h"
 #include "platform/core/Object.h"
 
 // One-shot and repeating timers, each a routine on the stepped scheduler (one step per frame, waits
@@ -24,11 +25,15 @@
 // The ID table: an ID is held from allocation until the first allocation after its timer finished
 // (or, when an End waits for it, after that end action ran). Each allocation purges finished IDs
 // first and then hands out the smallest ID not held.
+//
+// The callbacks keep what they capture inside themselves (up to 48 bytes; a bigger capture does not
+// compile), and a timer's routine frame comes from the scheduler's pool, so starting a timer takes
+// nothing from the heap once the pool has seen as many timers at once.
 class TimeHelp {
 public:
-    using Action = std::function<void()>;
-    using CountAction = std::function<void(std::int32_t)>;
-    using Condition = std::function<bool()>;
+    using Action = engine::InplaceFunction<void()>;
+    using CountAction = engine::InplaceFunction<void(std::int32_t)>;
+    using Condition = engine::InplaceFunction<bool()>;
     using Owner = engine::Ref<engine::Object>;
 
     // `action` runs at the step that ends a wait of `time` seconds, counted from the timer's first step.
@@ -70,9 +75,21 @@ public:
 private:
     class IDLease;
     class EndLease;
+    // Whose life the callbacks are tied to; an untied timer's callbacks always run.
+    struct Tie {
+        Owner owner;
+        bool tied = false;
+        bool Alive() const { return !tied || static_cast<bool>(owner); }
+    };
 
     static std::int32_t RepeatConstant(const void* com, Action action, bool shouldContinue, float wait);
     static std::int32_t RepeatConstant(Owner owner, Action action, bool shouldContinue, float wait);
+
+    static std::int32_t StartDelay(Tie tie, Action action, float time);
+    static std::int32_t StartRepeat(Tie tie, CountAction action, std::int32_t time, float wait);
+    static std::int32_t StartRepeat(Tie tie, Action action, Condition shouldContinue, float wait);
+    static std::int32_t StartWait(Tie tie, Condition WaitAction);
+    static void StartEnd(std::int32_t id, Tie tie, Action EndAction, float wait);
 
     static std::int32_t DistributeID();
     static std::int32_t CheckID(std::int32_t id);
@@ -80,11 +97,11 @@ private:
     static void MarkFinished(std::int32_t id);
     static std::int32_t Launch(MOLVE::Coroutine::Routine routine, std::int32_t id);
 
-    static MOLVE::Coroutine::Routine CDelay(IDLease lease, Action action, float time);
-    static MOLVE::Coroutine::Routine CRepeat(IDLease lease, CountAction action, std::int32_t time,
+    static MOLVE::Coroutine::Routine CDelay(IDLease lease, Tie tie, Action action, float time);
+    static MOLVE::Coroutine::Routine CRepeat(IDLease lease, Tie tie, CountAction action, std::int32_t time,
                                              float wait);
-    static MOLVE::Coroutine::Routine CRepeat(IDLease lease, Action action, Condition shouldContinue,
+    static MOLVE::Coroutine::Routine CRepeat(IDLease lease, Tie tie, Action action, Condition shouldContinue,
                                              float wait);
-    static MOLVE::Coroutine::Routine CEnd(EndLease lease, Action EndAction, float wait);
-    static MOLVE::Coroutine::Routine CWait(IDLease lease, Condition WaitAction);
+    static MOLVE::Coroutine::Routine CEnd(EndLease lease, Tie tie, Action EndAction, float wait);
+    static MOLVE::Coroutine::Routine CWait(IDLease lease, Tie tie, Condition WaitAction);
 };

@@ -20,7 +20,12 @@ EngineServices& RequireServices() {
 }
 }  // namespace detail
 
-EngineServices::EngineServices(World& owner, std::uint32_t seed)
-    : world(owner), epoch(NextEpoch()), random(Random::StateFromSeed(seed)) {}
+EngineServices::EngineServices(World& owner, std::uint32_t seed, PathState paths, KeyValueStore* deviceStore)
+    : world(owner),
+      epoch(NextEpoch()),
+      random(Random::StateFromSeed(seed)),
+      paths(std::move(paths)),
+      ownStore(deviceStore == nullptr ? std::make_unique<KeyValueStore>() : nullptr),
+      store(deviceStore == nullptr ? *ownStore : *deviceStore) {}
 
 }  // namespace engine

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Errors.h"
+#include "platform/core/KeyValueStore.h"
 #include "platform/core/Random.h"
 #include "platform/core/Screen.h"
 #include "platform/core/SlotMap.h"
@@ -34,6 +36,13 @@ struct ScreenState {
     int height = 1920;
     float dpi = 401;
     Rect safeArea{};
+};
+
+// Where this world reads its content and writes its files (read through Paths); an empty one is
+// the default.
+struct PathState {
+    std::string assets;
+    std::string data;
 };
 
 // Services of layers above the core (physics, tweens, audio, input, game managers...), one per
@@ -105,7 +114,9 @@ private:
 // cleared (newest first: game managers, then physics, tweens, audio, input...), and the object
 // table goes last, so an object destroyed by a service still finds its slot.
 struct EngineServices {
-    explicit EngineServices(World& owner, std::uint32_t seed);
+    // `deviceStore` is the caller's, opened before the world and closed after it (as main() does);
+    // null gives the world an empty store of its own, in memory until someone opens a file.
+    EngineServices(World& owner, std::uint32_t seed, PathState paths, KeyValueStore* deviceStore);
     EngineServices(const EngineServices&) = delete;
     EngineServices& operator=(const EngineServices&) = delete;
 
@@ -116,6 +127,9 @@ struct EngineServices {
     TimeState time;
     Random::State random;
     ScreenState screen;
+    PathState paths;
+    std::unique_ptr<KeyValueStore> ownStore;
+    KeyValueStore& store;   // KeyValueStore::Device(): the caller's, or ownStore
     ServiceTable services;  // declared after the core state: destroyed before it
 };
 

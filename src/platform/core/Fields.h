@@ -328,6 +328,20 @@ public:
         return std::string(QualifiedTypeName<M>());
     }
     bool ValueIsTypeTemplate() const override { return IsTypeTemplate<M>::value; }
+    bool BindObject(void* owner, GameObject& object) const override {
+        if constexpr (IsRef<M>::value) {
+            using T = std::remove_pointer_t<decltype(std::declval<M>().Get())>;
+            M& slot = static_cast<Owner*>(owner)->*m_Member;
+            if constexpr (std::is_same_v<T, GameObject>) {
+                slot = &object;
+                return true;
+            } else if constexpr (std::is_base_of_v<Component, T>) {
+                slot = object.GetComponent<T>();
+                return true;
+            }
+        }
+        return false;
+    }
 
 private:
     M Owner::*m_Member;

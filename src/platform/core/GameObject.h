@@ -64,6 +64,9 @@ public:
     // Children in order (the transform's hierarchy lives here).
     GameObject* Parent() const { return m_Parent; }
     const std::vector<std::unique_ptr<GameObject>>& Children() const { return m_Children; }
+    // Room for this many children, so objects parented here later (a load, a queue) do not
+    // grow the list one reallocation at a time in the frames that add them.
+    void ReserveChildren(std::size_t count) { m_Children.reserve(count); }
 
 private:
     friend class Transform;

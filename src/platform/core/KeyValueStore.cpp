@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/EngineServices.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
@@ -351,8 +352,7 @@ std::string WriteNewFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 KeyValueStore& KeyValueStore::Device() {
-    static KeyValueStore* const store = new KeyValueStore();
-    return *store;
+    return detail::RequireServices().store;
 }
 
 KeyValueStore::~KeyValueStore() {

@@ -32,8 +32,8 @@ namespace engine {
 // Main thread only.
 class KeyValueStore {
 public:
-    // The process-wide store the game uses. It is never destroyed (it may outlive the log); the
-    // engine closes it at shutdown.
+    // The current world's store (WorldConfig::store, or the world's own); throws when no world
+    // exists. The application opens its store before the world and closes it after.
     static KeyValueStore& Device();
 
     KeyValueStore() = default;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/EngineServices.h"
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -14,43 +15,38 @@ namespace fs = std::filesystem;
 constexpr std::string_view kProductName = "Crowdbus";
 constexpr std::string_view kDefaultAssets = "assets";
 
-struct PathState {
-    std::string assets;
-    std::string data;
-};
-
-PathState& State() {
-    static PathState state;
-    return state;
-}
-
 std::string_view Environment(const char* name) {
     const char* value = std::getenv(name);
     return value == nullptr ? std::string_view{} : std::string_view{value};
 }
 
-std::string DefaultDataDirectory() {
+}  // namespace
+
+std::string Paths::DefaultDataDirectory() {
     // Relative XDG values are to be ignored, as the base directory rules say.
     const std::string_view xdg = Environment("XDG_DATA_HOME");
-    if (!xdg.empty() && xdg.front() == '/') return Paths::Join(xdg, kProductName);
+    if (!xdg.empty() && xdg.front() == '/') return Join(xdg, kProductName);
     const std::string_view home = Environment("HOME");
-    if (!home.empty()) return Paths::Join(Paths::Join(home, ".local/share"), kProductName);
-    return Paths::Join(".", std::string(kProductName) + "Data");
+    if (!home.empty()) return Join(Join(home, ".local/share"), kProductName);
+    return Join(".", std::string(kProductName) + "Data");
 }
 
-}  // namespace
+std::string Paths::DefaultAssetsDirectory() {
+    return std::string(kDefaultAssets);
+}
 
 std::string Paths::ProductName() {
     return std::string(kProductName);
 }
 
 void Paths::SetAssetsDirectory(std::string_view dir) {
-    State().assets = std::string(dir);
+    detail::RequireServices().paths.assets = std::string(dir);
 }
 
 std::string Paths::AssetsDirectory() {
-    const std::string& assets = State().assets;
-    return assets.empty() ? std::string(kDefaultAssets) : assets;
+    const EngineServices* const services = detail::CurrentServices();
+    if (services == nullptr || services->paths.assets.empty()) return DefaultAssetsDirectory();
+    return services->paths.assets;
 }
 
 std::string Paths::DataPath() {
@@ -62,12 +58,13 @@ std::string Paths::StreamingAssetsPath() {
 }
 
 void Paths::SetDataDirectory(std::string_view dir) {
-    State().data = std::string(dir);
+    detail::RequireServices().paths.data = std::string(dir);
 }
 
 std::string Paths::PersistentDataPath() {
-    const std::string& data = State().data;
-    return data.empty() ? DefaultDataDirectory() : data;
+    const EngineServices* const services = detail::CurrentServices();
+    if (services == nullptr || services->paths.data.empty()) return DefaultDataDirectory();
+    return services->paths.data;
 }
 
 bool Paths::EnsureDirectory(std::string_view path) {

@@ -7,20 +7,26 @@ namespace engine {
 
 // Where the game's files live. Authored content is read from the assets directory; everything
 // the game writes (the key-value store, logs, screenshots) goes under the persistent data
-// directory, never into the install folder. Main thread only.
+// directory, never into the install folder. Both belong to the current world (WorldConfig's
+// assetsDirectory and dataDirectory); without a world they read their defaults. Main thread only.
 class Paths {
 public:
     static std::string ProductName();
 
-    // An empty directory restores the default ("assets", relative to the working directory).
+    // "assets", relative to the working directory.
+    static std::string DefaultAssetsDirectory();
+    // Changes the current world's; throws when no world exists. An empty directory restores the
+    // default.
     static void SetAssetsDirectory(std::string_view dir);
     static std::string AssetsDirectory();
     static std::string DataPath();
     static std::string StreamingAssetsPath();
 
-    // An empty directory restores the default: $XDG_DATA_HOME/Crowdbus, else
-    // $HOME/.local/share/Crowdbus, else ./CrowdbusData. The default is looked up on each call,
-    // so it follows the environment.
+    // $XDG_DATA_HOME/Crowdbus, else $HOME/.local/share/Crowdbus, else ./CrowdbusData; looked up
+    // on each call, so it follows the environment.
+    static std::string DefaultDataDirectory();
+    // Changes the current world's; throws when no world exists. An empty directory restores the
+    // default.
     static void SetDataDirectory(std::string_view dir);
     static std::string PersistentDataPath();
 

@@ -40,6 +40,10 @@ public:
     virtual std::string ValueTypeName() const { return "void"; }
     // Whether that type is an instance of a class template over types (std::vector<int>).
     virtual bool ValueIsTypeTemplate() const { return false; }
+    // A reference field set from an object found by path (the panels' control bindings): a
+    // GameObject reference takes `object`, a component reference its first component of the
+    // field's type, or none. False, and nothing set, for a field of another kind.
+    virtual bool BindObject(void* /*owner*/, GameObject& /*object*/) const { return false; }
 
     // Limits authored in the field table: every number the field holds lies in Range(); a list
     // holds at most MaxCount() entries. The loader refuses content past them before reading it.

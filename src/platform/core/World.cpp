@@ -28,7 +28,9 @@ void ForEachDepthFirst(GameObject& object, Fn&& fn) {
 }
 }  // namespace
 
-World::World(WorldConfig config) : m_Services(*this, config.seed), m_Config(config) {
+World::World(WorldConfig config)
+    : m_Services(*this, config.seed, PathState{config.assetsDirectory, config.dataDirectory}, config.store),
+      m_Config(std::move(config)) {
     if (detail::g_CurrentServices != nullptr) throw InvalidOperation("a World already exists");
     detail::g_CurrentServices = &m_Services;
     m_Behaviours.Reserve(4096);
@@ -50,7 +52,7 @@ World::~World() {
     m_Routines.StopAll();
     // Cached assets and templates belong to this world; the next one reads its content afresh.
     Resources::ClearCache();
-    KeyValueStore::Device().FlushIfDirty();
+    m_Services.store.FlushIfDirty();
     m_Systems.clear();
     m_Services.services.Clear();
     detail::g_CurrentServices = nullptr;
@@ -210,7 +212,7 @@ void World::EndOfFrame() {
     m_PhaseLists.Compact();
 
     // The store's flush policy: whatever changed in this frame is on disk once it ends.
-    KeyValueStore::Device().FlushIfDirty();
+    m_Services.store.FlushIfDirty();
 }
 
 void World::QueueEndOfFrame(std::function<bool()> operation) {

@@ -19,6 +19,7 @@ namespace engine {
 class Component;
 class GameObject;
 class InputSource;
+class KeyValueStore;
 class Renderer;
 class Transform;
 
@@ -45,6 +46,12 @@ struct WorldConfig {
     // Headless runs step a fixed 1/60 s per frame, so a run is a function of its seed and input.
     float headlessFrameDelta = 1.0f / 60.0f;
     std::uint32_t seed = 1;
+    // Where content is read and files are written (see Paths); empty is the default.
+    std::string assetsDirectory;
+    std::string dataDirectory;
+    // The device's store for this world, the caller's to open before and close after it; null
+    // gives the world an empty store of its own (in memory until opened), closed with the world.
+    KeyValueStore* store = nullptr;
 };
 
 // The running engine: scenes and their objects, the component lifecycle and the frame loop.
@@ -75,6 +82,7 @@ public:
 
     RoutineHost& Routines() { return m_Routines; }
     EngineServices& Services() { return m_Services; }
+    KeyValueStore& Store() { return m_Services.store; }
     // This world's service of type T, made on first use (see ServiceTable).
     template <typename T>
     T& Service() {

@@ -101,8 +101,10 @@ Tween Tween::PunchRotation(TransformArg target, const Vector3& punch, float dura
 
 Tween Tween::LocalPath(TransformArg target, std::span<const Vector3> points, float duration, PathType type,
                        int resolution) {
-    return Start(TweenKind::LocalPath, &target.ref, duration,
-                 [&](TweenData& d) { d.path.Prepare(points, type, resolution); });
+    return Start(TweenKind::LocalPath, &target.ref, duration, [&](TweenData& d) {
+        TweenSystem::Current().LendPath(d.path);
+        d.path.Prepare(points, type, resolution);
+    });
 }
 
 Tween Tween::LocalPath(TransformArg target, std::initializer_list<Vector3> points, float duration,

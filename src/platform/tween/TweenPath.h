@@ -28,6 +28,8 @@ public:
     Vector3 Evaluate(float fraction) const;
     float Length() const { return m_Length; }
     std::size_t WaypointCount() const { return m_Points.empty() ? 0 : m_Points.size() - 1; }
+    // Whether its tables hold storage from an earlier path.
+    bool HasStorage() const { return m_Points.capacity() > 0; }
 
 private:
     Vector3 PointAt(float param) const;

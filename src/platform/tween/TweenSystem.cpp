@@ -131,10 +131,16 @@ TweenSystem* TweenSystem::Find() {
     return FindService<TweenSystem>();
 }
 
+namespace {
+// Paths running at once that the spare list holds without growing.
+constexpr std::size_t kSparePaths = 256;
+}  // namespace
+
 TweenSystem::TweenSystem() : m_Slots(kInitialCapacity), m_Epoch(++g_LastEpoch) {
     if (m_Epoch == 0) m_Epoch = ++g_LastEpoch;
     m_Order.reserve(kInitialCapacity);
     m_Pending.reserve(Capacity());
+    m_SparePaths.reserve(kSparePaths);
 }
 
 TweenSystem::~TweenSystem() = default;
@@ -480,8 +486,18 @@ void TweenSystem::Release(std::uint32_t slot) {
     TweenPath path = std::move(t.path);
     path.Clear();
     t = TweenData{};
-    t.path = std::move(path);
+    if (path.HasStorage()) {
+        m_SparePaths.push_back(std::move(path));
+    } else {
+        t.path = std::move(path);
+    }
     m_Slots.Free(slot);
+}
+
+void TweenSystem::LendPath(TweenPath& path) {
+    if (path.HasStorage() || m_SparePaths.empty()) return;
+    path = std::move(m_SparePaths.back());
+    m_SparePaths.pop_back();
 }
 
 void TweenSystem::ReleasePending() {

@@ -64,6 +64,8 @@ private:
     // Ends the tween: its handles read inactive at once; its slot is freed once no callback runs.
     void End(std::uint32_t slot);
     void Release(std::uint32_t slot);
+    // Gives a path tween's empty tables the storage of an ended path's, when one is spare.
+    void LendPath(TweenPath& path);
     void ReleasePending();
     // Runs a callback; a throw is logged and ends the tween. False when the tween is no longer the
     // one `generation` names afterwards.
@@ -87,6 +89,9 @@ private:
     SlotMap<TweenData, kBlockSize> m_Slots;
     std::vector<std::uint32_t> m_Pending;  // ended while a callback ran
     std::vector<SlotHandle> m_Order;       // creation order; stale entries dropped after each pass
+    // Tables of ended paths: path tweens take them over, so storage follows the paths rather than
+    // the slots (of which any may run a path for the first time).
+    std::vector<TweenPath> m_SparePaths;
     std::uint32_t m_Epoch = 0;
     int m_Busy = 0;
     bool m_OrderHasStale = false;

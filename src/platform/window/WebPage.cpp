@@ -30,6 +30,11 @@ EM_ASYNC_JS(void, crowdbus_wait_frame, (), {
             reject: function(error) { throw error; }
         };
     }
+    // The page may count how long each frame kept the main thread (the game's code and its GL
+    // calls), apart from the wait for the browser's compositor and rasteriser.
+    var now = performance.now();
+    if (Module.crowdbusFrameWork && Module.crowdbusFrameStart !== undefined)
+        Module.crowdbusFrameWork(now - Module.crowdbusFrameStart);
     runtimeKeepalivePush();
     await new Promise(function(resolve) {
         if (document.hidden) { setTimeout(resolve, 100); return; }
@@ -44,6 +49,7 @@ EM_ASYNC_JS(void, crowdbus_wait_frame, (), {
         requestAnimationFrame(finish);
     });
     runtimeKeepalivePop();
+    Module.crowdbusFrameStart = performance.now();
 });
 EM_JS(void, crowdbus_vibrate, (int first, int gap, int second), {
     if (!navigator.vibrate) return;

@@ -22,6 +22,11 @@
 
 namespace MOLVE::UIFramework {
 
+namespace {
+// Coins in the air at once at the busiest: a few stations' bursts of up to 20 overlapping.
+constexpr int kCoinIcons = 60;
+}  // namespace
+
 const std::vector<UIBinding>& MainPanelProp::Bindings() const {
     static const std::vector<UIBinding> table{
         Bind(&MainPanelProp::levelTxt, "Hud/LevelTxt"),
@@ -40,6 +45,9 @@ void MainPanel::Awake() {
     UIManager::Instance()->RegistAfterUIIInitAction([this] {
         MOLVE::Manager::LevelManager::Instance()->RegistOnLevelChangeAction(
             [this](int level) { OnLevelStart(level); });
+        // Enough coins for the bursts of a busy stretch at once, made before anything plays.
+        if (auto* bezier = UIManager::Instance()->Get<BezierPanel>())
+            bezier->Prewarm("MoneyTween", kCoinIcons);
     });
 }
 
@@ -105,30 +113,16 @@ void MainPanel::GameUpdate() {
 void MainPanel::EarnCurrency(int value, engine::Vector2 originPosition, std::function<void()> onTweenEnd) {
     // Credited when the last coin of the burst lands, so the counter (and, after a level, the
     // level label) changes once nothing is left in the air.
-    struct Burst {
-        int landed = 0;
-        int flying = 1;
-        bool done = false;
-    };
-    auto burst = std::make_shared<Burst>();
-    auto completion = [burst, value, onTweenEnd = std::move(onTweenEnd)] {
-        ++burst->landed;
-        if (burst->done || burst->landed < burst->flying) return;
-        burst->done = true;
+    BezierPanel::Arrival credit = [value, onTweenEnd = std::move(onTweenEnd)] {
         MOLVE::Manager::MoneyManager::Instance()->Earn(value);
         if (onTweenEnd) onTweenEnd();
     };
     auto* bezier = UIManager::Instance()->Get<BezierPanel>();
     if (bezier == nullptr) {
-        completion();
+        credit();
         return;
     }
-    bezier->ShowBezier("MoneyTween", originPosition, MoneyRect.Get(), value, 1, completion, 1.0f);
-    // Icons land in later frames; a burst that made none has already completed above.
-    int icons = 0;
-    for (const auto& icon : bezier->Tweens())
-        if (icon.Get() != nullptr) ++icons;
-    burst->flying = std::max(icons, 1);
+    bezier->ShowBurst("MoneyTween", originPosition, MoneyRect.Get(), value, 1, std::move(credit), 1.0f);
 }
 
 }  // namespace MOLVE::UIFramework

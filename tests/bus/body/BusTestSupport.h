@@ -27,13 +27,14 @@ protected:
     using PlayerController = Korvane::Runner::PlayerController;
 
     void SetUp() override {
-        engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
         m_Data =
             std::filesystem::temp_directory_path() /
             ("crowdbus-bus-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(m_Data);
-        engine::Paths::SetDataDirectory(m_Data.string());
-        world = std::make_unique<engine::World>();
+        engine::WorldConfig config;
+        config.assetsDirectory = CROWDBUS_ASSETS_DIR;
+        config.dataDirectory = m_Data.string();
+        world = std::make_unique<engine::World>(config);
         MOLVE::Manager::UpdateManager::Instance();
         SetUpgrades(0.0f, 0.0f);
     }

@@ -41,10 +41,11 @@ TEST(CollectLevels, EveryLevelFileJoinsAfterTheListedEntriesInNumberOrder) {
     Write(assets / "Resources/Levels/Bonus.json", level);   // another name
     Write(assets / "Resources/Levels/LevelNotes.json",
           R"({"asset": "Korvane::Gameplay::LevelCompletedEvent"})");
-    engine::Paths::SetAssetsDirectory(assets.string());
     engine::Resources::ClearCache();
     {
-        engine::World world;
+        engine::WorldConfig config;
+        config.assetsDirectory = assets.string();
+        engine::World world(config);
         auto* sequence =
             engine::GameObject::Create("Sequence")->AddComponent<Korvane::Gameplay::SequenceManager>();
         auto* bonus = engine::Resources::Load<Korvane::Runner::LevelDefinition>("Levels/Bonus");

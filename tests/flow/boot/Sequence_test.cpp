@@ -35,13 +35,15 @@ protected:
             (std::filesystem::temp_directory_path() / ("crowdbus-seq-" + std::to_string(::getpid())))
                 .string();
         std::filesystem::remove_all(dir);
-        engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
-        engine::Paths::SetDataDirectory(dir);
         engine::Paths::EnsureDirectory(dir);
         store().Open(dir + "/prefs.json");
         store().DeleteAll();
         if (storedLevel > 0) store().SetInt("Level", storedLevel);
-        world = std::make_unique<engine::World>();
+        engine::WorldConfig config;
+        config.assetsDirectory = CROWDBUS_ASSETS_DIR;
+        config.dataDirectory = dir;
+        config.store = &m_Store;
+        world = std::make_unique<engine::World>(config);
         world->SetInputSource(&input);
         engine::SceneManager::SetExtraLatencyFrames(extraSceneLatency);
         engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
@@ -56,7 +58,8 @@ protected:
         world.reset();
         store().Close();
     }
-    static engine::KeyValueStore& store() { return engine::KeyValueStore::Device(); }
+    engine::KeyValueStore& store() { return m_Store; }
+    engine::KeyValueStore m_Store;  // the device's, opened before the world and closed after it
     SequenceManager* sequence() { return engine::FindObjectOfType<SequenceManager>(); }
     std::string State() {
         SequenceManager* s = sequence();

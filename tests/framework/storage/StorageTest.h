@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/KeyValueStore.h"
 #include "platform/core/Paths.h"
+#include "platform/core/World.h"
 
 namespace storage_test {
 
@@ -66,8 +68,8 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
     out << bytes;
 }
 
-// Each test gets a fresh data directory under the system temp directory, the device store opened
-// on a file inside it, and both given back afterwards.
+// Each test gets a world whose data directory is a fresh one under the system temp directory, with
+// the device store opened on a file inside it; the folder is removed afterwards.
 class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,13 +83,15 @@ protected:
         m_Dir = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(m_Dir);
         std::filesystem::create_directories(m_Dir);
-        engine::Paths::SetDataDirectory(m_Dir.string());
+        engine::WorldConfig config;
+        config.dataDirectory = m_Dir.string();
+        m_World = std::make_unique<engine::World>(config);
         ASSERT_TRUE(engine::KeyValueStore::Device().Open(StoreFile()));
     }
 
     void TearDown() override {
         engine::KeyValueStore::Device().Close();
-        engine::Paths::SetDataDirectory("");
+        m_World.reset();
         std::error_code ignored;
         std::filesystem::remove_all(m_Dir, ignored);
     }
@@ -98,6 +102,7 @@ protected:
 
 private:
     std::filesystem::path m_Dir;
+    std::unique_ptr<engine::World> m_World;
 };
 
 }  // namespace storage_test

@@ -120,9 +120,10 @@ TEST_P(ScreenShots, PFreezesAndSavesNumberedShotsInTheSizeFolderAndOResumes) {
 
 TEST(ScreenShotFailure, ANullRendererCapturesNothingAndSaysSo) {
     const fs::path data = fs::temp_directory_path() / ("screenshot_null_" + std::to_string(::getpid()));
-    engine::Paths::SetDataDirectory(data.string());
     {
-        engine::World world;
+        engine::WorldConfig config;
+        config.dataDirectory = data.string();
+        engine::World world(config);
         engine::NullRenderer none;
         world.SetRenderer(&none);
         engine::GameObject::Create("Tester")->AddComponent<ScreenShot>();
@@ -134,7 +135,6 @@ TEST(ScreenShotFailure, ANullRendererCapturesNothingAndSaysSo) {
         EXPECT_EQ(engine::Time::timeScale(), 0.0f);
         world.SetRenderer(nullptr);
     }
-    engine::Paths::SetDataDirectory("");
     fs::remove_all(data);
 }
 
@@ -143,9 +143,10 @@ TEST(ScreenShotFailure, AFolderThatCannotBeMadeIsLoggedAndNothingIsClaimed) {
     fs::remove_all(data);
     fs::create_directories(data);
     std::ofstream(data / "Crowdbus_Screenshot") << "a file where the folder would go";
-    engine::Paths::SetDataDirectory(data.string());
     {
-        engine::World world;
+        engine::WorldConfig config;
+        config.dataDirectory = data.string();
+        engine::World world(config);
         FileRenderer renderer;
         world.SetRenderer(&renderer);
         engine::GameObject::Create("Tester")->AddComponent<ScreenShot>();
@@ -156,7 +157,6 @@ TEST(ScreenShotFailure, AFolderThatCannotBeMadeIsLoggedAndNothingIsClaimed) {
         EXPECT_TRUE(renderer.paths.empty());
         world.SetRenderer(nullptr);
     }
-    engine::Paths::SetDataDirectory("");
     fs::remove_all(data);
 }
 

@@ -38,8 +38,13 @@ int CountOf(std::string_view line) {
     return static_cast<int>(std::count(Events().begin(), Events().end(), line));
 }
 
+engine::WorldConfig CoreEnvironment::Config() {
+    engine::WorldConfig config;
+    config.assetsDirectory = CROWDBUS_FIXTURES_DIR;
+    return config;
+}
+
 CoreEnvironment::CoreEnvironment() {
-    engine::Paths::SetAssetsDirectory(CROWDBUS_FIXTURES_DIR);
     engine::Resources::ClearCache();
     engine::SceneManager::SetExtraLatencyFrames(0);
     engine::SceneManager::SetBuildList({});
@@ -50,7 +55,6 @@ CoreEnvironment::~CoreEnvironment() {
     engine::Resources::ClearCache();
     engine::SceneManager::SetExtraLatencyFrames(0);
     engine::SceneManager::SetBuildList({});
-    engine::Paths::SetAssetsDirectory("");
     Events().clear();
 }
 

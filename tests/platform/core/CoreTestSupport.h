@@ -61,8 +61,10 @@ protected:
     }
 };
 
-// Content is read from tests/platform/core/fixtures; the recorded events start empty.
+// The recorded events start empty; a world made from Config() reads content from
+// tests/platform/core/fixtures.
 struct CoreEnvironment {
+    static engine::WorldConfig Config();
     CoreEnvironment();
     ~CoreEnvironment();
     CoreEnvironment(const CoreEnvironment&) = delete;
@@ -75,7 +77,7 @@ protected:
     static engine::GameObject* Template(std::string_view json, const std::string& file = "inline.json");
 
     CoreEnvironment environment;
-    engine::World world;
+    engine::World world{CoreEnvironment::Config()};
 };
 
 }  // namespace coretest

@@ -55,7 +55,7 @@ TEST(FrameLoop, FixedStepsFollowScaledGameTime) {
     for (const FixedCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << "scale " << c.timeScale << ", " << c.frames << " frames");
         CoreEnvironment environment;
-        engine::World world;
+        engine::World world(CoreEnvironment::Config());
         engine::Time::SetTimeScale(c.timeScale);
         auto* counter = GameObject::Create("Fixed")->AddComponent<FixedCounter>();
         world.StepFrames(c.frames);
@@ -72,7 +72,7 @@ TEST(FrameLoop, FixedStepsFollowScaledGameTime) {
 
 TEST(FrameLoop, DeltaTimeReadsTheFixedStepInsideFixedUpdate) {
     CoreEnvironment environment;
-    engine::World world;
+    engine::World world(CoreEnvironment::Config());
     float seenInFixed = -1;
     float seenInUpdate = -1;
     class Probe : public engine::Component {
@@ -113,7 +113,7 @@ engine::Routine RecordEachFrame(const char* line) {
 
 TEST(FrameLoop, PhasesRunInFrameOrder) {
     CoreEnvironment environment;
-    engine::World world;
+    engine::World world(CoreEnvironment::Config());
     PhaseSystem system;
     world.AddSystem(&system);
     engine::NullRenderer renderer;
@@ -158,7 +158,7 @@ class OnlyFixedAgain : public OnlyFixed {};
 
 TEST(FrameLoop, EachPhaseRunsInEnableOrderForTheComponentsThatOverrideIt) {
     CoreEnvironment environment;
-    engine::World world;
+    engine::World world(CoreEnvironment::Config());
     auto* a = GameObject::Create("A")->AddComponent<Recorder>();
     GameObject::Create("L")->AddComponent<OnlyLate>();
     GameObject::Create("F")->AddComponent<OnlyFixedAgain>();
@@ -187,7 +187,7 @@ TEST(FrameLoop, EachPhaseRunsInEnableOrderForTheComponentsThatOverrideIt) {
 
 TEST(FrameLoop, StepUntilStopsWhenTheConditionHolds) {
     CoreEnvironment environment;
-    engine::World world;
+    engine::World world(CoreEnvironment::Config());
     EXPECT_TRUE(world.StepUntil([&] { return world.Frame() >= 5; }, 100));
     EXPECT_EQ(world.Frame(), 5);
     EXPECT_FALSE(world.StepUntil([] { return false; }, 3));
@@ -196,7 +196,7 @@ TEST(FrameLoop, StepUntilStopsWhenTheConditionHolds) {
 
 TEST(FrameLoop, OnlyOneWorldAtATime) {
     CoreEnvironment environment;
-    engine::World world;
+    engine::World world(CoreEnvironment::Config());
     EXPECT_THROW(engine::World second, engine::InvalidOperation);
     EXPECT_EQ(&engine::World::Get(), &world);
 }

@@ -230,7 +230,7 @@ TEST_F(Inputs, ComponentsReadTheFramesInputInUpdate) {
 TEST(InputReset, ANewWorldStartsWithNoInput) {
     {
         CoreEnvironment environment;
-        engine::World world;
+        engine::World world(CoreEnvironment::Config());
         engine::ScriptedInput input;
         world.SetInputSource(&input);
         input.Press(1, {3, 3});
@@ -240,7 +240,7 @@ TEST(InputReset, ANewWorldStartsWithNoInput) {
         world.SetInputSource(nullptr);
     }
     CoreEnvironment environment;
-    engine::World world;
+    engine::World world(CoreEnvironment::Config());
     world.Step();
     EXPECT_EQ(Input::touchCount(), 0);
     EXPECT_FALSE(Input::GetKey(KeyCode::A));

@@ -343,7 +343,7 @@ TEST(LifecycleErrors, AThrowingHandlerIsLoggedAndTheFrameGoesOn) {
     for (const ThrowCase& c : cases) {
         SCOPED_TRACE(c.phase);
         CoreEnvironment environment;
-        engine::World world;
+        engine::World world(CoreEnvironment::Config());
         engine::LogCapture capture;
         GameObject* prefab = engine::Resources::TemplateFromJson(
             nlohmann::json::parse(
@@ -367,7 +367,7 @@ TEST(LifecycleErrors, AThrowingHandlerIsLoggedAndTheFrameGoesOn) {
 
 TEST(LifecycleErrors, ANonStandardExceptionIsLoggedToo) {
     CoreEnvironment environment;
-    engine::World world;
+    engine::World world(CoreEnvironment::Config());
     engine::LogCapture capture;
     auto* hook = GameObject::Create("Odd")->AddComponent<Hook>();
     hook->onUpdate = [](Hook&) { throw 42; };

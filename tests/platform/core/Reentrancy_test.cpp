@@ -129,7 +129,7 @@ TEST_F(Reentrancy, AwakeThatDeactivatesItsObjectKeepsTheChildrenAsleep) {
 TEST(ReentrancyAtShutdown, HandlersThatMakeObjectsWhileTheWorldEndsAreSafe) {
     CoreEnvironment environment;
     {
-        engine::World world;
+        engine::World world(CoreEnvironment::Config());
         for (int i = 0; i < 8; ++i) {
             auto* hook = GameObject::Create("Spawner")->AddComponent<Hook>();
             hook->onDestroy = [](Hook&) {
@@ -144,7 +144,7 @@ TEST(ReentrancyAtShutdown, HandlersThatMakeObjectsWhileTheWorldEndsAreSafe) {
 TEST(ReentrancyAtShutdown, OnDestroyMayDestroyAnotherRootWhileTheWorldEnds) {
     CoreEnvironment environment;
     {
-        engine::World world;
+        engine::World world(CoreEnvironment::Config());
         GameObject* a = GameObject::Create("A");
         GameObject* b = GameObject::Create("B");
         b->AddComponent<Recorder>();

@@ -116,7 +116,7 @@ TEST(RefsAcrossWorlds, RefsReadEmptyOnceTheWorldIsGone) {
     Ref<Recorder> component;
     {
         CoreEnvironment environment;
-        engine::World world;
+        engine::World world(CoreEnvironment::Config());
         object = GameObject::Create("Doomed");
         component = object->AddComponent<Recorder>();
         world.Step();
@@ -124,7 +124,7 @@ TEST(RefsAcrossWorlds, RefsReadEmptyOnceTheWorldIsGone) {
     EXPECT_FALSE(object);
     EXPECT_FALSE(component);
     CoreEnvironment environment;
-    engine::World next;
+    engine::World next(CoreEnvironment::Config());
     std::vector<GameObject*> made;
     for (int i = 0; i < 16; ++i) made.push_back(GameObject::Create("Next"));
     EXPECT_FALSE(object) << "slots reused by the next world stay apart";

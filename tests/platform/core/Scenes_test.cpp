@@ -93,7 +93,7 @@ TEST(ScenesLatency, ExtraLatencyHoldsTheLoadBackByThatManyFrames) {
     for (const int extra : {0, 1, 3}) {
         SCOPED_TRACE(extra);
         CoreEnvironment environment;
-        engine::World world;
+        engine::World world(CoreEnvironment::Config());
         SceneManager::SetExtraLatencyFrames(extra);
         world.Step();
         const AsyncOperation op = SceneManager::LoadSceneAsync("Scenes/Level");

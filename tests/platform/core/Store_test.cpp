@@ -87,7 +87,7 @@ TEST(StoreThroughTheFrameLoop, AChangeIsOnDiskOnceItsFrameHasEnded) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own with " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), SIGKILL);
 
-        KeyValueStore& store = KeyValueStore::Device();
+        KeyValueStore store;
         ASSERT_TRUE(store.Open(file));
         EXPECT_EQ(store.GetInt("Level", -1), c.level);
         EXPECT_EQ(store.GetString("Name"), c.name);
@@ -98,18 +98,41 @@ TEST(StoreThroughTheFrameLoop, AChangeIsOnDiskOnceItsFrameHasEnded) {
 TEST(StoreThroughTheFrameLoop, TheWorldFlushesWhatChangedWhenItEnds) {
     ScratchDir dir;
     const std::string file = dir.File("store.json");
+    KeyValueStore device;
     {
         CoreEnvironment environment;
-        engine::World world;
+        engine::WorldConfig config;
+        config.store = &device;
+        engine::World world(config);
         KeyValueStore::Device().Open(file);
         KeyValueStore::Device().SetInt("Money", 120);
         EXPECT_TRUE(KeyValueStore::Device().IsDirty());
     }
-    EXPECT_FALSE(KeyValueStore::Device().IsDirty());
-    KeyValueStore::Device().Close();
-    KeyValueStore& store = KeyValueStore::Device();
+    EXPECT_FALSE(device.IsDirty());
+    device.Close();
+    KeyValueStore store;
     ASSERT_TRUE(store.Open(file));
     EXPECT_EQ(store.GetInt("Money"), 120);
+    store.Close();
+}
+
+// A world without a store of the application's has its own: opened in the world, it is written at
+// the end of each frame and closed, with its last changes on disk, when the world ends.
+TEST(StoreThroughTheFrameLoop, TheWorldsOwnStoreIsClosedWithItsLastChangesOnDisk) {
+    ScratchDir dir;
+    const std::string file = dir.File("store.json");
+    {
+        CoreEnvironment environment;
+        engine::World world(CoreEnvironment::Config());
+        ASSERT_TRUE(KeyValueStore::Device().Open(file));
+        KeyValueStore::Device().SetInt("Money", 120);
+        world.Step();
+        EXPECT_FALSE(KeyValueStore::Device().IsDirty());
+        KeyValueStore::Device().SetInt("Money", 130);
+    }
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(file));
+    EXPECT_EQ(store.GetInt("Money"), 130);
     store.Close();
 }
 
@@ -118,7 +141,7 @@ TEST(StoreThroughTheFrameLoop, TheWorldFlushesWhatChangedWhenItEnds) {
 TEST(StoreThroughTheFrameLoop, TheWriteCountMovesOnlyWhenAFrameWroteTheFile) {
     ScratchDir dir;
     CoreEnvironment environment;
-    engine::World world;
+    engine::World world(CoreEnvironment::Config());
     KeyValueStore& store = KeyValueStore::Device();
     ASSERT_TRUE(store.Open(dir.File("store.json")));
     int money = 0;

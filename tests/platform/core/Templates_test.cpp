@@ -286,12 +286,12 @@ TEST_F(Templates, MissingResourcesGiveNullQuietly) {
 TEST(TemplatesAcrossWorlds, ANewWorldReadsContentAfresh) {
     CoreEnvironment environment;
     {
-        engine::World first;
+        engine::World first(CoreEnvironment::Config());
         const Tuning* tuning = Resources::Load<Tuning>("Data/Tuning");
         ASSERT_NE(tuning, nullptr);
         ASSERT_NE(tuning->passenger.Get(), nullptr);
     }
-    engine::World second;
+    engine::World second(CoreEnvironment::Config());
     const Tuning* tuning = Resources::Load<Tuning>("Data/Tuning");
     ASSERT_NE(tuning, nullptr);
     EXPECT_EQ(tuning->passenger.Get(), Resources::LoadTemplate("Prefabs/Passenger"))

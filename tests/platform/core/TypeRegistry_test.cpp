@@ -44,7 +44,7 @@ TEST(TypeRegistry, ASecondRegistrationOfANameIsRefusedAndLeavesNothingDangling) 
 
 TEST(TypeRegistry, ObjectsKnowTheirRegisteredType) {
     CoreEnvironment environment;
-    engine::World world;
+    engine::World world(CoreEnvironment::Config());
     engine::GameObject* object = engine::GameObject::Create("Typed");
     Recorder* recorder = object->AddComponent<Recorder>();
     EXPECT_EQ(recorder->Type(), TypeRegistry::Instance().Of<Recorder>());

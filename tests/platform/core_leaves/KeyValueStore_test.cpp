@@ -19,7 +19,9 @@
 
 #include "AllocationCounter.h"
 #include "TempDir.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 
 namespace engine {
 namespace {
@@ -776,12 +778,37 @@ TEST_F(KeyValueStoreTest, WritingAChangedNumberTakesNoHeapBlock) {
     EXPECT_EQ(reread.GetString("AudioSettings"), "a fairly long string value that does not fit inline");
 }
 
-TEST_F(KeyValueStoreTest, DeviceIsOneProcessWideStore) {
-    KeyValueStore& device = KeyValueStore::Device();
-    EXPECT_EQ(&device, &KeyValueStore::Device());
-    device.SetInt("KeyValueStoreTest.Device", 5);
-    EXPECT_EQ(KeyValueStore::Device().GetInt("KeyValueStoreTest.Device"), 5);
-    device.DeleteKey("KeyValueStoreTest.Device");
+TEST_F(KeyValueStoreTest, DeviceIsTheCurrentWorldsStore) {
+    EXPECT_THROW(KeyValueStore::Device(), InvalidOperation);
+    {
+        // Without a store of the caller's, the world has its own, empty and gone with it.
+        World world;
+        KeyValueStore& device = KeyValueStore::Device();
+        EXPECT_EQ(&device, &KeyValueStore::Device());
+        EXPECT_EQ(&device, &world.Store());
+        EXPECT_FALSE(device.IsOpen());
+        device.SetInt("KeyValueStoreTest.Device", 5);
+        EXPECT_EQ(KeyValueStore::Device().GetInt("KeyValueStoreTest.Device"), 5);
+    }
+    {
+        World next;
+        EXPECT_FALSE(KeyValueStore::Device().HasKey("KeyValueStoreTest.Device"));
+    }
+    // The application's store outlives the world and takes its last changes before it goes.
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(StorePath()));
+    {
+        WorldConfig config;
+        config.store = &store;
+        World world(config);
+        EXPECT_EQ(&KeyValueStore::Device(), &store);
+        KeyValueStore::Device().SetInt("KeyValueStoreTest.Device", 7);
+    }
+    EXPECT_TRUE(store.IsOpen());
+    EXPECT_FALSE(store.IsDirty());
+    EXPECT_EQ(store.GetInt("KeyValueStoreTest.Device"), 7);
+    EXPECT_NE(ReadWholeFile(StorePath()).find("KeyValueStoreTest.Device"), std::string::npos);
+    EXPECT_TRUE(store.Close());
 }
 
 }  // namespace

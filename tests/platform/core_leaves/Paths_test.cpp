@@ -8,13 +8,15 @@
 #include <string>
 
 #include "TempDir.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 
 namespace engine {
 namespace {
 
-// Paths keeps process-wide settings and reads the environment; each test gets both back as it
-// found them.
+// Paths reads the current world's settings and the environment; each test gets the environment
+// back as it found it.
 class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -24,8 +26,6 @@ protected:
     void TearDown() override {
         Restore("XDG_DATA_HOME", m_Xdg);
         Restore("HOME", m_Home);
-        Paths::SetAssetsDirectory("");
-        Paths::SetDataDirectory("");
     }
 
     static void Set(const char* name, const char* value) {
@@ -53,7 +53,9 @@ TEST_F(PathsTest, ProductNameAndAssetLocations) {
     EXPECT_EQ(Paths::ProductName(), "Crowdbus");
     EXPECT_EQ(Paths::AssetsDirectory(), "assets");
 
-    Paths::SetAssetsDirectory("/opt/game/assets");
+    WorldConfig config;
+    config.assetsDirectory = "/opt/game/assets";
+    World world(config);
     EXPECT_EQ(Paths::AssetsDirectory(), "/opt/game/assets");
     EXPECT_EQ(Paths::DataPath(), "/opt/game/assets");
     EXPECT_EQ(Paths::StreamingAssetsPath(), "/opt/game/assets/StreamingAssets");
@@ -63,6 +65,32 @@ TEST_F(PathsTest, ProductNameAndAssetLocations) {
 
     Paths::SetAssetsDirectory("");
     EXPECT_EQ(Paths::AssetsDirectory(), "assets");
+}
+
+// The folders are the world's: the next world starts from its own config, and without a world
+// nothing can change them.
+TEST_F(PathsTest, FoldersBelongToTheirWorld) {
+    Set("XDG_DATA_HOME", "/xdg/data");
+    {
+        WorldConfig config;
+        config.assetsDirectory = "/opt/first/assets";
+        config.dataDirectory = "/var/first";
+        World first(config);
+        EXPECT_EQ(Paths::AssetsDirectory(), "/opt/first/assets");
+        EXPECT_EQ(Paths::PersistentDataPath(), "/var/first");
+        Paths::SetDataDirectory("/var/changed");
+        EXPECT_EQ(Paths::PersistentDataPath(), "/var/changed");
+    }
+    EXPECT_EQ(Paths::AssetsDirectory(), "assets");
+    EXPECT_EQ(Paths::PersistentDataPath(), "/xdg/data/Crowdbus");
+    EXPECT_THROW(Paths::SetAssetsDirectory("/opt/none"), InvalidOperation);
+    EXPECT_THROW(Paths::SetDataDirectory("/var/none"), InvalidOperation);
+    EXPECT_EQ(Paths::AssetsDirectory(), "assets");
+    {
+        World second;
+        EXPECT_EQ(Paths::AssetsDirectory(), "assets");
+        EXPECT_EQ(Paths::PersistentDataPath(), "/xdg/data/Crowdbus");
+    }
 }
 
 TEST_F(PathsTest, PersistentDataPathFollowsTheEnvironmentUnlessSet) {
@@ -87,7 +115,10 @@ TEST_F(PathsTest, PersistentDataPathFollowsTheEnvironmentUnlessSet) {
             << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)") << " HOME=" << (c.home ? c.home : "(unset)");
     }
 
-    Paths::SetDataDirectory("/var/saves");
+    EXPECT_EQ(Paths::DefaultDataDirectory(), "./CrowdbusData");
+    WorldConfig config;
+    config.dataDirectory = "/var/saves";
+    World world(config);
     EXPECT_EQ(Paths::PersistentDataPath(), "/var/saves");
     Paths::SetDataDirectory("");
     EXPECT_EQ(Paths::PersistentDataPath(), "./CrowdbusData");

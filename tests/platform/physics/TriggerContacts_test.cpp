@@ -334,7 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
 // shuffle, all touched by the bus in the same step.
 std::vector<std::string> SimultaneousBegins(std::uint32_t seed) {
     std::vector<std::string> log;
-    engine::World world(engine::WorldConfig{1.0f / 60.0f, seed});
+    engine::WorldConfig config;
+    config.seed = seed;
+    engine::World world(config);
     std::vector<GameObject*> zones;
     for (int i = 0; i < 6; ++i)
         zones.push_back(MakeBox("Z" + std::to_string(i), Vector3(5.0f - 2.0f * static_cast<float>(i), 0, 0),

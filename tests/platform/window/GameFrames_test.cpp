@@ -78,12 +78,14 @@ protected:
         dir = (std::filesystem::temp_directory_path() / ("crowdbus-frames-" + std::to_string(::getpid())))
                   .string();
         std::filesystem::remove_all(dir);
-        engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
-        engine::Paths::SetDataDirectory(dir);
         engine::Paths::EnsureDirectory(dir);
-        engine::KeyValueStore::Device().Open(dir + "/prefs.json");
-        engine::KeyValueStore::Device().DeleteAll();
-        world = std::make_unique<engine::World>();
+        store.Open(dir + "/prefs.json");
+        store.DeleteAll();
+        engine::WorldConfig worldConfig;
+        worldConfig.assetsDirectory = CROWDBUS_ASSETS_DIR;
+        worldConfig.dataDirectory = dir;
+        worldConfig.store = &store;
+        world = std::make_unique<engine::World>(worldConfig);
         engine::Screen::SetSize(kW, kH);
         engine::Haptics::SetCurrent(&haptics);
         world->SetInputSource(&input);
@@ -99,7 +101,7 @@ protected:
         world.reset();
         renderer.reset();
         engine::Haptics::SetCurrent(nullptr);
-        engine::KeyValueStore::Device().Close();
+        store.Close();
         engine::RenderSettings::Reset();
         engine::Screen::SetSize(1080, 1920);
         std::error_code ec;
@@ -193,6 +195,7 @@ protected:
     engine::Window window;
     std::unique_ptr<engine::gl::GlRenderer> renderer;
     engine::NullRenderer nullRenderer;
+    engine::KeyValueStore store;  // the device's, opened before the world and closed after it
     std::unique_ptr<engine::World> world;
     engine::ScriptedInput input;
     engine::DesktopHaptics haptics;

@@ -45,15 +45,17 @@ protected:
             (std::filesystem::temp_directory_path() / ("crowdbus-earnings-" + std::to_string(::getpid())))
                 .string();
         std::filesystem::remove_all(dir);
-        engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
-        engine::Paths::SetDataDirectory(dir);
         engine::Paths::EnsureDirectory(dir);
         engine::Screen::SetSize(1080, 1920);
         store().Open(dir + "/prefs.json");
         store().DeleteAll();
         store().SetInt("Level", storedLevel);
         store().SetInt("Income", incomeLevel);
-        world = std::make_unique<engine::World>();
+        engine::WorldConfig config;
+        config.assetsDirectory = CROWDBUS_ASSETS_DIR;
+        config.dataDirectory = dir;
+        config.store = &m_Store;
+        world = std::make_unique<engine::World>(config);
         world->SetInputSource(&input);
         engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
         engine::SceneManager::LoadScene(1);
@@ -67,7 +69,7 @@ protected:
         world.reset();
         store().Close();
     }
-    static engine::KeyValueStore& store() { return engine::KeyValueStore::Device(); }
+    engine::KeyValueStore& store() { return m_Store; }
     std::string State() {
         auto* s = engine::FindObjectOfType<Korvane::Gameplay::SequenceManager>();
         return s != nullptr ? s->CurrentStateName() : "none";
@@ -94,6 +96,7 @@ protected:
     }
     static int Money() { return MoneyManager::Instance()->Currency(); }
 
+    engine::KeyValueStore m_Store;  // the device's, opened before the world and closed after it
     std::unique_ptr<engine::World> world;
     engine::ScriptedInput input;
     PlayerController* bus = nullptr;

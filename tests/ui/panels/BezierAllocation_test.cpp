@@ -3,7 +3,9 @@
 #include <cstddef>
 
 #include "../../support/CountingAllocator.h"
+#include "economy/MoneyManager.h"
 #include "ui/panels/BezierPanel.h"
+#include "ui/panels/MainPanel.h"
 #include "ui/panels/PanelsFixture.h"
 
 using namespace MOLVE::UIFramework;
@@ -46,4 +48,31 @@ TEST_F(BezierAllocationTest, AnIconOfABurstTakesNoHeapBlockOfItsOwn) {
     EXPECT_EQ(many, few) << "icons of a burst allocate on their own: " << few << " blocks for 2, " << many
                          << " for 20";
     EXPECT_LE(few, 2u) << "the burst's shared arrival action, and the caller's action";
+}
+
+// A station pays its passengers as a burst of coins, and bursts of several stations overlap; the
+// money is credited once per burst, when its last coin lands. With the coins made when the panels
+// start, the bursts of a busy stretch take nothing from the heap: neither the coins nor each burst's
+// own count and action.
+TEST_F(BezierAllocationTest, OverlappingMoneyBurstsTakeNoHeapBlock) {
+    Boot(0);
+    auto* main = Panel<MainPanel>();
+    ASSERT_NE(main, nullptr);
+    auto* money = MOLVE::Manager::MoneyManager::Instance();
+    int ends = 0;
+    auto payRound = [&] {
+        const std::size_t before = crowdbus::support::AllocationCount();
+        for (int station = 0; station < 3; ++station) main->EarnCurrency(20, {540, 960}, [&ends] { ++ends; });
+        const std::size_t taken = crowdbus::support::AllocationCount() - before;
+        world->StepFrames(120);
+        return taken;
+    };
+    // The first round may fill tables made on first use elsewhere (sound, tweens).
+    const int start = money->Currency();
+    payRound();
+    EXPECT_EQ(ends, 3);
+    EXPECT_EQ(money->Currency(), start + 60);
+    for (int round = 0; round < 3; ++round) EXPECT_EQ(payRound(), 0u) << "round " << round;
+    EXPECT_EQ(ends, 12);
+    EXPECT_EQ(money->Currency(), start + 240);
 }

@@ -149,12 +149,10 @@ TEST_F(CompletePanelTest, TheLoadingBarFillsForOneAndAHalfSecondsThenTheGameStar
         (std::filesystem::temp_directory_path() / ("crowdbus-loading-" + std::to_string(::getpid())))
             .string();
     std::filesystem::remove_all(dir);
-    engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
-    engine::Paths::SetDataDirectory(dir);
     engine::Paths::EnsureDirectory(dir);
     store().Open(dir + "/prefs.json");
     store().DeleteAll();
-    world = std::make_unique<engine::World>();
+    world = std::make_unique<engine::World>(Config(dir));
     world->SetInputSource(&input);
     engine::SceneManager::SetBuildList({"Scenes/Loading", "Scenes/Boot"});
     engine::SceneManager::LoadScene(0);

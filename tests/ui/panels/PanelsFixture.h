@@ -32,14 +32,12 @@ protected:
             (std::filesystem::temp_directory_path() / ("crowdbus-panelrun-" + std::to_string(::getpid())))
                 .string();
         std::filesystem::remove_all(dir);
-        engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
-        engine::Paths::SetDataDirectory(dir);
         engine::Paths::EnsureDirectory(dir);
         store().Open(dir + "/prefs.json");
         store().DeleteAll();
         if (storedLevel > 0) store().SetInt("Level", storedLevel);
         if (prepare) prepare(store());
-        world = std::make_unique<engine::World>();
+        world = std::make_unique<engine::World>(Config(dir));
         engine::Screen::SetSize(1080, screenHeight);
         engine::Haptics::SetCurrent(&haptics);
         if (audioBackend != nullptr) engine::AudioBackend::SetCurrent(audioBackend);
@@ -61,7 +59,15 @@ protected:
         store().Close();
         engine::Screen::SetSize(1080, 1920);
     }
-    static engine::KeyValueStore& store() { return engine::KeyValueStore::Device(); }
+    engine::KeyValueStore& store() { return m_Store; }
+    // The game's content, data in `dir` and the fixture's store, as main() gives them.
+    engine::WorldConfig Config(const std::string& dir) {
+        engine::WorldConfig config;
+        config.assetsDirectory = CROWDBUS_ASSETS_DIR;
+        config.dataDirectory = dir;
+        config.store = &m_Store;
+        return config;
+    }
     std::string State() {
         auto* s = engine::FindObjectOfType<Korvane::Gameplay::SequenceManager>();
         return s != nullptr ? s->CurrentStateName() : "none";
@@ -88,6 +94,7 @@ protected:
 
     // Called after every frame of the boot, for tests that watch what start-up shows.
     std::function<void()> everyBootFrame;
+    engine::KeyValueStore m_Store;  // the device's, opened before the world and closed after it
     std::unique_ptr<engine::World> world;
     engine::ScriptedInput input;
     engine::DesktopHaptics haptics;

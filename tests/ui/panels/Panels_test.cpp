@@ -37,13 +37,11 @@ protected:
             (std::filesystem::temp_directory_path() / ("crowdbus-panels-" + std::to_string(::getpid())))
                 .string();
         std::filesystem::remove_all(dir);
-        engine::Paths::SetAssetsDirectory(CROWDBUS_ASSETS_DIR);
-        engine::Paths::SetDataDirectory(dir);
         engine::Paths::EnsureDirectory(dir);
         store().Open(dir + "/prefs.json");
         store().DeleteAll();
         if (storedLevel > 0) store().SetInt("Level", storedLevel);
-        world = std::make_unique<engine::World>();
+        world = std::make_unique<engine::World>(Config(dir));
         engine::Screen::SetSize(1080, screenHeight);
         engine::Haptics::SetCurrent(&haptics);
         world->SetInputSource(&input);
@@ -58,7 +56,15 @@ protected:
         store().Close();
         engine::Screen::SetSize(1080, 1920);
     }
-    static engine::KeyValueStore& store() { return engine::KeyValueStore::Device(); }
+    engine::KeyValueStore& store() { return m_Store; }
+    // The game's content, data in `dir` and the fixture's store, as main() gives them.
+    engine::WorldConfig Config(const std::string& dir) {
+        engine::WorldConfig config;
+        config.assetsDirectory = CROWDBUS_ASSETS_DIR;
+        config.dataDirectory = dir;
+        config.store = &m_Store;
+        return config;
+    }
     std::string State() {
         auto* s = engine::FindObjectOfType<Korvane::Gameplay::SequenceManager>();
         return s != nullptr ? s->CurrentStateName() : "none";
@@ -83,6 +89,7 @@ protected:
         return player != nullptr && player->moveable;
     }
 
+    engine::KeyValueStore m_Store;  // the device's, opened before the world and closed after it
     std::unique_ptr<engine::World> world;
     engine::ScriptedInput input;
     engine::DesktopHaptics haptics;

@@ -195,12 +195,14 @@ TEST(LevelSelectionScreen, WithoutAListItMakesOneButtonPerLevelUnlockedToTheProg
     const std::string dir =
         (std::filesystem::temp_directory_path() / ("crowdbus-views-" + std::to_string(::getpid()))).string();
     engine::Paths::EnsureDirectory(dir);
-    engine::KeyValueStore& store = engine::KeyValueStore::Device();
+    engine::KeyValueStore store;
     store.Open(dir + "/prefs.json");
     store.DeleteAll();
     store.SetInt("LevelProgress", 2);
     {
-        engine::World world;
+        engine::WorldConfig config;
+        config.store = &store;
+        engine::World world(config);
         MOLVE::Manager::LevelManager::Instance()->SetLevelCount(5);
         engine::GameObject* root = engine::GameObject::Create("Screen");
         root->AddComponent<engine::ui::RectTransform>();

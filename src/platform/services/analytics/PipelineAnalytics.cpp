@@ -413,14 +413,15 @@ void PipelineAnalytics::OnUpdate(float) {
 
 void PipelineAnalytics::CheckConfigFile() {
     if (m_Settings.remoteConfigPath.empty()) return;
+    if (m_ConfigFile.native() != m_Settings.remoteConfigPath) m_ConfigFile = m_Settings.remoteConfigPath;
     std::error_code ec;
-    const auto stamp = std::filesystem::last_write_time(m_Settings.remoteConfigPath, ec);
+    const auto stamp = std::filesystem::last_write_time(m_ConfigFile, ec);
     if (ec) return;
-    const auto size = std::filesystem::file_size(m_Settings.remoteConfigPath, ec);
+    const auto size = std::filesystem::file_size(m_ConfigFile, ec);
     if (ec || (stamp == m_ConfigStamp && size == m_ConfigSize)) return;
     m_ConfigStamp = stamp;
     m_ConfigSize = size;
-    std::ifstream in(m_Settings.remoteConfigPath, std::ios::binary);
+    std::ifstream in(m_ConfigFile, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     ApplyRemoteConfig(text.str(), m_Settings.remoteConfigPath);

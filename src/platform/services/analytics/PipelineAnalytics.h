@@ -105,6 +105,8 @@ private:
     std::string m_ConfigText;
     std::filesystem::file_time_type m_ConfigStamp{};
     std::uintmax_t m_ConfigSize = 0;
+    // The configuration file's path, converted once: the periodic look at it then takes no heap.
+    std::filesystem::path m_ConfigFile;
     float m_ConfigTimer = 0;
 };
 
