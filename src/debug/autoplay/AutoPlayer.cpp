@@ -400,11 +400,6 @@ float AutoPlayer::ChooseLane(const engine::Vector3& busPosition, float maxX) {
     // Past this point (the bus's middle, along the road) the bus no longer answers the finger and
     // drifts to its end position: a lane is only safe if that drift is too.
     const float driftFrom = m_EndZ - busHalfZ - busOffsetZ;
-    const auto laneAt = [&](float lane, float z) {
-        if (z <= driftFrom) return lane;
-        return PlayerController::EndXPosition +
-               (lane - PlayerController::EndXPosition) * std::exp(-kEndDrift * (z - driftFrom));
-    };
 
     int count = 0;
     const auto consider = [&](const engine::GameObject& object) {
@@ -465,12 +460,8 @@ float AutoPlayer::ChooseLane(const engine::Vector3& busPosition, float maxX) {
                 if (d < kReach) score += t.worth * (1.0f - d / kReach);
                 continue;
             }
-            // Where the bus's middle will be while it overlaps the hazard: the lane, or on the
-            // drift at the end, between the lane at either end of the overlap.
-            const float a = laneAt(x, std::max(t.nearZ, busPosition.z));
-            const float b = laneAt(x, t.farZ);
-            const float low = std::min(a, b) + busOffsetX, high = std::max(a, b) + busOffsetX;
-            const float d = std::max({low - t.x, t.x - high, 0.0f}) - busHalfX - t.half;
+            const float d = Clearance(x, busOffsetX, std::max(t.nearZ, busPosition.z), t.farZ, driftFrom,
+                                      busHalfX, t.x, t.half);
             if (d < 0)
                 score += t.worth;
             else if (d < kHazardMargin)
@@ -482,6 +473,22 @@ float AutoPlayer::ChooseLane(const engine::Vector3& busPosition, float maxX) {
         }
     }
     return bestX;
+}
+
+float AutoPlayer::DriftedLane(float lane, float z, float driftFrom) {
+    if (z <= driftFrom) return lane;
+    return PlayerController::EndXPosition +
+           (lane - PlayerController::EndXPosition) * std::exp(-kEndDrift * (z - driftFrom));
+}
+
+float AutoPlayer::Clearance(float lane, float offsetX, float fromZ, float toZ, float driftFrom,
+                            float busHalfX, float hazardX, float hazardHalf) {
+    // Where the bus's middle will be while it overlaps the hazard: the lane, or on the drift at
+    // the end, between the lane at either end of the overlap.
+    const float a = DriftedLane(lane, fromZ, driftFrom) + offsetX;
+    const float b = DriftedLane(lane, toZ, driftFrom) + offsetX;
+    const float low = std::min(a, b), high = std::max(a, b);
+    return std::max({low - hazardX, hazardX - high, 0.0f}) - busHalfX - hazardHalf;
 }
 
 void AutoPlayer::FindEnd() {

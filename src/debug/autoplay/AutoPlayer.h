@@ -52,6 +52,14 @@ public:
     // The level being played, counted from 1.
     long long LevelNumber() const { return m_Level + 1LL; }
     int UpgradesBought() const { return m_UpgradesBoughtTotal; }
+    // Where the bus's middle is across the road at `z` along it when it held `lane` until
+    // `driftFrom`, past which it drifts to its end position as the bus does.
+    static float DriftedLane(float lane, float z, float driftFrom);
+    // The gap across the road between the side of a bus `busHalfX` wide each way and a hazard
+    // (middle `hazardX`, half width `hazardHalf`) while the bus's middle goes from `fromZ` to `toZ`
+    // in `lane`, its body `offsetX` off its middle; below 0 the bus hits it.
+    static float Clearance(float lane, float offsetX, float fromZ, float toZ, float driftFrom, float busHalfX,
+                           float hazardX, float hazardHalf);
     // The last per-level line, for tests.
     const std::string& LastLine() const { return m_LastLine; }
 
