@@ -61,12 +61,20 @@ TEST(Ads, ACollectedRewardShowsTheTestAdOverThePausedGameUntilClosed) {
     // The splash card goes first.
     ASSERT_TRUE(WaitForText(log, "SplashScreen: closed", 20));
     // Past the loading bar; the first touch releases the bus, which drives the level to its end.
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ASSERT_FALSE(WaitingLevelShot(display).Empty()) << "no level in view";
     ClickAt(display, kRoadAhead);
     const bool collectShown =
         WaitFor([&] { return Near(At(display, display.WindowShot(), kCollectGreen), 0x22, 0xA4, 0x47); }, 60);
     SavePng(ArtefactPath("e2e_test_ad_collect.png"), display.WindowShot());
     ASSERT_TRUE(collectShown) << ReadText(log);
+    // The panel comes in with a tween; a click before it has settled can miss the button, and a
+    // loaded machine draws that tween for far longer.
+    const Region button = Around(display, kCollect, 120, 40);
+    ASSERT_FALSE(
+        SettledShot(
+            display, [&](const Image& a, const Image& b) { return MeanDiff(a, b, button) < 0.5; }, 20)
+            .Empty())
+        << "the complete panel never held still";
     ClickAt(display, kCollect);
 
     ASSERT_TRUE(WaitForText(log, "Loading ad Interstitial_Android from an end of level event", 20))

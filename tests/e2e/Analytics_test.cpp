@@ -4,11 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/GameProcess.h"
@@ -67,7 +65,10 @@ TEST(Analytics, EventsRecordedBeforeAKillAreStillQueued) {
     GameProcess game({"--headless", "--autoplay", "--levels", "50", "--collector", "http://127.0.0.1:9",
                       "--data-dir", data.string()});
     ASSERT_TRUE(WaitForText(data / "crowdbus.log", "===>GAProgressEvent:Complete_002", 60)) << game.Err();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Killed once the next level has begun: the writer thread has had the complete panel's time to
+    // commit the event, which a loaded machine stretches along with the game's frames, where a fixed
+    // pause does not.
+    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "===>GAProgressEvent:Start_003", 60)) << game.Err();
     game.Stop(SIGKILL);
     const std::vector<nlohmann::json> events = QueuedEvents(data);
     bool completed = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/GameProcess.h"
+#include "support/ScreenRegions.h"
 
 namespace {
 
@@ -196,34 +197,58 @@ TEST(Audio, TheMusicButtonSilencesTheLoopAndButtonsClick) {
         const auto bytes = fs::file_size(file, ec);
         return ec ? std::size_t{0} : static_cast<std::size_t>(bytes / 2);
     };
-    const auto wait = [](double seconds) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    // Waits for `seconds` more of the recording: the driver writes on its own clock, which a loaded
+    // machine's frames lag, so the marks below count recorded sound rather than time slept.
+    const auto record = [&](double seconds) {
+        const std::size_t to = mark() + Samples(seconds);
+        EXPECT_TRUE(WaitFor([&] { return mark() >= to; }, 10 + 4 * seconds)) << "the recording stalled";
     };
 
     // The splash card, then the loading bar and the level waiting for its first touch.
     ASSERT_TRUE(WaitForText(data / "crowdbus.log", "SplashScreen: closed", 20));
-    wait(3.0);
+    ASSERT_FALSE(WaitingLevelShot(display).Empty()) << "no level in view";
+    record(1.0);
     const std::size_t musicTo = mark();
     const std::size_t musicFrom = musicTo - Samples(1.0);
 
     // The gear (top left) slides the haptics and music buttons out below it.
     display.Click(48, 45);
-    wait(0.8);
+    ASSERT_TRUE(WaitForSwitch(display, {96, 298})) << "the music button slides out";
     SavePng(ArtefactPath("e2e_audio_switches.png"), display.WindowShot());
     display.Click(48, 149);
-    wait(0.8);  // the click dies away
+    // Pressed once the store says so; its click dies away within the next 0.8 s recorded.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const nlohmann::json p = nlohmann::json::parse(ReadText(data / "prefs.json"), nullptr, false);
+            return p.is_object() && p.contains("values") &&
+                   p["values"].value("MusicEnable", nlohmann::json::object()).value("value", -1) == 0;
+        },
+        20))
+        << ReadText(data / "prefs.json");
+    record(0.8);
     SavePng(ArtefactPath("e2e_audio_music_off.png"), display.WindowShot());
     const std::size_t quietFrom = mark();
-    wait(1.5);
+    record(1.5);
     const std::size_t quietTo = mark();
 
+    // The gear again: it clicks, and the buttons slide back. Heard once the game has taken the
+    // press, which a slow frame may delay past a fixed pause.
     const std::size_t clickFrom = mark();
-    display.Click(48, 45);  // the gear again: it clicks, and the buttons slide back
-    wait(0.6);
-    const std::size_t clickTo = mark();
-    wait(0.6);
+    display.Click(48, 45);
+    std::size_t clickTo = clickFrom;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            record(0.1);
+            clickTo = mark();
+            return Rms(ReadSamples(file), clickFrom, clickTo) > 50.0;
+        },
+        20))
+        << "no click from the gear";
+    record(0.6);
+    clickTo = mark();
+    record(0.6);
     const std::size_t afterFrom = mark();
-    wait(1.0);
+    record(1.0);
     const std::size_t afterTo = mark();
 
     display.CloseWindow();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/GameProcess.h"
+#include "support/ScreenRegions.h"
 
 namespace {
 
@@ -159,9 +160,9 @@ TEST(BrokenContentWindow, WithTheFirstLevelBrokenTheWindowShowsTheNextLevel) {
     // The splash card goes first.
     ASSERT_TRUE(WaitForText(data / "crowdbus.log", "SplashScreen: closed", 20));
     // Past the loading bar the level is drawn: road, bus and panels, not one flat colour.
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    const Image shot = display.WindowShot();
-    ASSERT_FALSE(shot.Empty());
+    const Image shot = WaitingLevelShot(display);
+    if (shot.Empty()) SavePng(ArtefactPath("e2e_broken_first_level.png"), display.WindowShot());
+    ASSERT_FALSE(shot.Empty()) << "no level in view: e2e_broken_first_level.png";
     SavePng(ArtefactPath("e2e_broken_first_level.png"), shot);
     std::map<std::uint32_t, int> colours;
     for (int y = 0; y < shot.height; y += 4)

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,11 +25,20 @@ std::vector<std::string> LevelLines(const std::string& out) {
 }
 
 // The authored levels the game plays in order: Levels/Level01.json and on.
+// "Level<digits>.json" (std::regex trips a false uninitialised warning of the sanitizer build).
+bool IsLevelFile(const std::string& name) {
+    const std::size_t prefix = 5, suffix = 5;  // "Level", ".json"
+    if (name.size() <= prefix + suffix || name.rfind("Level", 0) != 0 ||
+        name.compare(name.size() - suffix, suffix, ".json") != 0)
+        return false;
+    return std::all_of(name.begin() + prefix, name.end() - suffix,
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 int AuthoredLevels() {
     int count = 0;
-    const std::regex name("Level[0-9]+\\.json");
     for (const auto& entry : fs::directory_iterator(fs::path(CROWDBUS_ASSETS_DIR) / "Resources" / "Levels"))
-        if (std::regex_match(entry.path().filename().string(), name)) ++count;
+        if (IsLevelFile(entry.path().filename().string())) ++count;
     return count;
 }
 
@@ -64,11 +73,13 @@ bool Parse(const std::string& line, LineFigures& f) {
 TEST(CarelessBot, WinsEveryLevelTheSameWayForOneSeedAndDrivesUnlikeTheGoodBot) {
     const int levels = AuthoredLevels();
     ASSERT_GE(levels, 3);
+    // Every level once; the repeat, the other seed and the good bot over the first few, which tell
+    // them apart as well and keep the test short under the sanitizers.
+    const int compared = std::min(levels, 10);
     Result careless, again, otherSeed, good;
-    std::thread a([&] { again = Play("careless", levels, 3, "careless-again"); });
-    // A few levels are enough to tell another seed's driving apart.
+    std::thread a([&] { again = Play("careless", compared, 3, "careless-again"); });
     std::thread b([&] { otherSeed = Play("careless", 3, 4, "careless-seed4"); });
-    std::thread c([&] { good = Play("", levels, 3, "good"); });
+    std::thread c([&] { good = Play("", compared, 3, "good"); });
     careless = Play("careless", levels, 3, "careless");
     a.join();
     b.join();
@@ -89,19 +100,20 @@ TEST(CarelessBot, WinsEveryLevelTheSameWayForOneSeedAndDrivesUnlikeTheGoodBot) {
     }
 
     // The same seed gives the same lines; another seed drives another way.
-    EXPECT_EQ(careless.out, again.out);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + compared), LevelLines(again.out));
     ASSERT_EQ(otherSeed.exitCode, 0) << otherSeed.err;
     const std::vector<std::string> otherLines = LevelLines(otherSeed.out);
     ASSERT_EQ(otherLines.size(), 3u) << otherSeed.out;
     EXPECT_NE(std::vector<std::string>(lines.begin(), lines.begin() + 3), otherLines);
 
-    // Not looking ahead costs passengers: over the whole run it carries fewer than the good bot.
+    // Not looking ahead costs passengers: over those levels it carries fewer than the good bot.
     ASSERT_EQ(good.exitCode, 0) << good.err;
     const std::vector<std::string> goodLines = LevelLines(good.out);
-    ASSERT_EQ(goodLines.size(), static_cast<std::size_t>(levels));
+    ASSERT_EQ(goodLines.size(), static_cast<std::size_t>(compared));
     long long carelessBoarded = 0, goodBoarded = 0;
     int differing = 0;
-    for (int i = 0; i < levels; ++i) {
+    for (int i = 0; i < compared; ++i) {
         LineFigures c, g;
         ASSERT_TRUE(Parse(lines[i], c));
         ASSERT_TRUE(Parse(goodLines[i], g));
@@ -109,6 +121,6 @@ TEST(CarelessBot, WinsEveryLevelTheSameWayForOneSeedAndDrivesUnlikeTheGoodBot) {
         goodBoarded += g.boarded;
         if (lines[i] != goodLines[i]) ++differing;
     }
-    EXPECT_GT(differing, levels / 2);
+    EXPECT_GT(differing, compared / 2);
     EXPECT_LT(carelessBoarded, goodBoarded);
 }

@@ -12,14 +12,11 @@
 
 #include "support/GameProcess.h"
 #include "support/ScreenRegions.h"
+#include "support/WindowFixture.h"
 
 namespace {
 
 using namespace gametest;
-
-bool BusYellow(Rgb c) {
-    return c.r > 200 && c.g > 150 && c.g < 235 && c.b < 90;
-}
 
 int StoredInt(const fs::path& data, const std::string& key) {
     const nlohmann::json file = nlohmann::json::parse(ReadText(data / "prefs.json"), nullptr, false);
@@ -34,16 +31,11 @@ std::string Store(const std::string& values = "") {
            R"("GuideIndexKey": {"type": "int", "value": 99}}})";
 }
 
-class Hud : public ::testing::Test {
+class Hud : public WindowedGameTest {
 protected:
-    void Start(const std::string& name, const std::string& prefs, std::vector<std::string> extra = {}) {
-        ASSERT_TRUE(display.Ok()) << display.Error();
-        data = FreshDir(name);
-        std::ofstream(data / "prefs.json") << prefs;
-        std::vector<std::string> args{"--data-dir", data.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        game = std::make_unique<GameProcess>(args, display.GameEnv());
-        ASSERT_TRUE(display.WaitForWindow(game->Pid())) << game->Err();
+    void Start(const std::string& name, const std::string& prefs,
+               const std::vector<std::string>& extra = {}) {
+        Launch(name, extra, prefs);
     }
     // A level in view (no card, no loading sky, the bus on the road) with both labels drawn and
     // unchanged over a few frames.
@@ -55,7 +47,7 @@ protected:
                 const bool sky = Count(now, {0, 0, now.width, now.height / 4},
                                        [](Rgb c) { return c.b > 220 && c.g > 180 && c.r < 140; }) > 1000;
                 const bool bus =
-                    Count(now, {0, now.height / 4, now.width, now.height * 3 / 4}, BusYellow) > 500;
+                    Count(now, {0, now.height / 4, now.width, now.height * 3 / 4}, BusPaint) > 500;
                 const bool labels = LevelInk(now) > 300 && MoneyInk(now) > 60;
                 const bool still = !last.Empty() && MeanDiff(last, now, Labels()) < 0.5;
                 const bool ok = !SplashOnScreen(now) && !sky && bus && labels && still;
@@ -71,15 +63,6 @@ protected:
     Region Labels() const { return {0, 0, display.WindowWidth(), display.WindowHeight() / 6}; }
     int LevelInk(const Image& shot) const { return Count(shot, LevelRegion(), LabelWhite); }
     int MoneyInk(const Image& shot) const { return Count(shot, MoneyRegion(), LabelWhite); }
-    ~Hud() override {
-        game.reset();
-        std::error_code ec;
-        if (!data.empty()) fs::remove_all(data, ec);
-    }
-
-    VirtualDisplay display;
-    fs::path data;
-    std::unique_ptr<GameProcess> game;
 };
 
 TEST_F(Hud, ShowsTheLevelAndTheMoneyAndMovesOnWhenTheRewardIsCollected) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "support/GameProcess.h"
+#include "support/ScreenRegions.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ TEST(Launch, AWindowShowsTheLevelAndItsCloseButtonEndsTheGameCleanly) {
 
     // The splash card goes first.
     ASSERT_TRUE(WaitForText(data / "crowdbus.log", "SplashScreen: closed", 20));
-    // Past the loading bar (1.5 s) the level is drawn: road, bus and panels, not one flat colour.
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    const Image shot = display.WindowShot();
-    ASSERT_FALSE(shot.Empty());
+    // Past the loading bar the level is drawn: road, bus and panels, not one flat colour.
+    const Image shot = WaitingLevelShot(display);
+    if (shot.Empty()) SavePng(ArtefactPath("e2e_launch.png"), display.WindowShot());
+    ASSERT_FALSE(shot.Empty()) << "no level in view: e2e_launch.png";
     SavePng(ArtefactPath("e2e_launch.png"), shot);
     EXPECT_LT(DominantShare(shot), 0.6);
 

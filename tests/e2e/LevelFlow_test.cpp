@@ -114,7 +114,10 @@ TEST(LevelFlow, TheFirstLevelDissolvesIntoTheSecondWithNoBlankPicture) {
     VirtualDisplay display;
     ASSERT_TRUE(display.Ok()) << display.Error();
     const fs::path data = FreshDir("transition");
-    GameProcess game({"--autoplay", "--levels", "2", "--data-dir", data.string()}, display.GameEnv());
+    // No ad between the two: its card comes and goes in a step or two on a loaded machine, and it is
+    // the level change that is watched here.
+    GameProcess game({"--autoplay", "--levels", "2", "--ads", "off", "--data-dir", data.string()},
+                     display.GameEnv());
     ASSERT_TRUE(display.WaitForWindow(game.Pid())) << game.Err();
     // Past the loading bar and into the first level.
     std::this_thread::sleep_for(std::chrono::seconds(5));
@@ -123,7 +126,9 @@ TEST(LevelFlow, TheFirstLevelDissolvesIntoTheSecondWithNoBlankPicture) {
     Image previous, held, last;
     std::vector<double> shares, changes;
     int changedAt = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+    // The bot's first level takes some 30 s; a loaded machine takes pictures far more slowly, and
+    // the loop ends once enough of them follow the change.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     while (std::chrono::steady_clock::now() < deadline && game.Running()) {
         const Image shot = display.WindowShot();
         if (shot.Empty()) continue;

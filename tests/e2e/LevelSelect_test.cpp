@@ -13,6 +13,7 @@
 
 #include "support/GameProcess.h"
 #include "support/ScreenRegions.h"
+#include "support/WindowFixture.h"
 
 namespace {
 
@@ -51,9 +52,6 @@ bool Teal(Rgb c) {
 bool LockedGrey(Rgb c) {
     return std::abs(c.r - c.b) < 40 && c.r > 120 && c.r < 200 && c.g > 120;
 }
-bool BusYellow(Rgb c) {
-    return c.r > 200 && c.g > 150 && c.g < 235 && c.b < 90;
-}
 
 void Sleep(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -75,41 +73,13 @@ long long StoredInt(const fs::path& data, const std::string& key, long long miss
     return v == std::string::npos ? missing : std::atoll(text.c_str() + v + 8);
 }
 
-class LevelSelect : public ::testing::Test {
+class LevelSelect : public WindowedGameTest {
 protected:
     void Start(const std::string& name, const std::string& prefs) {
-        ASSERT_TRUE(display.Ok()) << display.Error();
-        data = FreshDir(name);
-        std::ofstream(data / "prefs.json") << prefs;
-        game = std::make_unique<GameProcess>(std::vector<std::string>{"--data-dir", data.string()},
-                                             display.GameEnv());
-        ASSERT_TRUE(display.WaitForWindow(game->Pid()));
+        Launch(name, {}, prefs);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(WaitForText(data / "crowdbus.log", "Window ", 20));
         ASSERT_TRUE(WaitForLevel()) << "no level in view";
-    }
-    // Past the loading screen (its sky and bus picture gone) the level stands still until the
-    // first touch.
-    bool WaitForLevel(double timeoutSeconds = 40) {
-        Image last;
-        return WaitFor(
-            [&] {
-                Image now = Shot();
-                const bool sky = Count(now, {0, 0, now.width, now.height / 4},
-                                       [](Rgb c) { return c.b > 220 && c.g > 180 && c.r < 140; }) > 1000;
-                const bool bus = Count(now, {0, now.height / 4, now.width, now.height / 2}, BusYellow) > 500;
-                const bool card = SplashOnScreen(now);
-                const bool still = !last.Empty() && MeanDiff(last, now, Whole()) < 0.5;
-                last = std::move(now);
-                Sleep(0.25);
-                return !card && !sky && bus && still;
-            },
-            timeoutSeconds);
-    }
-    Region Whole() const { return {0, 0, display.WindowWidth(), display.WindowHeight()}; }
-    Image Shot(const std::string& artefact = "") const {
-        Image shot = display.WindowShot();
-        if (!artefact.empty()) SavePng(ArtefactPath(artefact), shot);
-        return shot;
     }
     void ClickAt(Spot s) { display.Click(Px(display, s.x), Py(display, s.y)); }
     bool CardShown(const Image& shot) const {
@@ -119,7 +89,7 @@ protected:
     bool Open() {
         ClickAt(kGear);
         // Slid out (its teal disc in place) before it is pressed.
-        if (!WaitFor([&] { return Count(Shot(), Around(display, kLevelsBtn, 12, 12), Teal) > 300; }, 5)) {
+        if (!WaitFor([&] { return Count(Shot(), Around(display, kLevelsBtn, 12, 12), Teal) > 300; }, 20)) {
             Shot("e2e_level_select_no_button.png");
             return false;
         }
@@ -131,21 +101,11 @@ protected:
                 const Image s = Shot();
                 return CardShown(s) && Count(s, RowRegion(0), Teal) > 4000;
             },
-            5);
+            20);
         Sleep(0.3);
         return shown;
     }
     Region RowRegion(int row) const { return Around(display, Row(row), 150, 25); }
-    std::string Log() const { return ReadText(data / "crowdbus.log"); }
-    ~LevelSelect() override {
-        game.reset();
-        std::error_code ec;
-        if (!data.empty()) fs::remove_all(data, ec);
-    }
-
-    VirtualDisplay display;
-    fs::path data;
-    std::unique_ptr<GameProcess> game;
 };
 
 TEST_F(LevelSelect, DragsTheListRefusesALockedLevelAndStartsAnUnlockedOne) {
@@ -171,7 +131,7 @@ TEST_F(LevelSelect, DragsTheListRefusesALockedLevelAndStartsAnUnlockedOne) {
     display.Drag(Px(display, 540), Py(display, 1240), Px(display, 540), Py(display, 700), 8, 0.12);
     const Image released = Shot();
     EXPECT_GT(MeanDiff(open, released, list), 8.0) << "the rows moved with the finger";
-    EXPECT_TRUE(WaitFor([&] { return MeanDiff(released, Shot(), list) > 1.0; }, 3))
+    EXPECT_TRUE(WaitFor([&] { return MeanDiff(released, Shot(), list) > 1.0; }, 10))
         << "and glide on after it";
     const auto listStill = [&](const Image& a, const Image& b) { return MeanDiff(a, b, list) < 0.2; };
     const Image scrolled = SettledShot(display, listStill, 10, 250);
@@ -187,9 +147,9 @@ TEST_F(LevelSelect, DragsTheListRefusesALockedLevelAndStartsAnUnlockedOne) {
         << "the list springs back to its top";
     ASSERT_FALSE(SettledShot(display, listStill, 10, 250).Empty());
     ClickAt(Row(1));
-    EXPECT_TRUE(WaitForText(data / "crowdbus.log", "LevelSelectionScreen: starting level 2", 5));
-    EXPECT_TRUE(WaitFor([&] { return StoredInt(data, "Level") == 1; }, 5)) << "the level number follows";
-    EXPECT_TRUE(WaitFor([&] { return !CardShown(Shot()); }, 5)) << "the list closes";
+    EXPECT_TRUE(WaitForText(data / "crowdbus.log", "LevelSelectionScreen: starting level 2", 20));
+    EXPECT_TRUE(WaitFor([&] { return StoredInt(data, "Level") == 1; }, 20)) << "the level number follows";
+    EXPECT_TRUE(WaitFor([&] { return !CardShown(Shot()); }, 20)) << "the list closes";
     EXPECT_TRUE(WaitForLevel(20)) << "the chosen level is in view, waiting for its first touch";
     const Image waiting = Shot("e2e_level_select_started.png");
     // The tap that chose the level was the list's: the new level waits for its own first touch.
@@ -226,9 +186,9 @@ TEST_P(LevelSelectDamaged, OpensSanelyAndStartsOnlyWhatIsUnlocked) {
     }
     ClickAt(Row(c.rowToStart));
     EXPECT_TRUE(WaitForText(data / "crowdbus.log",
-                            "LevelSelectionScreen: starting level " + std::to_string(c.rowToStart + 1), 5));
-    EXPECT_TRUE(WaitFor([&] { return StoredInt(data, "Level") == c.rowToStart; }, 5));
-    EXPECT_TRUE(WaitFor([&] { return !CardShown(Shot()); }, 5));
+                            "LevelSelectionScreen: starting level " + std::to_string(c.rowToStart + 1), 20));
+    EXPECT_TRUE(WaitFor([&] { return StoredInt(data, "Level") == c.rowToStart; }, 20));
+    EXPECT_TRUE(WaitFor([&] { return !CardShown(Shot()); }, 20));
     EXPECT_TRUE(game->Running());
 }
 

@@ -10,6 +10,7 @@
 
 #include "support/GameProcess.h"
 #include "support/ScreenRegions.h"
+#include "support/WindowFixture.h"
 
 namespace {
 
@@ -22,28 +23,15 @@ constexpr Spot kBus{540, 780};
 bool TitleYellow(Rgb c) {
     return c.r > 220 && c.g > 170 && c.g < 225 && c.b < 100;
 }
-bool BusYellow(Rgb c) {
-    return c.r > 200 && c.g > 150 && c.g < 235 && c.b < 90;
-}
 // The loading screen's sky.
-bool Sky(Rgb c) {
-    return c.b > 220 && c.g > 180 && c.r < 140;
-}
 
 void Sleep(double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-class Splash : public ::testing::Test {
+class Splash : public WindowedGameTest {
 protected:
-    void Start(const std::string& name) {
-        ASSERT_TRUE(display.Ok()) << display.Error();
-        data = FreshDir(name);
-        game = std::make_unique<GameProcess>(std::vector<std::string>{"--data-dir", data.string()},
-                                             display.GameEnv());
-        ASSERT_TRUE(display.WaitForWindow(game->Pid())) << game->Err();
-    }
-    Image Shot() const { return display.WindowShot(); }
+    void Start(const std::string& name) { Launch(name); }
     // The card drawn whole: its navy, its title and its bus (two equal pictures a moment apart).
     bool WaitForCard(Image& card, double timeoutSeconds = 20) {
         Image last;
@@ -52,7 +40,7 @@ protected:
                 Image now = Shot();
                 const bool whole = SplashOnScreen(now) &&
                                    Count(now, Around(display, kTitle, 150, 30), TitleYellow) > 1500 &&
-                                   Count(now, Around(display, kBus, 120, 60), BusYellow) > 3000;
+                                   Count(now, Around(display, kBus, 120, 60), BusPaint) > 3000;
                 const bool still = whole && !last.Empty() && MeanDiff(last, now, Whole()) < 0.5;
                 last = std::move(now);
                 if (still) card = last;
@@ -60,33 +48,6 @@ protected:
             },
             timeoutSeconds);
     }
-    // The level in view and settled: no card, no loading sky, the bus on the road.
-    bool WaitForLevel(double timeoutSeconds = 40) {
-        Image last;
-        return WaitFor(
-            [&] {
-                Image now = Shot();
-                const bool sky = Count(now, {0, 0, now.width, now.height / 4}, Sky) > 1000;
-                const bool bus = Count(now, {0, now.height / 4, now.width, now.height / 2}, BusYellow) > 500;
-                const bool still = !last.Empty() && MeanDiff(last, now, Whole()) < 0.5;
-                const bool level = !SplashOnScreen(now) && !sky && bus && still;
-                last = std::move(now);
-                Sleep(0.25);
-                return level;
-            },
-            timeoutSeconds);
-    }
-    Region Whole() const { return {0, 0, display.WindowWidth(), display.WindowHeight()}; }
-    std::string Log() const { return ReadText(data / "crowdbus.log"); }
-    ~Splash() override {
-        game.reset();
-        std::error_code ec;
-        if (!data.empty()) fs::remove_all(data, ec);
-    }
-
-    VirtualDisplay display;
-    fs::path data;
-    std::unique_ptr<GameProcess> game;
 };
 
 TEST_F(Splash, AFreshStartShowsTheCardThenTheLoadingBarThenTheLevel) {
@@ -94,14 +55,15 @@ TEST_F(Splash, AFreshStartShowsTheCardThenTheLoadingBarThenTheLevel) {
     Image card;
     ASSERT_TRUE(WaitForCard(card)) << "the splash card is drawn first";
     SavePng(ArtefactPath("e2e_splash.png"), card);
-    EXPECT_EQ(Count(card, {0, 0, card.width, card.height / 4}, Sky), 0) << "it covers the loading screen";
+    EXPECT_EQ(Count(card, {0, 0, card.width, card.height / 4}, LoadingSky), 0)
+        << "it covers the loading screen";
 
     ASSERT_TRUE(WaitForText(data / "crowdbus.log", "SplashScreen: closed", 20));
     // The loading bar fills after the card, for its 1.5 s.
     EXPECT_TRUE(WaitFor(
         [&] {
             const Image now = Shot();
-            return !SplashOnScreen(now) && Count(now, {0, 0, now.width, now.height / 4}, Sky) > 1000;
+            return !SplashOnScreen(now) && Count(now, {0, 0, now.width, now.height / 4}, LoadingSky) > 1000;
         },
         10))
         << "the loading screen follows the card";

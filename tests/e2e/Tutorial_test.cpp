@@ -199,9 +199,9 @@ TEST_F(TutorialWindow, AFreshStartShowsTheFirstStepAndAKillDuringTheNextResumesT
 
     // Any tap completes it; the stored progress then names the next step.
     display.Click(w / 2, h / 5);
-    ASSERT_TRUE(WaitFor([&] { return StoredInt(data, "GuideIndexKey") == 1; }, 10))
+    ASSERT_TRUE(WaitFor([&] { return StoredInt(data, "GuideIndexKey") == 1; }, 30))
         << ReadText(data / "prefs.json");
-    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "Tutorial step 1 of 4 starts", 10));
+    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "Tutorial step 1 of 4 starts", 30));
     game->Stop(SIGKILL);
     game.reset();
     ASSERT_EQ(StoredInt(data, "GuideIndexKey"), 1) << "killed during step 1";

@@ -14,6 +14,7 @@
 
 #include "support/GameProcess.h"
 #include "support/ScreenRegions.h"
+#include "support/WindowFixture.h"
 
 namespace {
 
@@ -36,9 +37,6 @@ void ClickAt(VirtualDisplay& d, Spot s) {
 }
 
 // The bus's paint and the coin's gold.
-bool BusYellow(Rgb c) {
-    return c.r > 200 && c.g > 150 && c.g < 235 && c.b < 90;
-}
 bool CoinGold(Rgb c) {
     return c.r > 220 && c.g > 160 && c.g < 215 && c.b < 80;
 }
@@ -49,7 +47,7 @@ double BusCentreX(const Image& shot) {
     int n = 0;
     for (int y = shot.height / 2; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x)
-            if (BusYellow(shot.At(x, y))) {
+            if (BusPaint(shot.At(x, y))) {
                 sum += x;
                 ++n;
             }
@@ -90,17 +88,12 @@ bool Stored(const fs::path& data, const std::string& key, int value) {
 }
 
 // A game in its own window on its own display, past the loading bar.
-class WindowGame : public ::testing::Test {
+class WindowGame : public WindowedGameTest {
 protected:
     // `prefs`: a store to start from instead of none.
     void Start(const std::string& name, std::vector<std::string> extra = {}, const std::string& prefs = "") {
-        ASSERT_TRUE(display.Ok()) << display.Error();
-        data = FreshDir(name);
-        if (!prefs.empty()) std::ofstream(data / "prefs.json") << prefs;
-        std::vector<std::string> args{"--data-dir", data.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        game = std::make_unique<GameProcess>(args, display.GameEnv());
-        ASSERT_TRUE(display.WaitForWindow(game->Pid())) << game->Err();
+        Launch(name, extra, prefs);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(WaitForText(data / "crowdbus.log", "Window ", 20));
         ASSERT_TRUE(WaitForLevel()) << "no level in view";
     }
@@ -114,7 +107,7 @@ protected:
                 const bool sky = Count(now, {0, 0, now.width, now.height / 4},
                                        [](Rgb c) { return c.b > 220 && c.g > 180 && c.r < 140; }) > 1000;
                 const bool bus =
-                    Count(now, {0, now.height / 4, now.width, now.height * 3 / 4}, BusYellow) > 500;
+                    Count(now, {0, now.height / 4, now.width, now.height * 3 / 4}, BusPaint) > 500;
                 const bool card = SplashOnScreen(now);
                 const bool still = !last.Empty() && MeanDiff(last, now, {0, 0, now.width, now.height}) < 0.5;
                 last = std::move(now);
@@ -124,24 +117,9 @@ protected:
             timeoutSeconds);
     }
     // Polls the window until `check` holds for a fresh picture of it.
-    bool WaitForShot(const std::function<bool(const Image&)>& check, double timeoutSeconds = 10) {
+    bool WaitForShot(const std::function<bool(const Image&)>& check, double timeoutSeconds = 20) {
         return WaitFor([&] { return check(display.WindowShot()); }, timeoutSeconds);
     }
-    Image Shot(const std::string& artefact = "") const {
-        Image shot = display.WindowShot();
-        if (!artefact.empty()) SavePng(ArtefactPath(artefact), shot);
-        return shot;
-    }
-    std::string Log() const { return ReadText(data / "crowdbus.log"); }
-    ~WindowGame() override {
-        game.reset();
-        std::error_code ec;
-        if (!data.empty()) fs::remove_all(data, ec);
-    }
-
-    VirtualDisplay display;
-    fs::path data;
-    std::unique_ptr<GameProcess> game;
 };
 
 TEST_F(WindowGame, TheFirstClickStartsTheBusAndADragSteersIt) {
@@ -165,7 +143,7 @@ TEST_F(WindowGame, TheFirstClickStartsTheBusAndADragSteersIt) {
     const int y = display.WindowHeight() * 3 / 5, w = display.WindowWidth();
     display.Drag(w / 4, y, w * 3 / 4, y, 16, 0.5);
     double right = 0;
-    EXPECT_TRUE(WaitForShot([&](const Image& shot) { return (right = BusOffset(shot)) > start + 20; }, 3))
+    EXPECT_TRUE(WaitForShot([&](const Image& shot) { return (right = BusOffset(shot)) > start + 20; }, 10))
         << "from " << start << " to " << right;
     Shot("e2e_window_steered.png");
     display.Drag(w * 3 / 4, y, w / 8, y, 16, 0.5);
@@ -175,7 +153,7 @@ TEST_F(WindowGame, TheFirstClickStartsTheBusAndADragSteersIt) {
             left = BusOffset(shot);
             return left < right - 40 && left < start - 10;
         },
-        3))
+        10))
         << "from " << right << " to " << left;
     Shot("e2e_window_steered_left.png");
 }
@@ -183,7 +161,7 @@ TEST_F(WindowGame, TheFirstClickStartsTheBusAndADragSteersIt) {
 // Bus paint in the middle of the view above the upgrade row: what of the bus the interface leaves
 // visible while it waits for the first touch.
 int VisibleBus(const Image& shot) {
-    return Count(shot, {shot.width / 2 - 90, shot.height * 3 / 10, 180, shot.height * 42 / 100}, BusYellow);
+    return Count(shot, {shot.width / 2 - 90, shot.height * 3 / 10, 180, shot.height * 42 / 100}, BusPaint);
 }
 
 struct LayoutCase {
@@ -253,11 +231,11 @@ TEST_F(WindowGame, PSavesAScreenshotUnderTheDataDirectoryAndOResumes) {
     Start("window_shot");
     display.Key("p");
     const fs::path folder = data / "Crowdbus_Screenshot" / "540x960";
-    ASSERT_TRUE(WaitFor([&] { return fs::is_directory(folder) && !fs::is_empty(folder); }, 5)) << Log();
+    ASSERT_TRUE(WaitFor([&] { return fs::is_directory(folder) && !fs::is_empty(folder); }, 20)) << Log();
     const fs::path file = fs::directory_iterator(folder)->path();
     EXPECT_EQ(file.extension(), ".png");
     EXPECT_EQ(file.filename().string().rfind("540x960_", 0), 0u) << file;
-    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "***截图成功:" + file.filename().string(), 5)) << Log();
+    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "***截图成功:" + file.filename().string(), 20)) << Log();
     EXPECT_NE(Log().find("|***存放路径" + folder.string() + "  |***该尺寸数量1"), std::string::npos) << Log();
 
     // The file is the game's picture: its size, and the bus in it where the window shows it.
@@ -290,7 +268,7 @@ TEST_F(WindowGame, AScreenshotFolderThatCannotBeMadeIsLoggedAndTheGamePlaysOn) {
     ASSERT_TRUE(display.WaitForWindow(game->Pid())) << game->Err();
     ASSERT_TRUE(WaitForLevel());
     display.Key("p");
-    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "cannot create directory", 5)) << Log();
+    ASSERT_TRUE(WaitForText(data / "crowdbus.log", "cannot create directory", 20)) << Log();
     EXPECT_EQ(Log().find("截图成功"), std::string::npos);
     EXPECT_TRUE(fs::is_regular_file(data / "Crowdbus_Screenshot"));
     EXPECT_TRUE(game->Running());
@@ -304,9 +282,10 @@ TEST_F(WindowGame, F11FillsTheScreenAndASecondF11RestoresTheWindowAndItsView) {
     ASSERT_GT(Count(before, coin, CoinGold), 100) << "the money counter's coin, top right";
 
     display.Key("F11");
-    ASSERT_TRUE(WaitFor([&] { return display.RefreshGeometry() && display.WindowWidth() == 1200; }, 5));
+    ASSERT_TRUE(WaitFor([&] { return display.RefreshGeometry() && display.WindowWidth() == 1200; }, 20));
     // A loaded X server may report the new size before the move.
-    WaitFor([&] { return display.RefreshGeometry() && display.WindowX() == 0 && display.WindowY() == 0; }, 5);
+    WaitFor([&] { return display.RefreshGeometry() && display.WindowX() == 0 && display.WindowY() == 0; },
+            20);
     EXPECT_EQ(display.WindowHeight(), 1000);
     EXPECT_EQ(display.WindowX(), 0);
     EXPECT_EQ(display.WindowY(), 0);
@@ -317,8 +296,9 @@ TEST_F(WindowGame, F11FillsTheScreenAndASecondF11RestoresTheWindowAndItsView) {
     Shot("e2e_window_fullscreen.png");
 
     display.Key("F11");
-    ASSERT_TRUE(WaitFor([&] { return display.RefreshGeometry() && display.WindowWidth() == 540; }, 5));
-    WaitFor([&] { return display.RefreshGeometry() && display.WindowX() == x && display.WindowY() == y; }, 5);
+    ASSERT_TRUE(WaitFor([&] { return display.RefreshGeometry() && display.WindowWidth() == 540; }, 20));
+    WaitFor([&] { return display.RefreshGeometry() && display.WindowX() == x && display.WindowY() == y; },
+            20);
     EXPECT_EQ(display.WindowHeight(), 960);
     EXPECT_EQ(display.WindowX(), x);
     EXPECT_EQ(display.WindowY(), y);
@@ -331,7 +311,7 @@ TEST_F(WindowGame, F11FillsTheScreenAndASecondF11RestoresTheWindowAndItsView) {
 TEST_F(WindowGame, GGivesMoneyAndClosingTheWindowEndsCleanlyWithTheStoreSaved) {
     Start("window_close");
     display.Key("g");
-    ASSERT_TRUE(WaitFor([&] { return Stored(data, "Money", 1000); }, 5)) << ReadText(data / "prefs.json");
+    ASSERT_TRUE(WaitFor([&] { return Stored(data, "Money", 1000); }, 20)) << ReadText(data / "prefs.json");
     display.CloseWindow();
     const Result result = game->Wait(20);
     EXPECT_FALSE(result.timedOut);
@@ -343,23 +323,24 @@ TEST_F(WindowGame, GGivesMoneyAndClosingTheWindowEndsCleanlyWithTheStoreSaved) {
 TEST_F(WindowGame, TheSettingSwitchesChangeTheStoredValues) {
     Start("window_settings");
     ClickAt(display, kGear);
-    Sleep(1.0);  // the switches slide out
+    ASSERT_TRUE(WaitForSwitch(display, kHapticsBtn) && WaitForSwitch(display, kMusicBtn))
+        << "the switches slide out";
     ClickAt(display, kMusicBtn);
-    ASSERT_TRUE(WaitFor([&] { return Stored(data, "MusicEnable", 0); }, 5)) << ReadText(data / "prefs.json");
+    ASSERT_TRUE(WaitFor([&] { return Stored(data, "MusicEnable", 0); }, 20)) << ReadText(data / "prefs.json");
     ClickAt(display, kMusicBtn);
-    ASSERT_TRUE(WaitFor([&] { return Stored(data, "MusicEnable", 1); }, 5)) << ReadText(data / "prefs.json");
+    ASSERT_TRUE(WaitFor([&] { return Stored(data, "MusicEnable", 1); }, 20)) << ReadText(data / "prefs.json");
     ClickAt(display, kHapticsBtn);
-    ASSERT_TRUE(WaitFor([&] { return Stored(data, "VibratorEnable", 0); }, 5))
+    ASSERT_TRUE(WaitFor([&] { return Stored(data, "VibratorEnable", 0); }, 20))
         << ReadText(data / "prefs.json");
     ClickAt(display, kHapticsBtn);
-    EXPECT_TRUE(WaitFor([&] { return Stored(data, "VibratorEnable", 1); }, 5))
+    EXPECT_TRUE(WaitFor([&] { return Stored(data, "VibratorEnable", 1); }, 20))
         << ReadText(data / "prefs.json");
 }
 
 TEST_F(WindowGame, TenTapsOnTheHapticsButtonOpenTheDebugPanel) {
     Start("window_special");
     ClickAt(display, kGear);
-    Sleep(1.0);  // the switches slide out
+    ASSERT_TRUE(WaitForSwitch(display, kHapticsBtn)) << "the switches slide out";
     const Image closed = Shot();
     const Region sheet = Around(display, kSpecialSheet, 150, 150);
     for (int i = 0; i < 9; ++i) {

@@ -90,4 +90,61 @@ inline bool LabelWhite(Rgb c) {
     return c.r > 225 && c.g > 225 && c.b > 225;
 }
 
+// The loading screen's sky and the bus's paint.
+inline bool LoadingSky(Rgb c) {
+    return c.b > 220 && c.g > 180 && c.r < 140;
+}
+inline bool BusPaint(Rgb c) {
+    return c.r > 200 && c.g > 150 && c.g < 235 && c.b < 90;
+}
+
+// The window's picture once the splash card and the loading screen are gone and the level stands still with
+// the bus in view, waiting for its first touch: a loaded machine takes far longer than the loading bar's
+// time. Empty when that never comes within the timeout.
+inline Image WaitingLevelShot(const VirtualDisplay& d, double timeoutSeconds = 60) {
+    Image last, level;
+    WaitFor(
+        [&] {
+            Image now = d.WindowShot();
+            const bool sky = Count(now, {0, 0, now.width, now.height / 4}, LoadingSky) > 1000;
+            const bool bus = Count(now, {0, now.height / 4, now.width, now.height / 2}, BusPaint) > 500;
+            const bool still = !last.Empty() && MeanDiff(last, now, {0, 0, now.width, now.height}) < 0.5;
+            // The splash card's yellow bus holds still too.
+            if (!sky && bus && still && !SplashOnScreen(now)) {
+                level = std::move(now);
+                return true;
+            }
+            last = std::move(now);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            return false;
+        },
+        timeoutSeconds);
+    return level;
+}
+
+// The settings' switches: teal discs with a white sign, sliding out below the gear.
+inline bool SwitchTeal(Rgb c) {
+    return c.g > 150 && c.b > 140 && c.r < 80;
+}
+
+// True once the switch drawn at `s` has slid into place: its disc fills the box around the spot
+// and holds still there. A click sent while it slides misses it.
+inline bool WaitForSwitch(const VirtualDisplay& d, Spot s, double timeoutSeconds = 20) {
+    const int half = std::max(4, 18 * d.WindowWidth() / 540);
+    const Region box = Around(d, s, half, half);
+    const int filled = box.w * box.h * 55 / 100;
+    Image last;
+    return WaitFor(
+        [&] {
+            Image now = d.WindowShot();
+            const bool there = Count(now, box, SwitchTeal) > filled;
+            const bool still = !last.Empty() && MeanDiff(last, now, box) < 1.0;
+            last = std::move(now);
+            if (there && still) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return false;
+        },
+        timeoutSeconds);
+}
+
 }  // namespace gametest
