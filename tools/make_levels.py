@@ -88,10 +88,13 @@ def b_crowd(lv, z0, size="M"):
 
 
 def b_crowds(lv, z0, sizes="SML"):
-    """Crowds of each size on alternating sides: steer to gather."""
+    """Crowds of each size on alternating sides: steer to gather. On a wide road from level 6 on a
+    narrow trap stands on the middle line beside each crowd: the way across is between them."""
     s = lv.side()
     for i, size in enumerate(sizes):
         lv.crowd(z0 + 3 + i * 9, s * lv.side_x * (i % 2 * -2 + 1), size)
+        if lv.width >= 6 and lv.number >= 6:
+            lv.trap(z0 + 3 + i * 9, 0, narrow=True)
 
 
 def b_plus(lv, z0, a=4, b=8):
@@ -156,6 +159,9 @@ def b_choice(lv, z0, value=10):
     lv.gate(z0 + 15, s * lv.gate_x, k, value)
     lv.crowd(z0 + 15, -s * lv.side_x, "L")
     lv.grow(k, add=value)
+    # On a wide road the way back from the crowd to the gate's side is guarded: room first.
+    if lv.width >= 6:
+        lv.trap(z0 + 19, 0, narrow=True)
     lv.crowd(z0 + 22, s * lv.side_x, "L")
     lv.crowd(z0 + 27, s * lv.side_x, "M")
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bus/BusSize.h"
+#include "bus/CarBehaviour.h"
 #include "bus/PassengerContainer.h"
+#include "bus/road/End.h"
 #include "bus/road/PassengerGroup.h"
 #include "bus/road/RoadEndStation.h"
 #include "bus/road/Station.h"
@@ -20,10 +23,13 @@
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/services/Ads.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "runner/Gate.h"
+#include "runner/GateType.h"
 #include "runner/LevelManager.h"
 #include "runner/MulGate.h"
 #include "runner/PlayerController.h"
@@ -41,6 +47,18 @@ using MOLVE::UIFramework::UIManager;
 // How far ahead the bot looks, and how wide an object counts as "in the lane".
 constexpr float kLookAhead = 32.0f;
 constexpr float kReach = 1.6f;
+// Room kept between the bus's side and a trap or a bad gate: steering is not exact.
+constexpr float kHazardMargin = 0.35f;
+// What things are worth, in passengers: a seat more or less, a passenger a shrinking gate throws
+// out, and a trap's cost, part fixed and part a share of those aboard.
+constexpr float kRoomWorth = 1.0f;
+constexpr float kShedWorth = 1.5f;
+constexpr float kBadGateWorth = 2.0f;
+constexpr float kTrapWorth = 6.0f;
+constexpr float kTrapShare = 0.4f;
+// The bus's drift to its end position once it reaches the end: the share of the way it closes
+// per unit driven.
+constexpr float kEndDrift = 0.25f;
 // Seconds the upgrade row needs to slide in before its buttons are where they will be tapped.
 constexpr int kShopSettleFrames = 75;
 constexpr int kFramesBetweenPurchases = 12;
@@ -72,20 +90,72 @@ int UpgradeLevel(MOLVE::Manager::UpgradeType type) {
     return upgrade != nullptr ? upgrade->level() : 0;
 }
 
-// What an object ahead is worth to a bus that has (or has not) room for more passengers.
-float Worth(const engine::GameObject& object, bool hasRoom) {
-    if (const auto* mul = object.GetComponent<MOLVE::Game::MulGate>()) {
-        if (mul->apply) return 0;
-        return mul->value >= 2 ? 6.0f * static_cast<float>(mul->value) : (mul->value >= 1 ? 0.5f : -12.0f);
+// The room the bus would have after driving through a gate, from its size now.
+int CapacityAfter(const CarBehaviour& body, const MOLVE::Game::Gate& gate) {
+    const bool width = gate.type == MOLVE::Game::GateType::Width;
+    const FloatRange& range = width ? body.widthRange : body.lengthRange;
+    float size = width ? body.Width() : body.Length();
+    if (const auto* mul = dynamic_cast<const MOLVE::Game::MulGate*>(&gate)) {
+        const float factor = MOLVE::Game::MulGate::FactorOf(mul->value);
+        size *= factor;
+        // As the bus does: a times gate still lifts a bus of size 0.
+        if (factor > 1.0f && size < PlayerController::MinimumScale())
+            size += PlayerController::MinimumScale();
+    } else {
+        size += static_cast<float>(gate.value) * 0.05f;
     }
+    size = std::clamp(size, range.min, range.max);
+    const BusSize after = width ? body.Size().WithWidth(size) : body.Size().WithLength(size);
+    return after.Capacity();
+}
+
+// The road the bus covers that the object takes up, across: half its width (from its contact
+// volumes, its children's included) and its middle. False when it has none.
+bool ExtentAcross(const engine::GameObject& object, std::vector<engine::Collider*>& scratch, float& middle,
+                  float& half) {
+    object.GetComponentsInChildren<engine::Collider>(scratch);
+    bool any = false;
+    float low = 0, high = 0;
+    for (const engine::Collider* collider : scratch) {
+        if (!collider->Enabled()) continue;
+        const engine::Bounds b = collider->bounds();
+        low = any ? std::min(low, b.min().x) : b.min().x;
+        high = any ? std::max(high, b.max().x) : b.max().x;
+        any = true;
+    }
+    middle = (low + high) * 0.5f;
+    half = (high - low) * 0.5f;
+    return any;
+}
+
+}  // namespace
+
+float AutoPlayer::Worth(const engine::GameObject& object, bool& hazard) const {
+    hazard = false;
+    const PlayerController* bus = PlayerController::Instance();
+    const PassengerContainer* container = bus != nullptr ? bus->Container() : nullptr;
+    const CarBehaviour* body = bus != nullptr ? bus->BusBehaviour() : nullptr;
+    const int aboard = container != nullptr ? container->PassengerCount() : 0;
     if (const auto* gate = object.GetComponent<MOLVE::Game::Gate>()) {
-        if (gate->apply) return 0;
-        return gate->value > 0 ? 2.0f * static_cast<float>(gate->value)
-                               : 3.0f * static_cast<float>(gate->value) - 2.0f;
+        if (gate->apply || body == nullptr) return 0;
+        // A gate is worth the room it really adds: none once the bus is at full size that way,
+        // and a loss, with every passenger it would throw out, when it takes room away.
+        const int now = body->Size().Capacity();
+        const int after = CapacityAfter(*body, *gate);
+        if (after > now) return kRoomWorth * static_cast<float>(after - now);
+        if (after == now) return 0;
+        hazard = true;
+        const int shed = std::max(aboard - after, 0);
+        return -kRoomWorth * static_cast<float>(now - after) - kShedWorth * static_cast<float>(shed) -
+               kBadGateWorth;
     }
-    if (object.GetComponent<MOLVE::Game::Trap>() != nullptr) return -14.0f;
+    if (object.GetComponent<MOLVE::Game::Trap>() != nullptr) {
+        hazard = true;
+        // A hit throws out a share of the load: the fuller the bus, the more a trap costs.
+        return -kTrapWorth - kTrapShare * static_cast<float>(aboard);
+    }
     if (object.GetComponent<PassengerGroup>() != nullptr) {
-        if (!hasRoom) return 0;
+        if (container != nullptr && !container->Available()) return 0;
         int waiting = 0;
         for (const auto& child : object.Children())
             if (child->ActiveSelf() && child->Layer() == 7) ++waiting;
@@ -94,15 +164,15 @@ float Worth(const engine::GameObject& object, bool hasRoom) {
     return 0;
 }
 
-}  // namespace
-
 AutoPlayer::AutoPlayer(engine::ScriptedInput& input, std::FILE* out, std::FILE* timing, Style style,
                        std::uint32_t seed)
     : m_Input(input),
       m_Out(out),
       m_Timing(timing),
       m_Style(style),
-      m_RandomState(0x9E3779B97F4A7C15ULL ^ (static_cast<std::uint64_t>(seed) << 17)) {}
+      m_RandomState(0x9E3779B97F4A7C15ULL ^ (static_cast<std::uint64_t>(seed) << 17)) {
+    m_Colliders.reserve(16);
+}
 
 float AutoPlayer::NextRandom() {
     // splitmix64: the same numbers on every platform and standard library.
@@ -261,6 +331,7 @@ void AutoPlayer::Shop() {
         return;
     }
     m_MoneyAfterShop = MOLVE::Manager::MoneyManager::Instance()->Currency();
+    FindEnd();
     PressDriveFinger();
     m_Phase = Phase::Driving;
     m_DriveStartFrame = frame;
@@ -313,25 +384,66 @@ void AutoPlayer::Drive() {
 }
 
 float AutoPlayer::ChooseLane(const engine::Vector3& busPosition, float maxX) {
-    const auto* container = PlayerController::Instance()->Container();
-    const bool hasRoom = container == nullptr || container->Available();
-    struct Target {
-        float x;
-        float worth;
-    };
-    Target targets[64];
+    const PlayerController* bus = PlayerController::Instance();
+    // The bus's own extent, as it is now: a wider bus needs more room beside a trap.
+    float busHalfX = BusSize::FullWidth * 0.5f;
+    float busHalfZ = BusSize::FullLength * 0.5f;
+    float busOffsetX = 0;
+    float busOffsetZ = 0;
+    if (const engine::BoxCollider* box = bus->ColliderBox()) {
+        const engine::Bounds b = box->bounds();
+        busHalfX = b.extents.x;
+        busHalfZ = b.extents.z;
+        busOffsetX = b.center.x - busPosition.x;
+        busOffsetZ = b.center.z - busPosition.z;
+    }
+    // Past this point (the bus's middle, along the road) the bus no longer answers the finger and
+    // drifts to its end position: a lane is only safe if that drift is too.
+    const float driftFrom = m_EndZ - busHalfZ - busOffsetZ;
+
     int count = 0;
     const auto consider = [&](const engine::GameObject& object) {
         const engine::Vector3 p = object.transform().Position();
         const float dz = p.z - busPosition.z;
-        if (dz < 0.5f || dz > kLookAhead || count == 64) return;
-        const float worth = Worth(object, hasRoom);
+        if (dz < -busHalfZ * 2.0f || dz > kLookAhead || count == kMaxTargets) return;
+        bool hazard = false;
+        const float worth = Worth(object, hazard);
         if (worth == 0) return;
+        Target& t = m_Targets[count];
+        t.x = p.x;
+        t.half = 0;
+        t.hazard = hazard;
+        t.nearZ = p.z;
+        t.farZ = p.z;
+        if (hazard) {
+            // A hazard is hit by the bus's side, not its middle: keep the whole bus clear of it
+            // for as long as the two overlap along the road.
+            float middle = 0, half = 0;
+            if (!ExtentAcross(object, m_Colliders, middle, half)) return;
+            t.x = middle;
+            t.half = half;
+            float nearZ = p.z, farZ = p.z;
+            for (const engine::Collider* collider : m_Colliders) {
+                if (!collider->Enabled()) continue;
+                nearZ = std::min(nearZ, collider->bounds().min().z);
+                farZ = std::max(farZ, collider->bounds().max().z);
+            }
+            // The span of the bus's middle over which its body overlaps the hazard.
+            t.nearZ = nearZ - busHalfZ - busOffsetZ;
+            t.farZ = farZ + busHalfZ - busOffsetZ;
+            // Only what is still ahead of the bus's back counts.
+            if (t.farZ < busPosition.z) return;
+        } else if (dz < 0.5f) {
+            return;
+        }
         // Near things matter more: a decision far ahead can still change.
-        targets[count++] = {p.x, worth * (1.0f - 0.6f * dz / kLookAhead)};
+        t.worth = worth * (1.0f - 0.6f * std::max(dz, 0.0f) / kLookAhead);
+        ++count;
     };
     // A tutorial step that asks the bus to reach something outweighs everything else.
-    if (float guideX = 0; GuideTarget(busPosition, guideX) && count < 64) targets[count++] = {guideX, 60.0f};
+    if (float guideX = 0; GuideTarget(busPosition, guideX)) {
+        m_Targets[count++] = {guideX, 60.0f, 0, 0, 0, false};
+    }
     // What the level placed, as the level manager lists it, instead of searching every scene at
     // every look-ahead.
     if (const auto* level = Korvane::Runner::LevelManager::Instance())
@@ -342,8 +454,18 @@ float AutoPlayer::ChooseLane(const engine::Vector3& busPosition, float maxX) {
     for (float x = -maxX; x <= maxX + 1e-3f; x += 0.25f) {
         float score = -0.05f * std::abs(x - m_Lane);  // prefer holding course among equals
         for (int i = 0; i < count; ++i) {
-            const float d = std::abs(x - targets[i].x);
-            if (d < kReach) score += targets[i].worth * (1.0f - d / kReach);
+            const Target& t = m_Targets[i];
+            if (!t.hazard) {
+                const float d = std::abs(x - t.x);
+                if (d < kReach) score += t.worth * (1.0f - d / kReach);
+                continue;
+            }
+            const float d = Clearance(x, busOffsetX, std::max(t.nearZ, busPosition.z), t.farZ, driftFrom,
+                                      busHalfX, t.x, t.half);
+            if (d < 0)
+                score += t.worth;
+            else if (d < kHazardMargin)
+                score += t.worth * (1.0f - d / kHazardMargin);
         }
         if (score > bestScore) {
             bestScore = score;
@@ -351,6 +473,31 @@ float AutoPlayer::ChooseLane(const engine::Vector3& busPosition, float maxX) {
         }
     }
     return bestX;
+}
+
+float AutoPlayer::DriftedLane(float lane, float z, float driftFrom) {
+    if (z <= driftFrom) return lane;
+    return PlayerController::EndXPosition +
+           (lane - PlayerController::EndXPosition) * std::exp(-kEndDrift * (z - driftFrom));
+}
+
+float AutoPlayer::Clearance(float lane, float offsetX, float fromZ, float toZ, float driftFrom,
+                            float busHalfX, float hazardX, float hazardHalf) {
+    // Where the bus's middle will be while it overlaps the hazard: the lane, or on the drift at
+    // the end, between the lane at either end of the overlap.
+    const float a = DriftedLane(lane, fromZ, driftFrom) + offsetX;
+    const float b = DriftedLane(lane, toZ, driftFrom) + offsetX;
+    const float low = std::min(a, b), high = std::max(a, b);
+    return std::max({low - hazardX, hazardX - high, 0.0f}) - busHalfX - hazardHalf;
+}
+
+void AutoPlayer::FindEnd() {
+    m_EndZ = 1e30f;
+    const End* end = engine::FindObjectOfType<End>();
+    if (end == nullptr) return;
+    m_EndZ = end->transform().Position().z;
+    if (const auto* box = end->gameObject().GetComponent<engine::BoxCollider>())
+        m_EndZ = box->bounds().min().z;
 }
 
 bool AutoPlayer::GuideTarget(const engine::Vector3& busPosition, float& x) const {

@@ -10,6 +10,8 @@
 #include "platform/core/Object.h"
 
 namespace engine {
+class Collider;
+class GameObject;
 class ScriptedInput;
 }  // namespace engine
 
@@ -50,6 +52,14 @@ public:
     // The level being played, counted from 1.
     long long LevelNumber() const { return m_Level + 1LL; }
     int UpgradesBought() const { return m_UpgradesBoughtTotal; }
+    // Where the bus's middle is across the road at `z` along it when it held `lane` until
+    // `driftFrom`, past which it drifts to its end position as the bus does.
+    static float DriftedLane(float lane, float z, float driftFrom);
+    // The gap across the road between the side of a bus `busHalfX` wide each way and a hazard
+    // (middle `hazardX`, half width `hazardHalf`) while the bus's middle goes from `fromZ` to `toZ`
+    // in `lane`, its body `offsetX` off its middle; below 0 the bus hits it.
+    static float Clearance(float lane, float offsetX, float fromZ, float toZ, float driftFrom, float busHalfX,
+                           float hazardX, float hazardHalf);
     // The last per-level line, for tests.
     const std::string& LastLine() const { return m_LastLine; }
 
@@ -61,6 +71,11 @@ private:
     void Drive();
     void Collect();
     float ChooseLane(const engine::Vector3& busPosition, float maxX);
+    // What an object ahead is worth to the bus as it is now, in passengers (0: nothing to steer
+    // for); `hazard` says the bus should keep its whole body clear of it.
+    float Worth(const engine::GameObject& object, bool& hazard) const;
+    // Where the bus's front meets the end, along the road, once the level's end is placed.
+    void FindEnd();
     // The tutorial's 3D target ahead of the bus, if a step asks the bus to reach one.
     bool GuideTarget(const engine::Vector3& busPosition, float& x) const;
     float DriftLane(const engine::Vector3& busPosition, float maxX, std::int64_t frame);
@@ -93,6 +108,19 @@ private:
     Style m_Style;
     std::uint64_t m_RandomState;
     float m_DriftTarget = 0;
+    // What the lane choice weighs, kept so that choosing allocates nothing.
+    struct Target {
+        float x;
+        float worth;
+        float half;   // a hazard's half width across the road
+        float nearZ;  // the span of the bus's middle, along the road, that meets a hazard
+        float farZ;
+        bool hazard;
+    };
+    static constexpr int kMaxTargets = 64;
+    Target m_Targets[kMaxTargets] = {};
+    std::vector<engine::Collider*> m_Colliders;
+    float m_EndZ = 1e30f;
     std::int64_t m_DriftChangeFrame = -1;  // -1: the drive has not begun yet
 
     // Per-level figures.
