@@ -49,7 +49,9 @@ protected:
                 const bool bus =
                     Count(now, {0, now.height / 4, now.width, now.height * 3 / 4}, BusPaint) > 500;
                 const bool labels = LevelInk(now) > 300 && MoneyInk(now) > 60;
-                const bool still = !last.Empty() && MeanDiff(last, now, Labels()) < 0.5;
+                // The labels alone: the road under them scrolls once the bot drives.
+                const bool still = !last.Empty() && MeanDiff(last, now, LevelRegion()) < 0.5 &&
+                                   MeanDiff(last, now, MoneyRegion()) < 0.5;
                 const bool ok = !SplashOnScreen(now) && !sky && bus && labels && still;
                 last = std::move(now);
                 if (ok) settled = last;
@@ -60,14 +62,14 @@ protected:
     }
     Region LevelRegion() const { return Around(display, kHudLevel, 115, 30); }
     Region MoneyRegion() const { return Around(display, kHudMoney, 55, 22); }
-    Region Labels() const { return {0, 0, display.WindowWidth(), display.WindowHeight() / 6}; }
     int LevelInk(const Image& shot) const { return Count(shot, LevelRegion(), LabelWhite); }
     int MoneyInk(const Image& shot) const { return Count(shot, MoneyRegion(), LabelWhite); }
 };
 
 TEST_F(Hud, ShowsTheLevelAndTheMoneyAndMovesOnWhenTheRewardIsCollected) {
     // The bot plays the first level through in the window and collects its reward.
-    Start("hud_collect", Store(), {"--autoplay", "--levels", "2"});
+    // Without the ad between the levels, which would cover the HUD for a while.
+    Start("hud_collect", Store(), {"--autoplay", "--levels", "2", "--ads", "off"});
     Image first;
     ASSERT_TRUE(WaitForHud(first)) << "the HUD over the first level";
     SavePng(ArtefactPath("e2e_hud_level1.png"), first);
