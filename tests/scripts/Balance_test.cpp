@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,24 +78,30 @@ TEST(Balance, TwoLevelsTwoSeedsGiveATableWithBothBotsAndThreePlots) {
     EXPECT_NE(report.find("✓ The good bot wins every level with every seed"), std::string::npos) << report;
     EXPECT_NE(report.find("seeds 1–2"), std::string::npos) << report;
 
-    // One row per level in the per-level table: "| N | good / careless | ... | R % |".
-    const std::regex row(R"(\| (\d+) \| (\d+) / (\d+) \| (\d+) / (\d+) \| ([\d.]+) / ([\d.]+) \| ([\d.]+) / )"
-                         R"(([\d.]+) \| (\d+) / (\d+) \| (-?\d+) / (-?\d+) \| (\d+) % \|)");
+    // One row per level in the per-level table: "| N | good / careless | ... | R % |". Read with
+    // sscanf: std::regex trips a false uninitialised warning of the sanitizer build.
     std::vector<int> levels;
     for (const std::string& line : Lines(report)) {
-        std::smatch m;
-        if (!std::regex_match(line, m, row)) continue;
-        levels.push_back(std::stoi(m[1]));
+        int level = 0, delivered[2] = {}, peak[2] = {}, reward[2] = {}, money[2] = {}, ratio = 0, end = 0;
+        double stations[2] = {}, multiplier[2] = {};
+        if (std::sscanf(line.c_str(),
+                        "| %d | %d / %d | %d / %d | %lf / %lf | %lf / %lf | %d / %d | %d / %d | %d %% |%n",
+                        &level, &delivered[0], &delivered[1], &peak[0], &peak[1], &stations[0], &stations[1],
+                        &multiplier[0], &multiplier[1], &reward[0], &reward[1], &money[0], &money[1], &ratio,
+                        &end) != 14 ||
+            static_cast<std::size_t>(end) != line.size())
+            continue;
+        levels.push_back(level);
         // Someone boards and is delivered on every level; the end row pays x1.0 to x2.9.
-        EXPECT_GT(std::stoi(m[2]), 0) << line;
-        EXPECT_GT(std::stoi(m[3]), 0) << line;
-        EXPECT_GE(std::stoi(m[4]), 1) << line;
-        for (const int column : {8, 9}) {
-            EXPECT_GE(std::stod(m[column]), 1.0) << line;
-            EXPECT_LE(std::stod(m[column]), 2.9) << line;
+        EXPECT_GT(delivered[0], 0) << line;
+        EXPECT_GT(delivered[1], 0) << line;
+        EXPECT_GE(peak[0], 1) << line;
+        for (const double m : multiplier) {
+            EXPECT_GE(m, 1.0) << line;
+            EXPECT_LE(m, 2.9) << line;
         }
-        EXPECT_GT(std::stoi(m[10]), 0) << line;
-        EXPECT_GT(std::stoi(m[14]), 0) << line;
+        EXPECT_GT(reward[0], 0) << line;
+        EXPECT_GT(ratio, 0) << line;
     }
     EXPECT_EQ(levels, (std::vector<int>{1, 2})) << report;
     EXPECT_NE(report.find("The highest end row good play reaches is **×"), std::string::npos) << report;
