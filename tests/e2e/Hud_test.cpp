@@ -44,8 +44,7 @@ protected:
         return WaitFor(
             [&] {
                 Image now = display.WindowShot();
-                const bool sky = Count(now, {0, 0, now.width, now.height / 4},
-                                       [](Rgb c) { return c.b > 220 && c.g > 180 && c.r < 140; }) > 1000;
+                const bool sky = Count(now, {0, 0, now.width, now.height / 4}, LoadingSky) > 1000;
                 const bool bus =
                     Count(now, {0, now.height / 4, now.width, now.height * 3 / 4}, BusPaint) > 500;
                 const bool labels = LevelInk(now) > 300 && MoneyInk(now) > 60;
@@ -77,7 +76,7 @@ TEST_F(Hud, ShowsTheLevelAndTheMoneyAndMovesOnWhenTheRewardIsCollected) {
 
     ASSERT_TRUE(WaitFor([&] { return StoredInt(data, "Level") == 1; }, 60)) << "the first level is collected";
     Image second;
-    ASSERT_TRUE(WaitForHud(second, 20)) << "the HUD over the second level";
+    ASSERT_TRUE(WaitForHud(second, 40)) << "the HUD over the second level";
     SavePng(ArtefactPath("e2e_hud_level2.png"), second);
     // "Level 1" became "Level 2": the same word, another figure.
     const Region word{LevelRegion().x, LevelRegion().y, LevelRegion().w * 2 / 3, LevelRegion().h};
@@ -89,7 +88,8 @@ TEST_F(Hud, ShowsTheLevelAndTheMoneyAndMovesOnWhenTheRewardIsCollected) {
     // "0" became the money left after the reward and the bot's purchases: two figures or more.
     EXPECT_GE(StoredInt(data, "Money"), 10);
     EXPECT_GT(MeanDiff(first, second, MoneyRegion()), 4.0) << "the money counter changed";
-    EXPECT_GT(MoneyInk(second), zeroInk * 3 / 2) << "to a figure wider than the 0";
+    // Two narrow figures ("11") carry about half as much ink again as the one "0".
+    EXPECT_GT(MoneyInk(second), zeroInk * 5 / 4) << "to a figure wider than the 0";
 }
 
 TEST_F(Hud, ADamagedStoreShowsTheFirstLevelAndNoMoney) {

@@ -160,7 +160,7 @@ protected:
             [&] {
                 shot = Settled(5);
                 const int sky = CountWhere(shot, 0, 0, shot.width, shot.height / 4,
-                                           [](Rgb c) { return c.b > 220 && c.g > 180 && c.r < 140; });
+                                           LoadingSky);
                 const int bus = CountWhere(shot, 0, shot.height / 4, shot.width, shot.height / 2, [](Rgb c) {
                     return c.r > 200 && c.g > 150 && c.g < 235 && c.b < 90;
                 });

@@ -104,8 +104,7 @@ protected:
         return WaitFor(
             [&] {
                 Image now = display.WindowShot();
-                const bool sky = Count(now, {0, 0, now.width, now.height / 4},
-                                       [](Rgb c) { return c.b > 220 && c.g > 180 && c.r < 140; }) > 1000;
+                const bool sky = Count(now, {0, 0, now.width, now.height / 4}, LoadingSky) > 1000;
                 const bool bus =
                     Count(now, {0, now.height / 4, now.width, now.height * 3 / 4}, BusPaint) > 500;
                 const bool card = SplashOnScreen(now);
