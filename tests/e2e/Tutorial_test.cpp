@@ -159,8 +159,7 @@ protected:
         const bool ok = WaitFor(
             [&] {
                 shot = Settled(5);
-                const int sky = CountWhere(shot, 0, 0, shot.width, shot.height / 4,
-                                           LoadingSky);
+                const int sky = CountWhere(shot, 0, 0, shot.width, shot.height / 4, LoadingSky);
                 const int bus = CountWhere(shot, 0, shot.height / 4, shot.width, shot.height / 2, [](Rgb c) {
                     return c.r > 200 && c.g > 150 && c.g < 235 && c.b < 90;
                 });
