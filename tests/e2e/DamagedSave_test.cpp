@@ -216,9 +216,22 @@ Result RunGameAsNobody(const std::vector<std::string>& args) {
     return result;
 }
 
+// True when every folder above `path` lets others through, as the unprivileged game needs to reach
+// the executable and the assets (a checkout under a private temporary folder does not).
+bool OthersCanReach(const fs::path& path) {
+    for (fs::path p = fs::absolute(path).parent_path(); !p.empty() && p != p.root_path();
+         p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    }
+    return true;
+}
+
 TEST(DamagedSave, AFileThatMayNotBeReadIsLeftAloneAndTheGamePlaysFromMemory) {
     const bool root = ::geteuid() == 0;
     if (root && ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "running as root without setpriv";
+    if (root && (!OthersCanReach(CROWDBUS_BINARY) || !OthersCanReach(fs::path(CROWDBUS_ASSETS_DIR) / "x")))
+        GTEST_SKIP() << "running as root in a checkout that the unprivileged game cannot reach";
     const fs::path data = FreshDir("unreadable");
     const std::string saved =
         StoreText(R"("Level": {"type": "int", "value": 4}, "Money": {"type": "int", "value": 900})");
